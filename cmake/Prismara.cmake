@@ -1,0 +1,38 @@
+# Helpers so that each folder's CMakeLists.txt stays a few lines long.
+
+# prismara_library(<target> [EXCLUDE <subdir>...] [DEPS <lib>...] [RESOURCES <qrc>...])
+# Builds every .cpp/.h under the calling folder (recursively, minus EXCLUDE
+# sub-folders) into a static library whose include root is the source tree.
+function(prismara_library target)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPS;RESOURCES" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(ex IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${ex}/")
+  endforeach()
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  add_library(${target} STATIC ${sources} ${ARG_RESOURCES})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# prismara_test(<target> [LABELS <label>...] [LIBS <lib>...] [ENV <VAR=value>...] [FIXTURES <name>...])
+# One GoogleTest executable from every .cpp under the calling folder; the
+# shared main starts a QApplication, so widget tests run offscreen.
+function(prismara_test target)
+  cmake_parse_arguments(ARG "" "" "LIBS;LABELS;ENV;FIXTURES" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE test_support ${ARG_LIBS})
+  add_test(NAME ${target} COMMAND ${target})
+  set_tests_properties(${target} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1;${ARG_ENV}"
+    TIMEOUT 1200)
+  if(ARG_LABELS)
+    set_tests_properties(${target} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+  if(ARG_FIXTURES)
+    set_tests_properties(${target} PROPERTIES FIXTURES_REQUIRED "${ARG_FIXTURES}")
+  endif()
+endfunction()
