@@ -1,12 +1,25 @@
 # Helpers so that each folder's CMakeLists.txt stays a few lines long.
 
-# prismara_library(<target> [EXCLUDE <subdir>...] [DEPS <lib>...] [RESOURCES <qrc>...])
-# Builds every .cpp/.h under the calling folder (recursively, minus EXCLUDE
-# sub-folders) into a static library whose include root is the source tree.
-function(prismara_library target)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPS;RESOURCES" ${ARGN})
+# Sources under the calling folder, minus sub-folders that are targets of their
+# own (they have a CMakeLists.txt).
+function(_prismara_sources out)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(GLOB_RECURSE nested LIST_DIRECTORIES false CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(cm IN LISTS nested)
+    get_filename_component(sub ${cm} DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${sub}/")
+  endforeach()
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+# prismara_library(<target> [EXCLUDE <subdir>...] [DEPS <lib>...] [RESOURCES <qrc>...])
+# Builds every .cpp/.h under the calling folder (recursively, minus EXCLUDE
+# sub-folders and sub-folders with their own CMakeLists.txt) into a static library whose include root is the source tree.
+function(prismara_library target)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPS;RESOURCES" ${ARGN})
+  _prismara_sources(sources)
   foreach(ex IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${ex}/")
   endforeach()
@@ -21,8 +34,7 @@ endfunction()
 # shared main starts a QApplication, so widget tests run offscreen.
 function(prismara_test target)
   cmake_parse_arguments(ARG "" "" "LIBS;LABELS;ENV;FIXTURES" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  _prismara_sources(sources)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE test_support ${ARG_LIBS})
   add_test(NAME ${target} COMMAND ${target})
