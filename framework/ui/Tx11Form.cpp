@@ -6,7 +6,9 @@
 #include "framework/ui/Messages.h"
 #include "framework/ui/MirrorChildren.h"
 
+#include <QDialog>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -389,6 +391,17 @@ bool Tx11Form::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
             TrackPlacement();
+        }
+        break;
+    case QEvent::KeyPress:
+        // Escape closes a dialog through reject(), which sends no close event.
+        if (onForm && loaded_ && qobject_cast<QDialog*>(form_)
+            && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+            && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+            bool canClose = true;
+            RunGuarded(PlacementSection() + QLatin1String(".CloseQuery"), [&] { canClose = FormCloseQuery(); });
+            if (!canClose)
+                return true;
         }
         break;
     case QEvent::Paint:

@@ -101,8 +101,10 @@ public:
     void RegisterDataSource(QObject* source, std::function<bool()> hasUnsavedChanges,
                             std::function<void()> refresh = {});
     // With FoCheckModified: when a source has unsaved changes, shows its name
-    // and "Please save or cancel changes first." and returns false. Dialogs
-    // call it from reject()/accept() too, which do not send a close event.
+    // and "Please save or cancel changes first." and returns false. Closing
+    // the window and Escape in a dialog pass through it; a dialog's own
+    // Cancel/Ok code calls it before reject()/accept(), which send no close
+    // event.
     bool CheckUnsavedData();
 
     // "<form name>.<helper name>", e.g. "ClientMainForm.Fx".

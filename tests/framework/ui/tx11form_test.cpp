@@ -5,6 +5,7 @@
 #include "framework/ui/Tx11Form.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -120,6 +121,41 @@ TEST_F(Tx11FormTest, SwitchingBackRestoresPositionsAndTexts)
     EXPECT_EQ(sample.form->windowTitle(), QStringLiteral("Cards"));
     EXPECT_EQ(fx->BiString(1), QStringLiteral("Save"));
     EXPECT_TRUE(sample.form->isVisible());
+}
+
+TEST_F(Tx11FormTest, ActiveFormAnnouncesItsLanguageChange)
+{
+    SampleForm sample;
+    Tx11Form* fx = Attach(sample);
+    int announced = 0;
+    QObject::connect(fx, &Tx11Form::LangChange, fx, [&](Tx11Form* sender) {
+        EXPECT_EQ(sender, fx);
+        ++announced;
+    });
+    sample.form->show(); // the first showing finishes the set-up by itself
+    sample.form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sample.form));
+    EXPECT_EQ(sample.action->text(), QStringLiteral("Print"));
+    fx->SetLanguage(Qt::RightToLeft);
+    fx->SetLanguage(Qt::RightToLeft);
+    EXPECT_EQ(announced, 1);
+}
+
+TEST_F(Tx11FormTest, TexturePaintsTheBackground)
+{
+    for (bool tile : {false, true}) {
+        QWidget form;
+        form.resize(40, 30);
+        Tx11Form* fx = new Tx11Form(&form);
+        QPixmap red(7, 5);
+        red.fill(Qt::red);
+        fx->SetTexture(red);
+        fx->SetTile(tile);
+        fx->Loaded();
+        const QImage shot = form.grab().toImage();
+        EXPECT_EQ(shot.pixelColor(1, 1), QColor(Qt::red)) << "tile " << tile;
+        EXPECT_EQ(shot.pixelColor(38, 28), QColor(Qt::red)) << "tile " << tile;
+    }
 }
 
 TEST_F(Tx11FormTest, OnlyOneHelperPerForm)
@@ -268,6 +304,23 @@ TEST_F(Tx11FormTest, UnsavedDataGuardRefusesToClose)
         EXPECT_EQ(sample.form->close(), c.closes);
         EXPECT_EQ(sample.form->isVisible(), !c.closes);
         EXPECT_EQ(LogLines(), c.log);
+    }
+}
+
+TEST_F(Tx11FormTest, EscapeInADialogPassesTheGuard)
+{
+    for (bool modified : {true, false}) {
+        QDialog dialog;
+        dialog.setObjectName(QStringLiteral("EditDialog"));
+        Tx11Form* fx = new Tx11Form(&dialog);
+        fx->SetOptions(FoCheckModified);
+        QObject dataset;
+        dataset.setObjectName(QStringLiteral("QryCards"));
+        fx->RegisterDataSource(&dataset, [&] { return modified; });
+        fx->Loaded();
+        dialog.show();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        EXPECT_EQ(dialog.isVisible(), modified);
     }
 }
 
