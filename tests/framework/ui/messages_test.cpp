@@ -1,5 +1,6 @@
 #include "UiTestSupport.h"
 
+#include "framework/core/ErrorHook.h"
 #include "framework/ui/GuardedSlot.h"
 #include "framework/ui/Headless.h"
 #include "framework/ui/Q11FormMsg.h"
@@ -215,6 +216,20 @@ TEST_F(MessagesTest, OtherThreadsNeverOpenABox)
     EXPECT_FALSE(answer);
     EXPECT_EQ(LogLines(), (QStringList{QStringLiteral("ShowError: from a session"),
                                        QStringLiteral("Sure: Go? Are you sure? -> No (default answer)")}));
+}
+
+TEST_F(MessagesTest, CoreErrorsReachTheErrorBox)
+{
+    int boxes = 0;
+    SetMessageBoxPresenterForTesting([&](TQ11FormMsg& box) {
+        EXPECT_EQ(box.kind(), TQ11FormMsg::Error);
+        EXPECT_EQ(box.text(), QStringLiteral("INI file is read-only"));
+        return ++boxes, TQ11FormMsg::kResultOk;
+    });
+    InstallMessageBoxErrorReporter();
+    ReportError(QStringLiteral("INI file is read-only"));
+    SetErrorReporter({});
+    EXPECT_EQ(boxes, 1);
 }
 
 TEST_F(MessagesTest, HeadlessSwitchAndTrace)

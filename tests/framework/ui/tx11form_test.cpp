@@ -363,6 +363,29 @@ TEST_F(Tx11FormTest, BeforeOpenRunsAtEachShowingUnlessTheFormWasActivated)
     }
 }
 
+TEST_F(Tx11FormTest, FirstActivationRefreshesUnmodifiedDataOnce)
+{
+    SampleForm sample;
+    Tx11Form* fx = Attach(sample);
+    fx->SetOptions(FoAutoCenter | FoRefreshData);
+    QObject clean, edited, failing;
+    int cleanRefreshes = 0, editedRefreshes = 0, afterFailure = 0;
+    fx->RegisterDataSource(&failing, [] { return false; }, [] { throw std::runtime_error("offline"); });
+    fx->RegisterDataSource(&clean, [] { return false; }, [&] { ++cleanRefreshes; });
+    fx->RegisterDataSource(&edited, [] { return true; }, [&] { ++editedRefreshes; });
+    fx->RegisterDataSource(&clean, [] { return false; }, [&] { ++afterFailure; });
+    fx->Loaded();
+    for (int i = 0; i < 2; ++i) {
+        sample.form->show();
+        sample.form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sample.form));
+        sample.form->hide();
+    }
+    EXPECT_EQ(cleanRefreshes, 1);
+    EXPECT_EQ(editedRefreshes, 0);
+    EXPECT_EQ(afterFailure, 1);
+}
+
 TEST_F(Tx11FormTest, CancelledOpeningClosesTheForm)
 {
     SampleForm sample;
