@@ -1,5 +1,6 @@
 #include "platform/rpc/ServerCore.h"
 
+#include "platform/rpc/HttpService.h"
 #include "platform/rpc/RpcError.h"
 #include "platform/rpc/SocketFactory.h"
 #include "platform/rpc/TcpServerConnection.h"
@@ -36,6 +37,13 @@ QString ServerCore::listen()
             return QStringLiteral("Cannot listen on TCP port %1: %2").arg(*m_config.tcpPort).arg(m_tcp->errorString());
         tcpPort = m_tcp->serverPort();
     }
+    if (m_config.httpPort) {
+        m_http = new HttpService(*this);
+        const QString error = m_http->listen(m_config.address, *m_config.httpPort);
+        if (!error.isEmpty())
+            return error;
+        httpPort = m_http->port();
+    }
     const int interval = std::clamp(m_config.sessionIdleTimeoutMs / 4, 20, 5000);
     m_sweep->start(interval);
     return {};
@@ -51,6 +59,9 @@ void ServerCore::shutdown()
     for (const auto& session : sessions)
         session->shutdown();
     sessionCount = 0;
+    // After the session threads, which may still post answers to it.
+    if (m_http)
+        m_http->close();
 }
 
 std::shared_ptr<Session> ServerCore::findSession(const QString& id) const

@@ -228,7 +228,7 @@ TEST_P(CallTest, StreamsGoToFilesOnBothEnds)
     EXPECT_EQ(none[2].toInt32(), -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Wires, CallTest, ::testing::Values(Wire::Tcp),
+INSTANTIATE_TEST_SUITE_P(Wires, CallTest, ::testing::Values(Wire::Tcp, Wire::Http),
                          [](const auto& info) { return wireName(info.param).toStdString(); });
 
 } // namespace
