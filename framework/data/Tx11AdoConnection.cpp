@@ -92,6 +92,13 @@ Tx11AdoConnection::Tx11AdoConnection(const QString& connectionText)
 Tx11AdoConnection::~Tx11AdoConnection()
 {
     connected_ = false;
+    {
+        // Datasets that outlive their connection can no longer reach it.
+        const QMutexLocker lock(&shared_->mutex);
+        for (Tx11AdoDataSet* d : shared_->dataSets)
+            d->connection_ = nullptr;
+        shared_->dataSets.clear();
+    }
     auto& entries = ThisThread().entries;
     const auto it = entries.find(id_);
     if (it != entries.end()) {

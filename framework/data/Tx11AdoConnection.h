@@ -99,9 +99,6 @@ public:
 
 private:
     friend class Tx11AdoDataSet;
-namespace detail {
-struct ThreadSlot;
-}
     detail::ThreadSlot& slot() const;
     void setLastError(const QString& message) const;
     [[noreturn]] void fail(const QString& message, const QString& sqlForLog) const;
