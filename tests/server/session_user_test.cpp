@@ -28,3 +28,21 @@ TEST(SessionUser, KeepsRightsIntactWhateverTheNameHolds)
     ClearSessionUser(session);
     EXPECT_FALSE(SessionUser(session).has_value());
 }
+
+TEST(SessionUser, RequireRightRefusesWithoutTheFlag)
+{
+    rpc::Session session(rpc::Session::Transport::Tcp, QStringLiteral("127.0.0.1"));
+    EXPECT_THROW(RequireRight(session, &TzSecUserInfo::ClearUserLog, QStringLiteral("clear the log")), rpc::RpcError);
+
+    TzSecUserInfo user;
+    user.User_id = 2;
+    user.Delete_Data = true;
+    SetSessionUser(session, user);
+    EXPECT_NO_THROW(RequireRight(session, &TzSecUserInfo::Delete_Data, QStringLiteral("delete records")));
+    try {
+        RequireRight(session, &TzSecUserInfo::ClearUserLog, QStringLiteral("clear the log"));
+        FAIL() << "no error";
+    } catch (const rpc::RpcError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Access denied: clear the log"));
+    }
+}
