@@ -1,3 +1,4 @@
+#include "server/core/Rights.h"
 #include "server/core/SessionUser.h"
 
 #include "platform/rpc/RpcError.h"
