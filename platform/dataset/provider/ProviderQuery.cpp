@@ -41,16 +41,18 @@ FieldDef fieldDefForColumn(const QString& name, QMetaType type, int length)
 
 qint64 writeQueryPacket(QSqlDatabase& db, const QString& select, QIODevice* out, const TableInfoSource& catalogue)
 {
+    // The catalogue is read first: a forward-only PostgreSQL query streams its
+    // rows and any other statement on the connection would discard them.
+    std::optional<TableInfo> table;
+    if (const auto base = updatableBaseTable(select))
+        table = catalogue(db, *base);
+
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(select))
         throw DataSetError(QStringLiteral("The query failed: %1").arg(q.lastError().text()));
     if (!q.isSelect())
         throw DataSetError(QStringLiteral("The provider's SQL returns no rows to show"));
-
-    std::optional<TableInfo> table;
-    if (const auto base = updatableBaseTable(select))
-        table = catalogue(db, *base);
 
     const QSqlRecord rec = q.record();
     QList<FieldDef> fields;

@@ -16,19 +16,37 @@ using namespace prismara::dataset;
 
 namespace {
 
-// A SQLite file database with a keyed table Cards and an unkeyed table Notes.
-class ProviderFixture : public ::testing::Test {
+// A keyed table Cards and an unkeyed table Notes, on SQLite (a file) or on
+// PostgreSQL (a fresh database on the test cluster named by PRISMARA_TEST_PG_PORT).
+class ProviderFixture : public ::testing::TestWithParam<const char*> {
 protected:
+    bool postgres() const { return std::string(GetParam()) == "postgres"; }
     void SetUp() override
     {
-        name_ = QUuid::createUuid().toString();
-        db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-        db_.setDatabaseName(dir_.filePath(QStringLiteral("test.db")));
-        ASSERT_TRUE(db_.open());
-        exec("CREATE TABLE Cards (Id INTEGER PRIMARY KEY, Name VARCHAR(40) NOT NULL, Age INTEGER, Note TEXT, Photo BLOB)");
-        exec("INSERT INTO Cards VALUES (1, 'Sara', 30, NULL, NULL)");
-        exec("INSERT INTO Cards VALUES (2, 'Adam', 25, 'n2', x'0102')");
-        exec("INSERT INTO Cards VALUES (3, 'Zaid', 41, NULL, NULL)");
+        name_ = QUuid::createUuid().toString(QUuid::Id128);
+        if (postgres()) {
+            const QByteArray port = qgetenv("PRISMARA_TEST_PG_PORT");
+            if (port.isEmpty())
+                GTEST_SKIP() << "no PostgreSQL test cluster";
+            pgDb_ = QStringLiteral("t_") + name_;
+            {
+                QSqlDatabase admin = connectPg(QStringLiteral("postgres"), name_ + QStringLiteral("a"));
+                QSqlQuery q(admin);
+                ASSERT_TRUE(q.exec(QStringLiteral("CREATE DATABASE ") + pgDb_)) << q.lastError().text().toStdString();
+            }
+            QSqlDatabase::removeDatabase(name_ + QStringLiteral("a"));
+            db_ = connectPg(pgDb_, name_);
+        } else {
+            db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+            db_.setDatabaseName(dir_.filePath(QStringLiteral("test.db")));
+            ASSERT_TRUE(db_.open());
+        }
+        const QString blob = postgres() ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
+        exec(QStringLiteral("CREATE TABLE Cards (Id INTEGER PRIMARY KEY, Name VARCHAR(40) NOT NULL, Age INTEGER, "
+                            "Note TEXT, Photo %1)").arg(blob));
+        exec("INSERT INTO Cards (Id, Name, Age) VALUES (1, 'Sara', 30)");
+        exec("INSERT INTO Cards (Id, Name, Age, Note) VALUES (2, 'Adam', 25, 'n2')");
+        exec("INSERT INTO Cards (Id, Name, Age) VALUES (3, 'Zaid', 41)");
         exec("CREATE TABLE Notes (Owner INTEGER, Body TEXT)");
         exec("INSERT INTO Notes VALUES (1, 'a'), (2, 'b')");
         session_ = std::make_unique<ProviderSession>([this] { return db_; });
@@ -38,11 +56,29 @@ protected:
         session_.reset();
         db_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(name_);
+        if (!pgDb_.isEmpty()) {
+            {
+                QSqlDatabase admin = connectPg(QStringLiteral("postgres"), name_ + QStringLiteral("a"));
+                QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE ") + pgDb_);
+            }
+            QSqlDatabase::removeDatabase(name_ + QStringLiteral("a"));
+        }
     }
-    void exec(const char* sql)
+    static QSqlDatabase connectPg(const QString& database, const QString& connection)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(qEnvironmentVariableIntValue("PRISMARA_TEST_PG_PORT"));
+        db.setUserName(QStringLiteral("postgres"));
+        db.setDatabaseName(database);
+        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+        return db;
+    }
+    void exec(const char* sql) { exec(QString::fromUtf8(sql)); }
+    void exec(const QString& sql)
     {
         QSqlQuery q(db_);
-        ASSERT_TRUE(q.exec(QString::fromUtf8(sql))) << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
     }
     QString rows(const QString& sql)
     {
@@ -64,6 +100,7 @@ protected:
 
     QTemporaryDir dir_;
     QString name_;
+    QString pgDb_;
     QSqlDatabase db_;
     std::unique_ptr<ProviderSession> session_;
 };
@@ -99,7 +136,7 @@ TEST(SelectAnalysis, FindsTheOneUpdatableTable)
     }
 }
 
-TEST_F(ProviderFixture, OpenEditApplyAndReread)
+TEST_P(ProviderFixture, OpenEditApplyAndReread)
 {
     session_->setProviderSql(QStringLiteral("Cards_Prov"), kAllCards);
     ClientDataSet ds;
@@ -130,7 +167,7 @@ TEST_F(ProviderFixture, OpenEditApplyAndReread)
     EXPECT_THROW(session_->open(QStringLiteral("Cards_Prov")), DataSetError);
 }
 
-TEST_F(ProviderFixture, ConflictingEditRollsEverythingBack)
+TEST_P(ProviderFixture, ConflictingEditRollsEverythingBack)
 {
     session_->setProviderSql(QStringLiteral("P"), kAllCards);
     ClientDataSet ds;
@@ -162,7 +199,7 @@ TEST_F(ProviderFixture, ConflictingEditRollsEverythingBack)
     EXPECT_THROW(session_->apply(QStringLiteral("P"), encodeDelta(ds.delta())), DataSetError);
 }
 
-TEST_F(ProviderFixture, HostileOrUnknownColumnsAreRefusedBeforeAnythingRuns)
+TEST_P(ProviderFixture, HostileOrUnknownColumnsAreRefusedBeforeAnythingRuns)
 {
     session_->setProviderSql(QStringLiteral("P"), kAllCards);
     const QString before = rows(kAllCards);
@@ -184,7 +221,7 @@ TEST_F(ProviderFixture, HostileOrUnknownColumnsAreRefusedBeforeAnythingRuns)
     EXPECT_THROW(session_->apply(QStringLiteral("P"), QByteArray("junk")), DataSetError);
 }
 
-TEST_F(ProviderFixture, ReadOnlyQueriesAndExpressionColumns)
+TEST_P(ProviderFixture, ReadOnlyQueriesAndExpressionColumns)
 {
     session_->setProviderSql(QStringLiteral("Joined"),
                              QStringLiteral("SELECT c.Id, c.Name, n.Body FROM Cards c JOIN Notes n ON n.Owner = c.Id"));
@@ -219,7 +256,7 @@ TEST_F(ProviderFixture, ReadOnlyQueriesAndExpressionColumns)
     EXPECT_EQ(rows(QStringLiteral("SELECT Name, Age FROM Cards WHERE Id = 1")), QStringLiteral("Sarah,30"));
 }
 
-TEST_F(ProviderFixture, TableWithoutKeyUsesAllOriginalValues)
+TEST_P(ProviderFixture, TableWithoutKeyUsesAllOriginalValues)
 {
     session_->setProviderSql(QStringLiteral("N"), QStringLiteral("SELECT * FROM Notes"));
     ClientDataSet ds;
@@ -239,6 +276,9 @@ TEST_F(ProviderFixture, TableWithoutKeyUsesAllOriginalValues)
     EXPECT_THROW(session_->apply(QStringLiteral("N"), encodeDelta(twice.delta())), DataSetError);
     EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM Notes")), QStringLiteral("3"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ProviderFixture, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST(DeltaResolver, QuotesNames)
 {
