@@ -69,6 +69,14 @@ int ProviderSession::apply(const QString& name, const QByteArray& deltaPacket)
 {
     const QString sql = providerSql(name);
     const Delta delta = decodeDelta(deltaPacket);
+    if (guard_) {
+        QList<ChangeKind> kinds;
+        for (const DeltaRow& row : delta.rows)
+            if (!kinds.contains(row.kind))
+                kinds << row.kind;
+        for (ChangeKind kind : kinds)
+            guard_(name, kind);
+    }
     QSqlDatabase db = database_();
     return applyDelta(db, sql, delta, catalogue_);
 }

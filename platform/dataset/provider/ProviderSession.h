@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/dataset/Delta.h"
 #include "platform/dataset/provider/TableCatalogue.h"
 
 #include <QByteArray>
@@ -27,6 +28,12 @@ public:
     QByteArray refresh(const QString& name) { return open(name); }
     void close(const QString& name);                                   // unknown names are ignored
 
+    // Called once for each kind of change in a delta before anything runs; it
+    // throws DataSetError to refuse (the server checks the user's add, edit and
+    // delete rights here).
+    using ApplyGuard = std::function<void(const QString& provider, ChangeKind kind)>;
+    void setApplyGuard(ApplyGuard guard) { guard_ = std::move(guard); }
+
     // A provider name: 1 to 64 letters, digits or underscores.
     static bool isValidName(const QString& name);
 
@@ -34,6 +41,7 @@ private:
     QString key(const QString& name) const;
     std::function<QSqlDatabase()> database_;
     TableInfoSource catalogue_;
+    ApplyGuard guard_;
     QHash<QString, QPair<QString, QString>> providers_;   // lower-case name -> (name, SQL)
 };
 

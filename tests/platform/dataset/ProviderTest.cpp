@@ -218,6 +218,20 @@ TEST_P(ProviderFixture, HostileOrUnknownColumnsAreRefusedBeforeAnythingRuns)
         EXPECT_EQ(rows(kAllCards), before);
     }
     EXPECT_THROW(session_->setProviderSql(QStringLiteral("bad name;"), kAllCards), DataSetError);
+
+    // The guard refuses a kind of change before anything runs.
+    session_->setApplyGuard([](const QString&, ChangeKind kind) {
+        if (kind == ChangeKind::Deleted)
+            throw DataSetError(QStringLiteral("no right to delete"));
+    });
+    Delta d;
+    d.fields = {{QStringLiteral("Id"), FieldType::Int32}, {QStringLiteral("Name"), FieldType::WideString}};
+    d.rows.append({ChangeKind::Inserted, {}, {QVariant(8), QVariant(QStringLiteral("v"))}});
+    d.rows.append({ChangeKind::Deleted, {QVariant(1), QVariant(QStringLiteral("Sara"))}, {}});
+    EXPECT_THROW(session_->apply(QStringLiteral("P"), encodeDelta(d)), DataSetError);
+    EXPECT_EQ(rows(kAllCards), before);
+    d.rows.removeLast();
+    EXPECT_EQ(session_->apply(QStringLiteral("P"), encodeDelta(d)), 1);
     EXPECT_THROW(session_->apply(QStringLiteral("P"), QByteArray("junk")), DataSetError);
 }
 
