@@ -266,6 +266,44 @@ const IndexDef* ClientDataSet::activeIndex() const
     return nullptr;
 }
 
+std::function<bool(const ClientDataSet::Record*, const ClientDataSet::Record*)>
+ClientDataSet::indexOrder(const IndexDef& ix) const
+{
+    QVector<int> cols;
+    for (const QString& f : ix.fields)
+        cols << requireField(f);
+    return [this, cols, descending = ix.descending, ci = ix.caseInsensitive](const Record* a, const Record* b) {
+        for (int c : cols) {
+            int cmp = compareField(fields_[c], a->values[c], b->values[c], ci);
+            if (descending)
+                cmp = -cmp;
+            if (cmp != 0)
+                return cmp < 0;
+        }
+        return false;
+    };
+}
+
+// Puts one changed or new record where the index puts it, without sorting
+// the whole view again; it becomes current when it is visible.
+void ClientDataSet::placeInView(Record* r)
+{
+    const IndexDef* ix = activeIndex();
+    if (!ix) {
+        rebuildView(r);
+        return;
+    }
+    const int oldCur = cur_;
+    view_.erase(std::remove(view_.begin(), view_.end(), r), view_.end());
+    if (r->deleted || !passesFilter(*r)) {
+        cur_ = view_.empty() ? -1 : std::clamp(oldCur, 0, int(view_.size()) - 1);
+        return;
+    }
+    const auto at = std::upper_bound(view_.begin(), view_.end(), r, indexOrder(*ix));
+    cur_ = int(at - view_.begin());
+    view_.insert(at, r);
+}
+
 bool ClientDataSet::passesFilter(const Record& r) const
 {
     if (!filtered_ || !filter_)
@@ -281,21 +319,8 @@ void ClientDataSet::rebuildView(const Record* keep)
     for (const auto& r : records_)
         if (!r->deleted && passesFilter(*r))
             view_.push_back(r.get());
-    if (const IndexDef* ix = activeIndex()) {
-        QVector<int> cols;
-        for (const QString& f : ix->fields)
-            cols << requireField(f);
-        std::stable_sort(view_.begin(), view_.end(), [&](const Record* a, const Record* b) {
-            for (int c : cols) {
-                int cmp = compareField(fields_[c], a->values[c], b->values[c], ix->caseInsensitive);
-                if (ix->descending)
-                    cmp = -cmp;
-                if (cmp != 0)
-                    return cmp < 0;
-            }
-            return false;
-        });
-    }
+    if (const IndexDef* ix = activeIndex())
+        std::stable_sort(view_.begin(), view_.end(), indexOrder(*ix));
     cur_ = -1;
     if (keep) {
         const auto it = std::find(view_.begin(), view_.end(), keep);
@@ -592,7 +617,7 @@ void ClientDataSet::post()
         buffer_.clear();
         modified_ = false;
         setState(DataSetState::Browse);
-        rebuildView(r);
+        placeInView(r);
         bof_ = eof_ = view_.empty();
         notifyData();
         notifyScroll();
@@ -607,7 +632,7 @@ void ClientDataSet::post()
     modified_ = false;
     setState(DataSetState::Browse);
     if (activeIndex() || filtered_) {
-        rebuildView(self);
+        placeInView(self);
         notifyData();
     } else {
         notifyRecord(cur_);

@@ -172,8 +172,9 @@ private:
     Record* currentRecord() const;
     int requireField(const QString& name) const;
     void rebuildView(const Record* keep = nullptr);
+    void placeInView(Record* r);
     bool passesFilter(const Record& r) const;
-    bool lessThan(const Record* a, const Record* b) const;
+    std::function<bool(const Record*, const Record*)> indexOrder(const IndexDef& ix) const;
     const IndexDef* activeIndex() const;
     void checkUnique(const QVector<QVariant>& values, const Record* self) const;
     void calculate(QVector<QVariant>& values) const;
