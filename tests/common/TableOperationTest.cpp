@@ -10,8 +10,9 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QScopeGuard>
 #include <QUuid>
+#include "tests/support/pg/PgTestServer.h"
+
 #include <gtest/gtest.h>
 
 using namespace prismara;
@@ -241,29 +242,20 @@ TEST_F(TableOperationTest, FindIndexOnFieldOnSqlite)
 
 TEST_F(TableOperationTest, FindIndexOnFieldOnPostgres)
 {
-    if (qEnvironmentVariableIsEmpty("PRISMARA_TEST_PG_PORT"))
-        GTEST_SKIP() << "no PostgreSQL test cluster";
+    // PostgreSQL folds every name to lower case.
+    prismara::testing::TestDatabase database(prismara::testing::TestEngine::Postgres);
     const QString conn = QUuid::createUuid().toString(QUuid::Id128);
-    const QString schema = QStringLiteral("s_") + conn;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conn);
-        db.setHostName(QStringLiteral("127.0.0.1"));
-        db.setPort(qEnvironmentVariableIntValue("PRISMARA_TEST_PG_PORT"));
-        db.setUserName(QStringLiteral("postgres"));
-        db.setDatabaseName(QStringLiteral("postgres"));
-        ASSERT_TRUE(db.open());
+        QSqlDatabase db = database.open(conn);
         QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(QStringLiteral("CREATE SCHEMA ") + schema));
-        const auto dropSchema = qScopeGuard([&] { QSqlQuery(db).exec(QStringLiteral("DROP SCHEMA ") + schema + QStringLiteral(" CASCADE")); });
-        ASSERT_TRUE(q.exec(QStringLiteral("SET search_path TO ") + schema));
-        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE \"Cards\" (\"AutoNo\" SERIAL PRIMARY KEY, \"Code\" TEXT, \"Name\" TEXT)")));
-        ASSERT_TRUE(q.exec(QStringLiteral("CREATE UNIQUE INDEX \"ixCode\" ON \"Cards\" (\"Code\")")));
-        ASSERT_TRUE(q.exec(QStringLiteral("CREATE INDEX \"ixBoth\" ON \"Cards\" (\"Name\", \"Code\")")));
-        const auto code = TTable_Operation::FindIndexOnField(db, QStringLiteral("cards"), QStringLiteral("Code"));
-        EXPECT_EQ(code.name, QStringLiteral("ixCode"));
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE Cards (AutoNo SERIAL PRIMARY KEY, Code TEXT, Name TEXT)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE UNIQUE INDEX ixCode ON Cards (Code)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE INDEX ixBoth ON Cards (Name, Code)")));
+        const auto code = TTable_Operation::FindIndexOnField(db, QStringLiteral("CARDS"), QStringLiteral("code"));
+        EXPECT_EQ(code.name, QStringLiteral("ixcode"));
         EXPECT_TRUE(code.unique);
-        EXPECT_TRUE(TTable_Operation::FindIndexOnField(db, QStringLiteral("Cards"), QStringLiteral("AutoNo")).unique);
-        EXPECT_TRUE(TTable_Operation::FindIndexOnField(db, QStringLiteral("Cards"), QStringLiteral("Name")).name.isEmpty());
+        EXPECT_TRUE(TTable_Operation::FindIndexOnField(db, QStringLiteral("Cards"), QStringLiteral("autono")).unique);
+        EXPECT_TRUE(TTable_Operation::FindIndexOnField(db, QStringLiteral("Cards"), QStringLiteral("name")).name.isEmpty());
     }
     QSqlDatabase::removeDatabase(conn);
 }

@@ -1,6 +1,7 @@
 #include "platform/dataset/provider/DeltaResolver.h"
 #include "platform/dataset/DataSetError.h"
 #include "platform/dataset/provider/SelectAnalysis.h"
+#include "platform/sql/SqlDialect.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -26,15 +27,16 @@ const char* kindText(ChangeKind k)
 }
 
 // Builds "WHERE" conditions on the given columns' original values.
-void addWhere(Statement& st, const QStringList& columns, const QList<int>& indexes, const DeltaRow& row)
+void addWhere(Statement& st, const QStringList& columns, const QList<int>& indexes, const DeltaRow& row,
+              const sql::SqlDialect& dialect)
 {
     QStringList parts;
     for (int k = 0; k < indexes.size(); ++k) {
         const QVariant& v = row.original.at(indexes[k]);
         if (v.isNull()) {
-            parts << quoteColumnName(columns[indexes[k]]) + QStringLiteral(" IS NULL");
+            parts << dialect.quoteIdentifier(columns[indexes[k]]) + QStringLiteral(" IS NULL");
         } else {
-            parts << quoteColumnName(columns[indexes[k]]) + QStringLiteral(" = ?");
+            parts << dialect.quoteIdentifier(columns[indexes[k]]) + QStringLiteral(" = ?");
             st.values << v;
         }
     }
@@ -42,23 +44,6 @@ void addWhere(Statement& st, const QStringList& columns, const QList<int>& index
 }
 
 } // namespace
-
-QString quoteColumnName(const QString& name)
-{
-    if (name.isEmpty() || name.contains(QChar(0)))
-        throw DataSetError(QStringLiteral("Invalid name '%1'").arg(name));
-    QString q = name;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
-QString quoteTableName(const QString& name)
-{
-    QStringList parts;
-    for (const QString& p : name.split(QLatin1Char('.')))
-        parts << quoteColumnName(p);
-    return parts.join(QLatin1Char('.'));
-}
 
 int applyDelta(QSqlDatabase& db, const QString& select, const Delta& delta, const TableInfoSource& catalogue)
 {
@@ -109,7 +94,8 @@ int applyDelta(QSqlDatabase& db, const QString& select, const Delta& delta, cons
         if (!delta.fields[i].isBlobLike())
             comparable << i;
 
-    const QString tableSql = quoteTableName(table->name);
+    const sql::SqlDialect& dialect = sql::DialectForDriver(db.driverName());
+    const QString tableSql = dialect.quoteIdentifier(table->name);
     QList<Statement> statements;
     for (const DeltaRow& row : delta.rows) {
         Statement st;
@@ -119,7 +105,7 @@ int applyDelta(QSqlDatabase& db, const QString& select, const Delta& delta, cons
             QStringList cols, marks;
             for (int i = 0; i < columns.size(); ++i)
                 if (!row.current[i].isNull()) {
-                    cols << quoteColumnName(columns[i]);
+                    cols << dialect.quoteIdentifier(columns[i]);
                     marks << QStringLiteral("?");
                     st.values << row.current[i];
                 }
@@ -133,7 +119,7 @@ int applyDelta(QSqlDatabase& db, const QString& select, const Delta& delta, cons
             QList<int> where = key.isEmpty() ? comparable : key;
             for (int i = 0; i < columns.size(); ++i)
                 if (row.changed(i)) {
-                    sets << quoteColumnName(columns[i]) + QStringLiteral(" = ?");
+                    sets << dialect.quoteIdentifier(columns[i]) + QStringLiteral(" = ?");
                     st.values << row.current[i];
                     if (!key.isEmpty() && !where.contains(i) && !delta.fields[i].isBlobLike())
                         where << i;
@@ -141,12 +127,12 @@ int applyDelta(QSqlDatabase& db, const QString& select, const Delta& delta, cons
             if (sets.isEmpty())
                 continue;
             st.sql = QStringLiteral("UPDATE %1 SET %2").arg(tableSql, sets.join(QStringLiteral(", ")));
-            addWhere(st, columns, where, row);
+            addWhere(st, columns, where, row, dialect);
             break;
         }
         case ChangeKind::Deleted:
             st.sql = QStringLiteral("DELETE FROM %1").arg(tableSql);
-            addWhere(st, columns, key.isEmpty() ? comparable : key, row);
+            addWhere(st, columns, key.isEmpty() ? comparable : key, row, dialect);
             break;
         }
         statements << st;
@@ -165,7 +151,7 @@ int applyDelta(QSqlDatabase& db, const QString& select, const Delta& delta, cons
             if (!q.prepare(st.sql))
                 throw DataSetError(QStringLiteral("Change %1 could not be prepared: %2").arg(rowNumber).arg(q.lastError().text()));
             for (int i = 0; i < st.values.size(); ++i)
-                q.bindValue(i, st.values[i]);
+                q.bindValue(i, dialect.toStorage(st.values[i]));
             if (!q.exec())
                 throw DataSetError(QStringLiteral("Change %1 failed: %2; no change was applied")
                                        .arg(rowNumber).arg(q.lastError().text()));

@@ -15,10 +15,6 @@ namespace prismara::dataset {
 // rolls everything back and throws DataSetError saying which row failed.
 // Returns the number of rows applied.
 int applyDelta(QSqlDatabase& db, const QString& select, const Delta& delta,
-               const TableInfoSource& catalogue = driverTableInfo);
-
-// A name in double quotes, inner quotes doubled; "a.b" names quote each part.
-QString quoteTableName(const QString& name);
-QString quoteColumnName(const QString& name);
+               const TableInfoSource& catalogue = catalogueTableInfo);
 
 } // namespace prismara::dataset

@@ -14,7 +14,7 @@ namespace prismara::dataset {
 // read-only query) are marked not updatable. Returns the number of rows.
 // Throws DataSetError with the database's message when the query fails.
 qint64 writeQueryPacket(QSqlDatabase& db, const QString& select, QIODevice* out,
-                        const TableInfoSource& catalogue = driverTableInfo);
+                        const TableInfoSource& catalogue = catalogueTableInfo);
 
 // The field definition the dataset uses for a column the driver reports.
 FieldDef fieldDefForColumn(const QString& name, QMetaType type, int length);

@@ -3,6 +3,7 @@
 #include "platform/dataset/WirePacket.h"
 #include "platform/dataset/provider/DeltaResolver.h"
 #include "platform/dataset/provider/ProviderQuery.h"
+#include "platform/sql/SqlDialect.h"
 
 #include <QBuffer>
 
@@ -56,18 +57,18 @@ QStringList ProviderSession::providerNames() const
 
 QByteArray ProviderSession::open(const QString& name)
 {
-    const QString sql = providerSql(name);
+    QSqlDatabase db = database_();
+    const QString select = sql::DialectForDriver(db.driverName()).adaptSql(providerSql(name));
     QByteArray packet;
     QBuffer buffer(&packet);
     buffer.open(QIODevice::WriteOnly);
-    QSqlDatabase db = database_();
-    writeQueryPacket(db, sql, &buffer, catalogue_);
+    writeQueryPacket(db, select, &buffer, catalogue_);
     return packet;
 }
 
 int ProviderSession::apply(const QString& name, const QByteArray& deltaPacket)
 {
-    const QString sql = providerSql(name);
+    const QString text = providerSql(name);
     const Delta delta = decodeDelta(deltaPacket);
     if (guard_) {
         QList<ChangeKind> kinds;
@@ -78,7 +79,7 @@ int ProviderSession::apply(const QString& name, const QByteArray& deltaPacket)
             guard_(name, kind);
     }
     QSqlDatabase db = database_();
-    return applyDelta(db, sql, delta, catalogue_);
+    return applyDelta(db, sql::DialectForDriver(db.driverName()).adaptSql(text), delta, catalogue_);
 }
 
 void ProviderSession::close(const QString& name)

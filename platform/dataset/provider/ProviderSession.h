@@ -15,7 +15,7 @@ namespace prismara::dataset {
 // session's thread, on the connection that `database` gives.
 class ProviderSession {
 public:
-    explicit ProviderSession(std::function<QSqlDatabase()> database, TableInfoSource catalogue = driverTableInfo);
+    explicit ProviderSession(std::function<QSqlDatabase()> database, TableInfoSource catalogue = catalogueTableInfo);
 
     // Creates the provider when missing and gives it the SQL.
     void setProviderSql(const QString& name, const QString& sql);

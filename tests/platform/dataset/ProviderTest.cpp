@@ -10,37 +10,28 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QUuid>
+#include "tests/support/pg/PgTestServer.h"
+
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace prismara::dataset;
+using prismara::testing::TestDatabase;
+using prismara::testing::TestEngine;
+using prismara::testing::TestEngineName;
 
 namespace {
 
-// A keyed table Cards and an unkeyed table Notes, on SQLite (a file) or on
-// PostgreSQL (a fresh database on the test cluster named by PRISMARA_TEST_PG_PORT).
-class ProviderFixture : public ::testing::TestWithParam<const char*> {
+// A keyed table Cards and an unkeyed table Notes on a fresh database of each engine.
+class ProviderFixture : public ::testing::TestWithParam<TestEngine> {
 protected:
-    bool postgres() const { return std::string(GetParam()) == "postgres"; }
+    bool postgres() const { return GetParam() == TestEngine::Postgres; }
     void SetUp() override
     {
         name_ = QUuid::createUuid().toString(QUuid::Id128);
-        if (postgres()) {
-            const QByteArray port = qgetenv("PRISMARA_TEST_PG_PORT");
-            if (port.isEmpty())
-                GTEST_SKIP() << "no PostgreSQL test cluster";
-            pgDb_ = QStringLiteral("t_") + name_;
-            {
-                QSqlDatabase admin = connectPg(QStringLiteral("postgres"), name_ + QStringLiteral("a"));
-                QSqlQuery q(admin);
-                ASSERT_TRUE(q.exec(QStringLiteral("CREATE DATABASE ") + pgDb_)) << q.lastError().text().toStdString();
-            }
-            QSqlDatabase::removeDatabase(name_ + QStringLiteral("a"));
-            db_ = connectPg(pgDb_, name_);
-        } else {
-            db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-            db_.setDatabaseName(dir_.filePath(QStringLiteral("test.db")));
-            ASSERT_TRUE(db_.open());
-        }
+        database_ = std::make_unique<TestDatabase>(GetParam());
+        db_ = database_->open(name_);
+        ASSERT_TRUE(db_.isOpen());
         const QString blob = postgres() ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
         exec(QStringLiteral("CREATE TABLE Cards (Id INTEGER PRIMARY KEY, Name VARCHAR(40) NOT NULL, Age INTEGER, "
                             "Note TEXT, Photo %1)").arg(blob));
@@ -56,23 +47,7 @@ protected:
         session_.reset();
         db_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(name_);
-        if (!pgDb_.isEmpty()) {
-            {
-                QSqlDatabase admin = connectPg(QStringLiteral("postgres"), name_ + QStringLiteral("a"));
-                QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE ") + pgDb_);
-            }
-            QSqlDatabase::removeDatabase(name_ + QStringLiteral("a"));
-        }
-    }
-    static QSqlDatabase connectPg(const QString& database, const QString& connection)
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
-        db.setHostName(QStringLiteral("127.0.0.1"));
-        db.setPort(qEnvironmentVariableIntValue("PRISMARA_TEST_PG_PORT"));
-        db.setUserName(QStringLiteral("postgres"));
-        db.setDatabaseName(database);
-        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
-        return db;
+        database_.reset();
     }
     void exec(const char* sql) { exec(QString::fromUtf8(sql)); }
     void exec(const QString& sql)
@@ -98,9 +73,8 @@ protected:
         decodeDataSet(ds, session_->open(provider));
     }
 
-    QTemporaryDir dir_;
+    std::unique_ptr<TestDatabase> database_;
     QString name_;
-    QString pgDb_;
     QSqlDatabase db_;
     std::unique_ptr<ProviderSession> session_;
 };
@@ -291,12 +265,5 @@ TEST_P(ProviderFixture, TableWithoutKeyUsesAllOriginalValues)
     EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM Notes")), QStringLiteral("3"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ProviderFixture, ::testing::Values("sqlite", "postgres"),
-                         [](const auto& info) { return std::string(info.param); });
-
-TEST(DeltaResolver, QuotesNames)
-{
-    EXPECT_EQ(quoteColumnName(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
-    EXPECT_EQ(quoteTableName(QStringLiteral("s.t")), QStringLiteral("\"s\".\"t\""));
-    EXPECT_THROW(quoteColumnName(QString()), DataSetError);
-}
+INSTANTIATE_TEST_SUITE_P(Engines, ProviderFixture, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),
+                         [](const auto& info) { return TestEngineName(info.param).toStdString(); });
