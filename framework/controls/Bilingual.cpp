@@ -1,16 +1,10 @@
 #include "framework/controls/Bilingual.h"
 
+#include "framework/core/TextHelpers.h"
+
 #include <QEvent>
 
 namespace prismara {
-
-bool IsBlankText(const QString& text)
-{
-    for (QChar c : text)
-        if (c.unicode() > ' ')
-            return false;
-    return true;
-}
 
 Tx11Bilingual::Tx11Bilingual(QWidget* control, Access access, bool hasHints)
     : QObject(control), m_control(control), m_access(std::move(access)), m_hasHints(hasHints),
@@ -100,7 +94,7 @@ void Tx11Bilingual::applyDirection()
     const QString& caption = rtl ? m_captionA : m_captionE;
     // A blank version keeps what is shown, so a control designed in one
     // language only does not go empty in the other.
-    if (!IsBlankText(caption) || !m_access.setCaption) {
+    if (!IsBlank(caption) || !m_access.setCaption) {
         if (m_access.setCaption)
             showCaption(caption);
         showFont(rtl ? m_fontA : m_fontE);

@@ -75,8 +75,6 @@ private:
 // True when the control lays out right to left (the Arabic interface).
 inline bool IsRightToLeft(const QWidget* w) { return w && w->layoutDirection() == Qt::RightToLeft; }
 
-// IsBlank of the framework: empty after trimming blanks and control characters.
-bool IsBlankText(const QString& text);
 
 } // namespace prismara
 

@@ -1,3 +1,4 @@
+#include "framework/core/TextHelpers.h"
 #include "framework/controls/ButtonParts.h"
 
 #include "framework/controls/FocusMoves.h"
@@ -37,7 +38,7 @@ Tx11ButtonParts::Tx11ButtonParts(QAbstractButton* button, bool releaseFocusFirst
 void Tx11ButtonParts::setHotKey(int shortCut)
 {
     m_hot->setShortCut(shortCut);
-    if (IsBlankText(m_button->toolTip()))
+    if (IsBlank(m_button->toolTip()))
         m_button->setToolTip(ShortCutToText(shortCut));
 }
 

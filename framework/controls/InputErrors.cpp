@@ -1,6 +1,7 @@
 #include "framework/controls/InputErrors.h"
 
 #include "framework/controls/FocusMoves.h"
+#include "framework/core/Language.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -18,18 +19,13 @@ ControlErrorSink& Sink()
 
 void ShowBox(const QString& text, QWidget* control)
 {
-    QMessageBox box(QMessageBox::Critical, UiText("Error", QString::fromUtf8("خطأ")), text,
+    QMessageBox box(QMessageBox::Critical, LangText(QString::fromUtf8("خطأ"), QStringLiteral("Error")), text,
                     QMessageBox::Ok, control ? control->window() : nullptr);
     box.setLayoutDirection(QApplication::layoutDirection());
     box.exec();
 }
 
 } // namespace
-
-QString UiText(const QString& english, const QString& arabic)
-{
-    return QApplication::layoutDirection() == Qt::RightToLeft ? arabic : english;
-}
 
 void SetControlErrorSinkForTesting(ControlErrorSink sink)
 {
@@ -54,12 +50,12 @@ void ReportControlError(const QString& text, QWidget* control, bool abort)
 
 QString IncorrectNumberText()
 {
-    return UiText(QStringLiteral("Incorrect number."), QString::fromUtf8("الرقم غير صحيح."));
+    return LangText(QString::fromUtf8("الرقم غير صحيح."), QStringLiteral("Incorrect number."));
 }
 
 QString IncorrectTimeText()
 {
-    return UiText(QStringLiteral("Incorrect time."), QString::fromUtf8("الوقت غير صحيح."));
+    return LangText(QString::fromUtf8("الوقت غير صحيح."), QStringLiteral("Incorrect time."));
 }
 
 } // namespace prismara

@@ -6,10 +6,6 @@ class QWidget;
 
 namespace prismara {
 
-// The text of the interface language: Arabic when the application lays out
-// right to left.
-QString UiText(const QString& english, const QString& arabic);
-
 // How a control reports refused input (a bad number, a bad time, a failed
 // data action): the framework's error box, then the focus back on `control`.
 // With `abort`, the action that was taking the focus away is cancelled too

@@ -1,5 +1,7 @@
 #include "framework/controls/Tx11Buttons.h"
 
+#include "framework/core/Cursors.h"
+
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -11,7 +13,7 @@ namespace prismara {
 Tx11BitBtn::Tx11BitBtn(QWidget* parent)
     : QPushButton(parent), m_parts(this, false, [this] { actForHotKey(); })
 {
-    setCursor(Qt::PointingHandCursor);
+    setCursor(TxHandCursor);
     connect(this, &QPushButton::clicked, this, [this] { closeDialogWithResult(); });
 }
 
@@ -51,7 +53,7 @@ void Tx11BitBtn::keyReleaseEvent(QKeyEvent* event)
 
 Tx11SpeedButton::Tx11SpeedButton(QWidget* parent) : QToolButton(parent), m_parts(this, true)
 {
-    setCursor(Qt::PointingHandCursor);
+    setCursor(TxHandCursor);
     setAutoRaise(true);
     setFocusPolicy(Qt::NoFocus);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

@@ -1,3 +1,4 @@
+#include "framework/core/TextHelpers.h"
 #include "framework/controls/Tx11Edit.h"
 
 #include "framework/controls/Bilingual.h"
@@ -91,7 +92,7 @@ void Tx11Edit::setAsFloat(double value)
 
 bool Tx11Edit::IsEmpty() const
 {
-    return IsBlankText(text());
+    return IsBlank(text());
 }
 
 bool Tx11Edit::hasValidNumber() const

@@ -1,3 +1,4 @@
+#include "framework/core/TextHelpers.h"
 #include "framework/controls/Tx11LookupCombo.h"
 
 #include "framework/controls/FixedSize.h"
@@ -120,7 +121,7 @@ bool Tx11CustomLookupCombo::isListOpen() const
 
 void Tx11CustomLookupCombo::RestoreText()
 {
-    if (IsBlankText(m_entryText)) {
+    if (IsBlank(m_entryText)) {
         setCurrentIndex(-1);
         if (isEditable())
             setEditText(QString());
@@ -224,7 +225,7 @@ void Tx11CustomLookupCombo::focusOutEvent(QFocusEvent* event)
     if (!IsUserFocusMove(event) || !m_limitToList)
         return;
     const QString text = currentText();
-    if (!IsBlankText(text) && itemIndexOf(text) < 0) {
+    if (!IsBlank(text) && itemIndexOf(text) < 0) {
         QApplication::beep();
         setFocus(Qt::OtherFocusReason);
     }

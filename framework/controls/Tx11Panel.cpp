@@ -2,62 +2,10 @@
 
 #include "framework/controls/FontMap.h"
 
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRadialGradient>
 
 namespace prismara {
-
-void PaintPanelGradient(QPainter& painter, const QRect& rect, const QColor& from,
-                        const QColor& to, TxGradDir direction)
-{
-    const QPointF tl = rect.topLeft(), tr = rect.topRight(), bl = rect.bottomLeft(),
-                  br = rect.bottomRight(), c = QRectF(rect).center();
-    auto linear = [&](QPointF a, QPointF b, bool mirrored) {
-        QLinearGradient g(a, b);
-        g.setColorAt(0, from);
-        if (mirrored) {
-            g.setColorAt(0.5, to);
-            g.setColorAt(1, from);
-        } else {
-            g.setColorAt(1, to);
-        }
-        painter.fillRect(rect, g);
-    };
-    auto radial = [&](const QColor& inner, const QColor& outer) {
-        QRadialGradient g(c, qMax(rect.width(), rect.height()) / 2.0);
-        g.setColorAt(0, inner);
-        g.setColorAt(1, outer);
-        painter.fillRect(rect, g);
-    };
-    switch (direction) {
-    case TxTopToBottom: linear(tl, bl, false); break;
-    case TxBottomToTop: linear(bl, tl, false); break;
-    case TxLeftToRight: linear(tl, tr, false); break;
-    case TxRightToLeft: linear(tr, tl, false); break;
-    case TxEdgesToHCenter: linear(tl, tr, true); break;
-    case TxEdgesToVCenter: linear(tl, bl, true); break;
-    case TxHCenterToEdges: {
-        QLinearGradient g(tl, tr);
-        g.setColorAt(0, to); g.setColorAt(0.5, from); g.setColorAt(1, to);
-        painter.fillRect(rect, g);
-        break;
-    }
-    case TxVCenterToEdges: {
-        QLinearGradient g(tl, bl);
-        g.setColorAt(0, to); g.setColorAt(0.5, from); g.setColorAt(1, to);
-        painter.fillRect(rect, g);
-        break;
-    }
-    case TxTopLeft: linear(tl, br, false); break;
-    case TxBottomRight: linear(br, tl, false); break;
-    case TxTopRight: linear(tr, bl, false); break;
-    case TxBottomLeft: linear(bl, tr, false); break;
-    case TxCenterToEdges: case TxEllipticOut: radial(from, to); break;
-    case TxEdgesToCenter: case TxEllipticIn: radial(to, from); break;
-    }
-}
 
 Tx11CustomPanel::Tx11CustomPanel(QWidget* parent)
     : QFrame(parent), m_color(palette().color(QPalette::Button)), m_colorFrom(WinColor(0xF0FFFF)),
@@ -125,7 +73,7 @@ void Tx11CustomPanel::paintEvent(QPaintEvent* event)
     {
         QPainter p(this);
         if (m_gradFill)
-            PaintPanelGradient(p, rect(), m_colorFrom, m_colorTo, m_direction);
+            PaintGradient(p, width(), height(), m_colorFrom, m_colorTo, m_direction);
         else
             p.fillRect(rect(), m_color);
     }

@@ -1,20 +1,10 @@
 #pragma once
 #include "framework/controls/Tx11Label.h"
+#include "framework/core/Gradient.h"
 
 #include <QFrame>
 
 namespace prismara {
-
-// Gradient directions of the panel (the framework's sixteen).
-enum TxGradDir {
-    TxTopToBottom = 0, TxBottomToTop, TxLeftToRight, TxRightToLeft, TxEdgesToCenter,
-    TxCenterToEdges, TxHCenterToEdges, TxEdgesToHCenter, TxVCenterToEdges, TxEdgesToVCenter,
-    TxTopLeft, TxBottomLeft, TxTopRight, TxBottomRight, TxEllipticIn, TxEllipticOut
-};
-
-// Paints a two-colour gradient over `rect` in one of the sixteen directions.
-void PaintPanelGradient(QPainter& painter, const QRect& rect, const QColor& from,
-                        const QColor& to, TxGradDir direction);
 
 // The framework's panel: a raised frame whose bilingual caption is drawn by
 // a Tx11Label filling it (under any other children), with an optional
