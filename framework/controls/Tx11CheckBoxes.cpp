@@ -161,7 +161,8 @@ void Tx11CheckBox::paintEvent(QPaintEvent*)
     p.drawPixmap(pictureRect().topLeft(), CheckBoxPicture(m_style, isChecked()));
     // The pair of the direction, blank or not.
     p.setFont(m_bi->currentFont());
-    int flags = Qt::AlignVCenter | Qt::TextWordWrap | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    // Absolute: the painter would otherwise mirror the alignment once more.
+    int flags = Qt::AlignVCenter | Qt::TextWordWrap | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
     DrawStyledText(p, textRect(), flags, m_bi->currentCaption(), m_textColor, m_look, isEnabled(),
                    palette());
     if (hasFocus()) {
