@@ -2,9 +2,9 @@
 
 #include "framework/controls/FocusMoves.h"
 #include "framework/core/Language.h"
+#include "framework/ui/Messages.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QWidget>
 
 namespace prismara {
@@ -15,14 +15,6 @@ ControlErrorSink& Sink()
 {
     static ControlErrorSink sink;
     return sink;
-}
-
-void ShowBox(const QString& text, QWidget* control)
-{
-    QMessageBox box(QMessageBox::Critical, LangText(QString::fromUtf8("خطأ"), QStringLiteral("Error")), text,
-                    QMessageBox::Ok, control ? control->window() : nullptr);
-    box.setLayoutDirection(QApplication::layoutDirection());
-    box.exec();
 }
 
 } // namespace
@@ -40,7 +32,7 @@ void ReportControlError(const QString& text, QWidget* control, bool abort)
         if (Sink())
             Sink()(text, control);
         else
-            ShowBox(text, control);
+            ShowError(text); // the framework's bilingual error box
     } catch (...) {
         // A box that fails to show must not take the control down with it.
     }

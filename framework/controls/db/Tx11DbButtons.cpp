@@ -3,8 +3,8 @@
 #include "framework/controls/FocusMoves.h"
 #include "framework/controls/InputErrors.h"
 #include "framework/core/Language.h"
+#include "framework/ui/Messages.h"
 
-#include <QMessageBox>
 #include <QTimer>
 #include <exception>
 
@@ -18,16 +18,12 @@ std::function<bool(const QString&)>& DeleteQuestion()
     return ask;
 }
 
-bool AskDelete(QWidget* parent)
+bool AskDelete()
 {
     const QString text = LangText(QString::fromUtf8("حذف هذا السجل."), QStringLiteral("Delete this record."));
     if (DeleteQuestion())
         return DeleteQuestion()(text);
-    const QString question = LangText(QString::fromUtf8("هل أنت متأكد؟"), QStringLiteral("Are you sure?"));
-    QMessageBox box(QMessageBox::Question, LangText(QString::fromUtf8("تنبيه"), QStringLiteral("Alert")),
-                    text + QLatin1Char(' ') + question, QMessageBox::Yes | QMessageBox::No, parent);
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return Sure(text, false); // adds "Are you sure?"; Enter answers No
 }
 
 QWidget* FormOfSource(QObject* source, QWidget* fallback)
@@ -135,7 +131,7 @@ void Tx11DataAction::perform()
         case atAdd: ds->append(); break;
         case atEdit: ds->edit(); break;
         case atDelete:
-            if (!AskDelete(m_button->window()))
+            if (!AskDelete())
                 return;
             ds->deleteRecord();
             thenApply = true;
