@@ -67,7 +67,8 @@ QStringList SortedBackupNames(const QString& folder, const QString& mask)
     QDir dir(WithTrailingSlash(folder));
     dir.setFilter(QDir::Files | QDir::Hidden | QDir::System);
     dir.setNameFilters({mask});
-    QStringList names = dir.entryList(QDir::NoSort);
+    dir.setSorting(QDir::NoSort);
+    QStringList names = dir.entryList();
     names.sort(Qt::CaseSensitive);
     return names;
 }

@@ -63,7 +63,11 @@ QDateTime GetServerDate(Tx11AdoConnection& conn)
 
 void StartupBackupCheck()
 {
-    Tx11AdoConnection& conn = DM().Conn;
+    StartupBackupCheck(DM().Conn);
+}
+
+void StartupBackupCheck(Tx11AdoConnection& conn)
+{
     if (!conn.Connected()) {
         if (conn.connectionParams().database.isEmpty())
             conn.setConnectionString(BuildConnectionString());
@@ -77,12 +81,16 @@ void StartupBackupCheck()
     ReadBackupSettings(conn);
     conn.Close();
     if (BackupSettings().DoBackup)
-        DailyBackup();
+        DailyBackup(conn);
 }
 
 void DailyBackup()
 {
-    Tx11AdoConnection& conn = DM().Conn;
+    DailyBackup(DM().Conn);
+}
+
+void DailyBackup(Tx11AdoConnection& conn)
+{
     TBackupSettings& settings = BackupSettings();
     const QString folder = WithTrailingSlash(settings.BackupPath.isEmpty() ? DefaultBackupPath() : settings.BackupPath);
     const ConnectionParams params = conn.connectionParams();
@@ -266,7 +274,11 @@ bool ArchiveFolder(const QString& sourceFolder, const QString& backupFolder)
 
 void StartupBackup()
 {
-    Tx11AdoConnection& conn = DM().Conn;
+    StartupBackup(DM().Conn);
+}
+
+void StartupBackup(Tx11AdoConnection& conn)
+{
     try {
         if (!SettingIsTrue(conn.ReadSetting(RowDoBackup, false)))
             return;

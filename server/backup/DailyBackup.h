@@ -22,12 +22,15 @@ class Tx11AdoConnection;
 // DailyBackup when DoBackup is set. Throws BackupError where the start-up
 // must stop (see DailyBackup).
 void StartupBackupCheck();
+void StartupBackupCheck(Tx11AdoConnection& conn);
 
 // The daily backup of DM().Conn's database with the settings in
 // BackupSettings(). Throws BackupError when the backup folder cannot be
 // created for the embedded engine, when an old archive cannot be deleted, or
-// when the database server's date cannot be read.
+// when the database server's date cannot be read. conn is left closed or
+// open as it was.
 void DailyBackup();
+void DailyBackup(Tx11AdoConnection& conn);
 
 // Copies dataFolder + fileName into today's archive of backupFolder (nothing
 // when it exists), then keeps the newest count archives. False when the copy
@@ -48,6 +51,7 @@ bool BackupDatabase(const ConnectionParams& params, const QString& monthFile);
 
 // The older single-server setting's start-up backup, on the open DM().Conn.
 void StartupBackup();
+void StartupBackup(Tx11AdoConnection& conn);
 
 // Zips every file and folder below sourceFolder (all levels) into today's
 // archive of backupFolder; nothing when it exists or the folder is empty.
