@@ -67,6 +67,22 @@ public:
     bool DocDelete(qint32 PAutoNo, qint32 pUser_ID, const QString& pTableName, const QString& pFieldName,
                    const rpc::StreamPtr& pFileData, const rpc::CallbackPtr& pCallBack, const QString& ProvName);
 
+    // ---- Card-holder tables and maintenance (server/tableschema)
+    bool CreateTableSchema(const QString& TableName, const rpc::StreamPtr& XMLStream, const rpc::CallbackPtr& pCallBack,
+                           qint32 UserID);
+    rpc::StreamPtr GetTableSchema(const QString& TableName, const rpc::CallbackPtr& pCallBack, qint32 UserID,
+                                  qint32& FIndex);
+    bool MigrateTableData(const QString& TableName, const QString& TableStruct, const rpc::StreamPtr& pFileData,
+                          const rpc::CallbackPtr& pCallBack, qint32 UserID);
+    bool UpdateTableSchema(const QString& TableName, const rpc::StreamPtr& XMLStream, const QString& DeletedField,
+                           const QString& FieldNameChange, const rpc::CallbackPtr& pCallBack, qint32 UserID);
+    // SchemaFileName from a client must name a file of the Temp folder.
+    void Update_TableList_Schema(const QString& TableName, const QString& SchemaFileName, const QString& ListFields,
+                                 const QString& ParentField);
+    bool UpgradeImageToArchive(const QString& pTableName, const rpc::CallbackPtr& pCallBack);
+    bool FixAutoEmpty(const QString& TableName, const rpc::CallbackPtr& pCallBack, qint32 UserID);
+    void RepairDB(qint32 pUser_ID, const rpc::CallbackPtr& pCallBack, bool DropPosted);
+
     // ---- Module internals used by the provider calls and the other parts
     // Opens DM().Conn on the current data source when it is closed.
     static void EnsureConnected();
@@ -92,6 +108,14 @@ private:
     void setError(const QString& message) { errorText_ = message; }
     // Opens a stored file for the client and records it in the file list.
     rpc::StreamPtr handOut(const QString& path, qint32 autoNo, qint32& FIndex);
+    // Table_List rows: a new one for a created table (its id, 0 on failure).
+    int AddNewTable(const QString& TableName, const QString& SchemaFileName, const QString& ListFields,
+                    const QString& ParentField);
+    void updateTableList(const QString& TableName, const QString& SchemaFileName, const QString& ListFields,
+                         const QString& ParentField);
+    // The uploaded field list in a new Temp file; empty when it did not arrive.
+    QString receiveUpload(const rpc::StreamPtr& stream, const rpc::CallbackPtr& callback);
+    void audit(const QString& remark, const QString& tableName);
 
     rpc::Session& session_;
     Tx11ProviderList provs_;

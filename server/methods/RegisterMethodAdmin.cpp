@@ -53,6 +53,45 @@ void RegisterMethodAdmin(rpc::ServerRegistry& registry)
                 })
         .method(QStringLiteral("CloseProvider"), {T::Text},
                 [](TMethodAdmin& m, Call& c) { return Values{Value::boolean(m.CloseProvider(Text(c, 0)))}; })
+        .method(QStringLiteral("CreateTableSchema"), {T::Text, T::Stream, T::Callback, T::Int32},
+                [](TMethodAdmin& m, Call& c) {
+                    return Values{Value::boolean(m.CreateTableSchema(Text(c, 0), c.param(1).toStream(),
+                                                                     c.param(2).toCallback(), Int(c, 3)))};
+                })
+        .method(QStringLiteral("GetTableSchema"), {T::Text, T::Callback, T::Int32},
+                [](TMethodAdmin& m, Call& c) {
+                    qint32 index = -1;
+                    const auto s = m.GetTableSchema(Text(c, 0), c.param(1).toCallback(), Int(c, 2), index);
+                    return Values{Value::int32(index), Stream(s)};
+                })
+        .method(QStringLiteral("MigrateTableData"), {T::Text, T::Text, T::Stream, T::Callback, T::Int32},
+                [](TMethodAdmin& m, Call& c) {
+                    return Values{Value::boolean(m.MigrateTableData(Text(c, 0), Text(c, 1), c.param(2).toStream(),
+                                                                    c.param(3).toCallback(), Int(c, 4)))};
+                })
+        .method(QStringLiteral("UpdateTableSchema"), {T::Text, T::Stream, T::Text, T::Text, T::Callback, T::Int32},
+                [](TMethodAdmin& m, Call& c) {
+                    return Values{Value::boolean(m.UpdateTableSchema(Text(c, 0), c.param(1).toStream(), Text(c, 2),
+                                                                     Text(c, 3), c.param(4).toCallback(), Int(c, 5)))};
+                })
+        .method(QStringLiteral("UpgradeImageToArchive"), {T::Text, T::Callback},
+                [](TMethodAdmin& m, Call& c) {
+                    return Values{Value::boolean(m.UpgradeImageToArchive(Text(c, 0), c.param(1).toCallback()))};
+                })
+        .method(QStringLiteral("Update_TableList_Schema"), {T::Text, T::Text, T::Text, T::Text},
+                [](TMethodAdmin& m, Call& c) {
+                    m.Update_TableList_Schema(Text(c, 0), Text(c, 1), Text(c, 2), Text(c, 3));
+                    return Values{};
+                })
+        .method(QStringLiteral("RepairDB"), {T::Int32, T::Callback, T::Boolean},
+                [](TMethodAdmin& m, Call& c) {
+                    m.RepairDB(Int(c, 0), c.param(1).toCallback(), c.param(2).toBoolean());
+                    return Values{};
+                })
+        .method(QStringLiteral("FixAutoEmpty"), {T::Text, T::Callback, T::Int32},
+                [](TMethodAdmin& m, Call& c) {
+                    return Values{Value::boolean(m.FixAutoEmpty(Text(c, 0), c.param(1).toCallback(), Int(c, 2)))};
+                })
         .method(QStringLiteral("UpdateLogUser"), {T::Int32, T::Int32, T::Int32, T::Text, T::Int16, T::Double},
                 [](TMethodAdmin& m, Call& c) {
                     m.UpdateLogUser(Int(c, 0), Int(c, 1), Int(c, 2), Text(c, 3), c.param(4).toInt16(),
