@@ -1,5 +1,7 @@
 #include "server/security/LoginThrottle.h"
 
+#include "framework/core/IniSettings.h"
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
@@ -70,6 +72,16 @@ void SetLoginDelayLimits(const LoginDelayLimits& limits)
     Throttle& t = State();
     QMutexLocker lock(&t.mutex);
     t.limits = limits;
+}
+
+LoginDelayLimits ReadLoginDelayLimits()
+{
+    const LoginDelayLimits def;
+    const QString section = QStringLiteral("Security");
+    LoginDelayLimits limits;
+    limits.firstMs = std::max(0, ReadIniSetting(section, QStringLiteral("LoginDelayFirstMs"), def.firstMs).toInt());
+    limits.maxMs = std::max(limits.firstMs, ReadIniSetting(section, QStringLiteral("LoginDelayMaxMs"), def.maxMs).toInt());
+    return limits;
 }
 
 LoginDelayLimits CurrentLoginDelayLimits()

@@ -12,6 +12,10 @@ struct LoginDelayLimits {
 };
 
 void SetLoginDelayLimits(const LoginDelayLimits& limits);
+// The limits from the server INI file: section "Security", keys
+// "LoginDelayFirstMs" and "LoginDelayMaxMs" (defaults above; 0 switches the
+// delay off).
+LoginDelayLimits ReadLoginDelayLimits();
 LoginDelayLimits CurrentLoginDelayLimits();
 
 // The wait the next attempt for this name must make now.

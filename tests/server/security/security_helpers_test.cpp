@@ -9,7 +9,11 @@
 #include "platform/rpc/Session.h"
 #include "server/core/SessionUser.h"
 
+#include "framework/core/AppPaths.h"
+#include "framework/core/IniSettings.h"
+
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace prismara;
@@ -96,4 +100,15 @@ TEST(LoginGuard, OnlyTheLoginCallsBeforeLogin)
     user.User_id = 7;
     SetSessionUser(session, user);
     EXPECT_TRUE(LoginGuard(session, QStringLiteral("TMethodAdmin.Exec")).isEmpty());
+}
+
+TEST(LoginThrottle, LimitsComeFromTheIniFile)
+{
+    QTemporaryDir dir;
+    SetAppFolderForTesting(dir.path());
+    EXPECT_EQ(ReadLoginDelayLimits().firstMs, 500);
+    EXPECT_EQ(ReadLoginDelayLimits().maxMs, 8000);
+    WriteIniSetting("Security", "LoginDelayFirstMs", 0);
+    EXPECT_EQ(ReadLoginDelayLimits().firstMs, 0);
+    SetAppFolderForTesting({});
 }
