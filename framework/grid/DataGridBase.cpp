@@ -296,9 +296,9 @@ GridFieldInfo DataGridBase::fieldInfo(const GridColumn& column) const
     return info;
 }
 
-QVariant DataGridBase::cellValue(int row, int column) const
+QVariant DataGridBase::cellData(int row, int column, int role) const
 {
-    return m_map->data(m_map->index(row, column), Qt::EditRole);
+    return m_map->data(m_map->index(row, column), role);
 }
 
 bool DataGridBase::cellChecked(int row, int column) const
@@ -327,7 +327,7 @@ bool DataGridBase::hasMemoButton(int column) const
 
 QString DataGridBase::cellText(int row, int column) const
 {
-    QString text = m_map->data(m_map->index(row, column), Qt::DisplayRole).toString();
+    QString text = cellData(row, column, Qt::DisplayRole).toString();
     adjustCellText(row, this->column(column), text);
     return text;
 }

@@ -101,8 +101,11 @@ public:
     // The information of the field behind a column. The base reads the type
     // of the first row's value and the editable flag of the source model.
     virtual GridFieldInfo fieldInfo(const GridColumn& column) const;
+    // What a cell holds for a role (display text or edit value); a grid
+    // over a source with an edit buffer shows the buffer in the edited row.
+    virtual QVariant cellData(int row, int column, int role) const;
     // The value and check state of a cell.
-    QVariant cellValue(int row, int column) const;
+    QVariant cellValue(int row, int column) const { return cellData(row, column, Qt::EditRole); }
     bool cellChecked(int row, int column) const;
     bool isCheckBoxColumn(int column) const;
     bool hasMemoButton(int column) const;
