@@ -21,11 +21,20 @@ constexpr bool kLogErrors = false;
 
 bool CanShowBox()
 {
+    return Q60CanShowDialogs();
+}
+
+} // namespace
+
+bool Q60CanShowDialogs()
+{
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app || QThread::currentThread() != app->thread()) return false;
     const QString platform = QGuiApplication::platformName();
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
+
+namespace {
 
 bool StandardPresenter(const Q60Box& box)
 {

@@ -24,6 +24,9 @@ using Q60BoxPresenter = std::function<bool(const Q60Box&)>;
 // returns the previous one. An empty function restores the standard one.
 Q60BoxPresenter SetQ60BoxPresenter(Q60BoxPresenter presenter);
 
+// Whether a modal window may open now: the GUI thread of a program with a display.
+bool Q60CanShowDialogs();
+
 void ShowErrorMsg(const QString& text);
 [[noreturn]] void ShowErrorMsgAbort(const QString& text);
 void ShowErrorMsgPick(const QString& arabic, const QString& english, Qt::LayoutDirection mode);
