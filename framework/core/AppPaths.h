@@ -1,0 +1,27 @@
+#pragma once
+#include <QString>
+
+namespace prismara {
+
+// The program's own folders. Everything a program keeps locally (INI file,
+// .LOG file, Temp, Reports, Skins) lives under AppFolder(): the folder named by
+// the environment variable PRISMARA_HOME when it is set, else the folder of the
+// running executable. All folder names end with '/'.
+QString AppFolder();
+QString ExeBaseName();   // executable file name without folder and extension
+QString IniFileName();   // AppFolder() + ExeBaseName() + ".ini"
+QString LogFileName();   // AppFolder() + ExeBaseName() + ".LOG"
+QString ReportsFolder(); // AppFolder() + "Reports/"
+QString TempFolder();    // AppFolder() + "Temp/"
+QString SkinsFolder();   // AppFolder() + "Skins/"
+QString ButtonsFolder(); // AppFolder() + "Graphics/Buttons/"
+
+// Start-up steps of both programs: seeds the C random generator and fixes
+// the folders above. Idempotent; call before the first form exists.
+void InitAppPaths();
+
+// Tests point the program folder somewhere else. An empty text goes back to
+// the normal rule (PRISMARA_HOME, else the executable's folder).
+void SetAppFolderForTesting(const QString& folder);
+
+} // namespace prismara

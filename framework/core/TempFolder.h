@@ -1,0 +1,12 @@
+#pragma once
+
+namespace prismara {
+
+// Deletes every file and link in TempFolder(). Links are removed as links,
+// never followed, so nothing outside the folder is touched; sub-folders stay.
+// Entries that cannot be deleted (in use elsewhere) are skipped. On the main
+// thread, pending events are processed after each entry so a large folder
+// does not freeze the window. Never throws.
+void ClearTempFolder() noexcept;
+
+} // namespace prismara

@@ -1,0 +1,50 @@
+#include "AppFolderFixture.h"
+
+#include "framework/core/TempFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace prismara;
+
+namespace {
+
+void touch(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+}
+
+} // namespace
+
+TEST_F(AppFolderTest, ClearTempFolderRemovesFilesAndLinksButNothingOutside)
+{
+    QTemporaryDir outside;
+    touch(outside.path() + "/keep.txt");
+    touch(outside.path() + "/target.txt");
+
+    const QString temp = TempFolder();
+    ASSERT_TRUE(QDir().mkpath(temp + "sub"));
+    touch(temp + "a.tmp");
+    touch(temp + ".hidden");
+    touch(temp + "sub/inner.tmp");
+    ASSERT_TRUE(QFile::link(outside.path(), temp + "dirlink"));
+    ASSERT_TRUE(QFile::link(outside.path() + "/target.txt", temp + "filelink"));
+    ASSERT_TRUE(QFile::link(outside.path() + "/gone", temp + "broken"));
+
+    ClearTempFolder();
+
+    EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{"sub"});
+    EXPECT_TRUE(QFile::exists(temp + "sub/inner.tmp"));
+    EXPECT_TRUE(QFile::exists(outside.path() + "/keep.txt"));
+    EXPECT_TRUE(QFile::exists(outside.path() + "/target.txt"));
+}
+
+TEST_F(AppFolderTest, ClearTempFolderWithoutAFolderDoesNothing)
+{
+    ClearTempFolder();
+    EXPECT_FALSE(QDir(TempFolder()).exists());
+}
