@@ -1,11 +1,14 @@
 #include "framework/older/Q60.h"
 
+#include "framework/core/AppPaths.h"
+
 namespace prismara {
 
 void InitQ60()
 {
-    // Nothing of its own: the framework's start-up makes the process settings
-    // and installs the hand cursor that the older set would have loaded.
+    // The same process settings as the framework's own start-up; the hand
+    // cursor it would have loaded is the framework's (none ships here).
+    InitAppPaths();
 }
 
 } // namespace prismara

@@ -41,10 +41,7 @@ bool StandardPresenter(const Q60Box& box)
     if (!CanShowBox()) {
         // No one to ask: errors go to the log, questions take their default.
         if (box.kind == Q60BoxKind::Error || box.kind == Q60BoxKind::Notice) {
-            try {
-                AppendLogLine(box.caption.trimmed() + QStringLiteral(": ") + box.text);
-            } catch (const std::exception&) {
-            }
+            AppendLogLine(box.caption.trimmed() + QStringLiteral(": ") + box.text);
             return true;
         }
         return box.defaultYes;

@@ -2,13 +2,6 @@
 
 namespace prismara {
 
-namespace {
-bool IsSeparator(QChar c, const QString& separators)
-{
-    return c.unicode() <= 0xFF && separators.contains(c);
-}
-} // namespace
-
 bool ContainsArabic(const QString& s)
 {
     // The letters of the Arabic Windows code page that the older unit tested
@@ -23,32 +16,20 @@ bool ContainsArabic(const QString& s)
 
 bool IsBlankQ60(const QString& s)
 {
-    for (QChar c : s)
-        if (c.unicode() > 0x20) return false;
-    return true;
+    return IsBlank(s);
 }
 
-QString ExtractTokenQ60(QString& s, const QString& separators)
+QString ExtractTokenQ60(QString& s, const SeparatorSet& separators)
 {
     qsizetype start = 0;
-    while (start < s.size() && IsSeparator(s[start], separators)) ++start;
-    qsizetype end = start;
-    while (end < s.size() && !IsSeparator(s[end], separators)) ++end;
-    const QString token = s.mid(start, end - start);
-    s.remove(0, end);
-    return token;
+    while (start < s.size() && separators.contains(s[start])) ++start;
+    s.remove(0, start);
+    return ExtractToken(s, separators);
 }
 
-int CountTokensQ60(const QString& s, const QString& separators)
+int CountTokensQ60(const QString& s, const SeparatorSet& separators)
 {
-    int count = 0;
-    bool inToken = false;
-    for (QChar c : s) {
-        const bool sep = IsSeparator(c, separators);
-        if (!sep && !inToken) ++count;
-        inToken = !sep;
-    }
-    return count;
+    return CountTokens(s, separators);
 }
 
 QString BoolToTextQ60(bool b)
@@ -58,7 +39,7 @@ QString BoolToTextQ60(bool b)
 
 bool IsTrueTextQ60(const QString& s)
 {
-    return s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+    return IsTrueText(s);
 }
 
 } // namespace prismara

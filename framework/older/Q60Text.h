@@ -1,5 +1,7 @@
 #pragma once
 // Small text helpers of the older component set.
+#include "framework/core/TextHelpers.h"
+
 #include <QString>
 
 namespace prismara {
@@ -10,11 +12,10 @@ bool ContainsArabic(const QString& s);
 // s is empty after trimming blanks and control characters at both ends.
 bool IsBlankQ60(const QString& s);
 
-// Separators are a set of characters; characters above code 255 never count.
-// Drops every leading separator, then takes the field up to the next one.
-QString ExtractTokenQ60(QString& s, const QString& separators);
-// Number of maximal runs of non-separator characters.
-int CountTokensQ60(const QString& s, const QString& separators);
+// As ExtractToken, except that every leading separator is dropped first.
+QString ExtractTokenQ60(QString& s, const SeparatorSet& separators);
+// As CountTokens.
+int CountTokensQ60(const QString& s, const SeparatorSet& separators);
 
 QString BoolToTextQ60(bool b);
 // s equals "True" ignoring letter case.

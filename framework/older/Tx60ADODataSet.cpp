@@ -1,5 +1,6 @@
 #include "framework/older/Tx60ADODataSet.h"
 
+#include "framework/core/Language.h"
 #include "framework/older/Q60.h"
 #include "framework/older/Q60Seams.h"
 #include "framework/older/Q60SqlNames.h"
@@ -214,7 +215,7 @@ Tx60ADODataSet::CheckResult Tx60ADODataSet::CheckReferringData()
         ShowErrorMsg(FullName() + QStringLiteral(".CheckFields : not specified !."));
         return CheckResult::CannotBeMade;
     }
-    const QString separators = QStringLiteral(";");
+    const SeparatorSet separators{';'};
     if (CountTokensQ60(_CheckFields, separators) == 0 || !connection_) {
         ShowErrorMsg(FullName() + QStringLiteral(".CheckFields : incorrect fields."));
         return CheckResult::CannotBeMade;
@@ -279,7 +280,7 @@ bool Tx60ADODataSet::AskDelete()
 Qt::LayoutDirection Tx60ADODataSet::FormDirection() const
 {
     if (auto* widget = qobject_cast<QWidget*>(parent())) return widget->window()->layoutDirection();
-    return Q60IsArabicUi() ? Qt::RightToLeft : Qt::LeftToRight;
+    return IsArabicUi() ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
 QString Tx60ADODataSet::FullName() const

@@ -1,5 +1,7 @@
 #include "framework/older/Tx60AdoConnection.h"
 
+#include "framework/core/AppPaths.h"
+#include "framework/core/IniSettings.h"
 #include "framework/older/Q60.h"
 #include "framework/older/Q60Seams.h"
 #include "framework/older/Q60SqlNames.h"
@@ -129,14 +131,18 @@ bool Tx60AdoConnection::EnsureConnected()
 
 bool Tx60AdoConnection::LocateDatabaseFile()
 {
-    QString folder = WithSlash(Q60ReadIni(QStringLiteral("App"), identifier_, Q60AppFolder() + QStringLiteral("Data/")));
+    QString folder = WithSlash(ReadIniSetting(QStringLiteral("App"), identifier_, AppFolder() + QStringLiteral("Data/")).toString());
     while (!QFileInfo(folder + _DatabaseFile).isFile()) {
         const QString chosen = Chooser()(folder, _DatabaseFile);
         if (chosen.isEmpty()) return false;
         folder = WithSlash(QFileInfo(chosen).absolutePath());
     }
     dataFolder_ = folder;
-    Q60WriteIni(QStringLiteral("App"), identifier_, folder);
+    try {
+        WriteIniSetting(QStringLiteral("App"), identifier_, folder);
+    } catch (const IniError& e) {
+        ShowErrorMsg(e.message()); // the folder still serves this run
+    }
     return true;
 }
 
@@ -229,10 +235,7 @@ std::unique_ptr<QSqlQuery> Tx60AdoConnection::OpenRecordset(const QString& sql, 
     if (!query->exec(sql)) {
         const QString message = query->lastError().text();
         ShowErrorMsg(message + '\n' + sql);
-        try {
-            AppendLogLine(QStringLiteral("OpenRecordset: ") + message + '\n' + sql);
-        } catch (const Q60LogError&) {
-        }
+        AppendLogLine(QStringLiteral("OpenRecordset: ") + message + '\n' + sql);
         return nullptr;
     }
     return query;

@@ -1,5 +1,6 @@
 #include "framework/older/Tx60Security.h"
 
+#include "framework/core/Language.h"
 #include "framework/older/Q60.h"
 #include "framework/older/Q60Seams.h"
 
@@ -15,7 +16,7 @@ QString Tx60Security::About() const
 bool Tx60Security::Check(bool allowed, const QString& arabic, const QString& english) const
 {
     if (!allowed && ShowError)
-        ShowErrorMsgPick(arabic, english, Q60IsArabicUi() ? Qt::RightToLeft : Qt::LeftToRight);
+        ShowErrorMsgPick(arabic, english, IsArabicUi() ? Qt::RightToLeft : Qt::LeftToRight);
     return allowed;
 }
 

@@ -1,4 +1,6 @@
+#include "framework/core/AppPaths.h"
 #include "framework/older/Q60.h"
+#include "tests/framework/core/AppFolderFixture.h"
 #include "framework/older/Q60Seams.h"
 #include "tests/framework/older/Q60BoxRecorder.h"
 
@@ -55,11 +57,11 @@ TEST(Q60Text, ContainsArabic)
 TEST(Q60Text, TokensBlanksAndBooleans)
 {
     QString s = QStringLiteral(";;a;;b");
-    EXPECT_EQ(ExtractTokenQ60(s, ";"), "a");
-    EXPECT_EQ(ExtractTokenQ60(s, ";"), "b");
-    EXPECT_EQ(ExtractTokenQ60(s, ";"), "");
-    EXPECT_EQ(CountTokensQ60(QStringLiteral(",a,,b,"), ","), 2);
-    EXPECT_EQ(CountTokensQ60(QStringLiteral("بأب"), QStringLiteral("أ")), 1); // no separator above 255
+    EXPECT_EQ(ExtractTokenQ60(s, {';'}), "a");
+    EXPECT_EQ(ExtractTokenQ60(s, {';'}), "b");
+    EXPECT_EQ(ExtractTokenQ60(s, {';'}), "");
+    EXPECT_EQ(CountTokensQ60(QStringLiteral(",a,,b,"), {','}), 2);
+    EXPECT_EQ(CountTokensQ60(QStringLiteral("بأب"), SeparatorSet(QStringLiteral("أ"))), 1); // no separator above 255
     EXPECT_TRUE(IsBlankQ60(QStringLiteral(" \t\r\n")));
     EXPECT_FALSE(IsBlankQ60(QStringLiteral(" x ")));
     EXPECT_EQ(BoolToTextQ60(true), "True");
@@ -154,16 +156,15 @@ TEST(Q60SendKeys, TypesIntoTheFocusWidgetOfThisProgram)
     EXPECT_EQ(edit.text(), "Ho!");
 }
 
-TEST(Q60Log, AppendsLines)
+class Q60Log : public AppFolderTest {};
+
+TEST_F(Q60Log, AppendsLines)
 {
-    QTemporaryDir dir;
-    qputenv("PRISMARA_HOME", dir.path().toUtf8());
     AppendLogLine(QStringLiteral("first"));
     AppendLogLine(QStringLiteral("ثاني"));
-    QFile file(Q60LogFileName());
+    QFile file(LogFileName());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()), QStringLiteral("first\nثاني\n"));
-    qunsetenv("PRISMARA_HOME");
 }
 
 } // namespace

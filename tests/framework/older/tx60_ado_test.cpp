@@ -1,3 +1,5 @@
+#include "framework/core/AppPaths.h"
+#include "framework/core/IniSettings.h"
 #include "framework/older/Q60Seams.h"
 #include "framework/older/Tx60ADODataSet.h"
 #include "framework/older/Tx60AdoConnection.h"
@@ -19,7 +21,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(home_.isValid());
-        qputenv("PRISMARA_HOME", home_.path().toUtf8());
+        SetAppFolderForTesting(home_.path());
         QDir(home_.path()).mkpath("Data");
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "tx60-setup");
@@ -44,7 +46,7 @@ protected:
         conn_.setObjectName("Conn");
         conn_._DatabaseFile = "app.db";
     }
-    void TearDown() override { qunsetenv("PRISMARA_HOME"); }
+    void TearDown() override { SetAppFolderForTesting(QString()); }
 
     int Rows(const QString& sql)
     {
@@ -85,8 +87,8 @@ TEST_F(Tx60AdoTest, LocatesTheDatabaseFileAndRemembersItsFolder)
     });
     EXPECT_TRUE(conn_.LocateDatabaseFile());
     EXPECT_EQ(asked, 0);
-    EXPECT_EQ(conn_.DataFolder(), Q60AppFolder() + "Data/");
-    EXPECT_EQ(Q60ReadIni("App", "Data path", {}), Q60AppFolder() + "Data/");
+    EXPECT_EQ(conn_.DataFolder(), AppFolder() + "Data/");
+    EXPECT_EQ(ReadIniSetting("App", "Data path", {}).toString(), AppFolder() + "Data/");
 
     conn_._DatabaseFile = "moved.db";
     EXPECT_FALSE(conn_.Connect()); // the chooser was cancelled
@@ -97,7 +99,7 @@ TEST_F(Tx60AdoTest, LocatesTheDatabaseFileAndRemembersItsFolder)
     ASSERT_TRUE(QFile::copy(home_.path() + "/Data/app.db", elsewhere + "moved.db"));
     Tx60AdoConnection::SetFileChooser([&](const QString&, const QString& name) { return elsewhere + name; });
     EXPECT_TRUE(conn_.Connect());
-    EXPECT_EQ(Q60ReadIni("App", "Data path", {}), elsewhere);
+    EXPECT_EQ(ReadIniSetting("App", "Data path", {}).toString(), elsewhere);
     Tx60AdoConnection::SetFileChooser(previous);
 }
 
