@@ -1,16 +1,16 @@
 #pragma once
-// Names that the older data components put into SQL: checked against a
-// strict pattern, then quoted for the connection's driver.
+// Names and values that the older data components put into SQL, through the
+// engine dialects: names are checked, then quoted; values made bindable.
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 
 namespace prismara {
 
-// Letters, digits, '_' and inner blanks, starting with a letter or '_',
-// at most 64 characters (the older set's table-name limit).
 bool IsValidSqlName(const QString& name);
-
-// The name quoted for the driver, or an empty text when it is not valid.
+// The name quoted for the connection's engine, or an empty text when it is not valid.
 QString QuoteSqlName(const QSqlDatabase& db, const QString& name);
+// A value as the connection's engine stores it (Booleans as 0/1).
+QVariant SqlBindValue(const QSqlDatabase& db, const QVariant& value);
 
 } // namespace prismara

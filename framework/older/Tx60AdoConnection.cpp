@@ -203,7 +203,7 @@ void Tx60AdoConnection::GetFieldValue(const QString& table, const QString& field
     }
     QSqlQuery query(Database());
     bool ok = query.prepare(sql);
-    for (const QVariant& v : binds) query.addBindValue(v);
+    for (const QVariant& v : binds) query.addBindValue(SqlBindValue(Database(), v));
     ok = ok && query.exec();
     if (!ok) {
         ShowErrorMsg(query.lastError().text() + '\n' + sql);
@@ -308,7 +308,7 @@ void Tx60AdoConnection::RegisterFunctions()
     QSqlQuery insert(db);
     auto run = [&](const QString& sql, const QVariantList& values) {
         if (!insert.prepare(sql)) return false;
-        for (const QVariant& v : values) insert.addBindValue(v);
+        for (const QVariant& v : values) insert.addBindValue(SqlBindValue(db, v));
         return insert.exec();
     };
     for (const QPointer<Tx60AdoSecurity>& security : securities_) {

@@ -42,7 +42,7 @@ bool Tx60AdoSecurity::LoadRights(const QVariant& userId)
     QSqlQuery query(db);
     query.prepare(QStringLiteral("Select * From ") + perm + QStringLiteral(" Where (") + userColumn
                   + QStringLiteral("=?) And (") + funcColumn + QStringLiteral("=?);"));
-    query.addBindValue(userId);
+    query.addBindValue(SqlBindValue(db, userId));
     query.addBindValue(Func_id);
     if (!query.exec() || !query.next()) return false;
 

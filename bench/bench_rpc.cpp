@@ -1,0 +1,77 @@
+// Round trips of a trivial remote call on loopback, over TCP and HTTP, with
+// one and with sixteen clients (each on its own thread and connection).
+#include "platform/rpc/Connection.h"
+#include "platform/rpc/RpcServer.h"
+#include "platform/rpc/Session.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+using namespace prismara::rpc;
+
+namespace {
+
+struct Ping {};
+
+RpcServer* g_server = nullptr;
+
+void startServer()
+{
+    auto registry = std::make_shared<ServerRegistry>();
+    registry->addClass<Ping>(QStringLiteral("TBench"), [](Session&) { return std::make_unique<Ping>(); })
+        .method(QStringLiteral("Ping"), {ValueType::Int32},
+                [](Ping&, Call& c) { return Values{Value::int32(c.param(0).toInt32() + 1)}; });
+    ServerConfig config;
+    config.address = QHostAddress::LocalHost;
+    config.tcpPort = 0;
+    config.httpPort = 0;
+    g_server = new RpcServer(registry, config);
+    g_server->start();
+}
+
+void roundTrips(benchmark::State& state, ConnectionParams::Protocol protocol)
+{
+    ConnectionParams params;
+    params.protocol = protocol;
+    params.host = QStringLiteral("127.0.0.1");
+    params.port = protocol == ConnectionParams::Protocol::Tcp ? g_server->tcpPort() : g_server->httpPort();
+    Connection connection;
+    connection.open(params);
+    Command ping(connection);
+    ping.prepare(QStringLiteral("TBench.Ping"));
+    qint32 n = 0;
+    for (auto _ : state) {
+        ping.setInt32(0, n);
+        ping.execute();
+        n = ping.result(0).toInt32();
+    }
+    if (n != qint32(state.iterations()))
+        state.SkipWithError("wrong answers");
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_TcpRoundTrip(benchmark::State& state)
+{
+    roundTrips(state, ConnectionParams::Protocol::Tcp);
+}
+
+void BM_HttpRoundTrip(benchmark::State& state)
+{
+    roundTrips(state, ConnectionParams::Protocol::Http);
+}
+
+BENCHMARK(BM_TcpRoundTrip)->Threads(1)->Threads(16)->UseRealTime();
+BENCHMARK(BM_HttpRoundTrip)->Threads(1)->Threads(16)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    startServer();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete g_server;
+    return 0;
+}

@@ -1,0 +1,172 @@
+#include "platform/imaging/PictureCodec.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QPainter>
+
+#include <Magick++.h>
+
+#include <mutex>
+
+namespace prismara::imaging {
+
+namespace {
+
+void initializeMagick()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { Magick::InitializeMagick(nullptr); });
+}
+
+QString magickMessage(const std::exception& error)
+{
+    return QString::fromLocal8Bit(error.what());
+}
+
+Magick::Image toMagick(const QImage& image)
+{
+    initializeMagick();
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    // Rows of RGBA8888 are width * 4 bytes, always 32-bit aligned: no padding.
+    Magick::Image magick(rgba.width(), rgba.height(), "RGBA", Magick::CharPixel, rgba.constBits());
+    magick.matte(image.hasAlphaChannel());
+    return magick;
+}
+
+QImage fromMagick(Magick::Image& magick)
+{
+    const int width = int(magick.columns());
+    const int height = int(magick.rows());
+    QImage image(width, height, QImage::Format_RGBA8888);
+    magick.write(0, 0, width, height, "RGBA", Magick::CharPixel, image.bits());
+    return magick.matte() ? image : image.convertToFormat(QImage::Format_RGB32);
+}
+
+QByteArray writeMagick(Magick::Image& magick, const char* format)
+{
+    Magick::Blob blob;
+    magick.magick(format);
+    magick.write(&blob);
+    return QByteArray(static_cast<const char*>(blob.data()), qsizetype(blob.length()));
+}
+
+QByteArray writeWithQt(const QImage& image, const char* format, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (quality >= 0)
+        writer.setQuality(std::min(quality, 100));
+    if (!writer.write(image))
+        throw ImagingError(QStringLiteral("Cannot encode the picture: %1").arg(writer.errorString()));
+    return bytes;
+}
+
+// JPEG has no transparency: transparent parts become white, not black.
+QImage flattenedOnWhite(const QImage& image)
+{
+    if (!image.hasAlphaChannel())
+        return image;
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.setDotsPerMeterX(image.dotsPerMeterX());
+    flat.setDotsPerMeterY(image.dotsPerMeterY());
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, image);
+    return flat;
+}
+
+Magick::CompressionType magickCompression(TiffCompression compression)
+{
+    switch (compression) {
+    case TiffCompression::Lzw: return Magick::LZWCompression;
+    case TiffCompression::Group3: return Magick::FaxCompression;
+    case TiffCompression::Group4: return Magick::Group4Compression;
+    case TiffCompression::Rle: return Magick::RLECompression;
+    case TiffCompression::None: return Magick::NoCompression;
+    }
+    return Magick::LZWCompression;
+}
+
+} // namespace
+
+QImage decodePicture(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    QImage image = QImage::fromData(bytes);
+    if (!image.isNull())
+        return image;
+    initializeMagick();
+    try {
+        Magick::Blob blob(bytes.constData(), std::size_t(bytes.size()));
+        Magick::Image magick;
+        magick.read(blob);
+        if (magick.columns() == 0 || magick.rows() == 0)
+            return {};
+        return fromMagick(magick);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QByteArray encodeBmp(const QImage& image, BmpDepth depth, int pixelsPerInch)
+{
+    if (image.isNull())
+        throw ImagingError(QStringLiteral("No picture to encode"));
+    try {
+        Magick::Image magick = toMagick(image);
+        switch (depth) {
+        case BmpDepth::Mono1:
+            magick.matte(false);
+            magick.type(Magick::BilevelType);
+            break;
+        case BmpDepth::True24:
+            magick.matte(false);
+            magick.type(Magick::TrueColorType);
+            break;
+        case BmpDepth::Argb32:
+            magick.matte(true);
+            magick.type(Magick::TrueColorMatteType);
+            break;
+        }
+        if (pixelsPerInch > 0) {
+            magick.resolutionUnits(Magick::PixelsPerInchResolution);
+            magick.density(Magick::Geometry(unsigned(pixelsPerInch), unsigned(pixelsPerInch)));
+        }
+        return writeMagick(magick, "BMP");
+    } catch (const std::exception& error) {
+        throw ImagingError(QStringLiteral("Cannot encode the picture as BMP: %1").arg(magickMessage(error)));
+    }
+}
+
+QByteArray encodePicture(const QImage& image, PictureFormat format, int quality)
+{
+    if (image.isNull())
+        throw ImagingError(QStringLiteral("No picture to encode"));
+    switch (format) {
+    case PictureFormat::Png:
+        return writeWithQt(image, "png", -1);
+    case PictureFormat::Jpeg:
+        return writeWithQt(flattenedOnWhite(image), "jpeg", quality);
+    case PictureFormat::Bmp:
+        if (!image.hasAlphaChannel())
+            return writeWithQt(image.convertToFormat(QImage::Format_RGB32), "bmp", -1);
+        return encodeBmp(image, BmpDepth::Argb32);
+    case PictureFormat::Gif:
+    case PictureFormat::Tiff:
+        break;
+    }
+    try {
+        Magick::Image magick = toMagick(image);
+        if (format == PictureFormat::Gif)
+            return writeMagick(magick, "GIF");
+        magick.compressType(magickCompression(tiffCompressionFromQuality(quality)));
+        return writeMagick(magick, "TIFF");
+    } catch (const std::exception& error) {
+        throw ImagingError(QStringLiteral("Cannot encode the picture: %1").arg(magickMessage(error)));
+    }
+}
+
+} // namespace prismara::imaging

@@ -1,0 +1,26 @@
+#pragma once
+
+// Reading and writing pictures in memory. Qt reads and writes what it can;
+// GraphicsMagick reads what Qt cannot and writes GIF, compressed TIFF and
+// 1- and 32-bit BMP. No encoder is written here by hand.
+
+#include "platform/imaging/PictureFormats.h"
+
+#include <QByteArray>
+#include <QImage>
+
+namespace prismara::imaging {
+
+// A null image when the bytes are not a picture.
+QImage decodePicture(const QByteArray& bytes);
+
+// Encodes a picture in one of the conversion formats. Quality: JPEG encoder
+// quality 0..100 (negative: the encoder's default); TIFF compression (see
+// tiffCompressionFromQuality); ignored for GIF, PNG and BMP. BMP is 32-bit
+// when the picture has transparency, else 24-bit. Throws ImagingError.
+QByteArray encodePicture(const QImage& image, PictureFormat format, int quality);
+
+// A BMP of the given depth; pixelsPerInch > 0 is written as the resolution.
+QByteArray encodeBmp(const QImage& image, BmpDepth depth, int pixelsPerInch = 0);
+
+} // namespace prismara::imaging

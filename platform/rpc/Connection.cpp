@@ -1,0 +1,96 @@
+#include "platform/rpc/Connection.h"
+
+#include "platform/rpc/ClientTransport.h"
+#include "platform/rpc/RpcError.h"
+
+#include <QThread>
+
+namespace prismara::rpc {
+
+Connection::Connection() = default;
+Connection::~Connection() = default;
+
+void Connection::open(const QStringList& paramLines)
+{
+    if (isOpen())
+        return;
+    open(ConnectionParams::fromLines(paramLines));
+}
+
+void Connection::open(const ConnectionParams& params)
+{
+    if (isOpen())
+        return;
+    m_transport = params.protocol == ConnectionParams::Protocol::Tcp ? openTcpTransport(params)
+                                                                     : openHttpTransport(params);
+    m_params = params;
+    m_owner = QThread::currentThread();
+}
+
+void Connection::close()
+{
+    if (m_inCall)
+        throw RpcError(QStringLiteral("The connection cannot close during a call"));
+    if (m_transport)
+        m_transport->close();
+    m_transport.reset();
+}
+
+bool Connection::isOpen() const
+{
+    return m_transport && m_transport->isOpen();
+}
+
+QString Connection::sessionId() const
+{
+    return m_transport ? m_transport->sessionId() : QString();
+}
+
+Values Connection::call(const QString& method, const Values& params)
+{
+    if (!m_transport)
+        throw RpcError(QStringLiteral("The connection to the server is not open"));
+    if (QThread::currentThread() != m_owner)
+        throw RpcError(QStringLiteral("The connection belongs to another thread"));
+    if (m_inCall)
+        throw RpcError(QStringLiteral("Another call is in progress on this connection"));
+    m_inCall = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_inCall};
+    return m_transport->call(method, params);
+}
+
+void Command::prepare(const QString& methodName)
+{
+    m_method = methodName;
+    m_params.clear();
+    m_results.clear();
+}
+
+void Command::setParam(int ordinal, const Value& value)
+{
+    if (ordinal < 0 || ordinal > 1024)
+        throw RpcError(QStringLiteral("Invalid parameter ordinal %1").arg(ordinal));
+    while (m_params.size() <= ordinal)
+        m_params.append(Value());
+    m_params[ordinal] = value;
+}
+
+void Command::execute()
+{
+    if (m_method.isEmpty())
+        throw RpcError(QStringLiteral("The command is not prepared"));
+    m_results.clear();
+    m_results = m_connection.call(m_method, m_params);
+}
+
+const Value& Command::result(int ordinal) const
+{
+    if (ordinal < 0 || ordinal >= m_results.size())
+        throw RpcError(QStringLiteral("%1 returned no value %2").arg(m_method).arg(ordinal));
+    return m_results[ordinal];
+}
+
+} // namespace prismara::rpc

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/rpc/Frame.h"
+#include "platform/rpc/Message.h"
+
+#include <QString>
+#include <optional>
+
+class QTcpSocket;
+
+namespace prismara::rpc {
+
+struct ChannelLimits {
+    qint64 maxFrameBytes = kDefaultMaxFrameBytes;
+    qint64 maxStreamBytes = qint64(4) * 1024 * 1024 * 1024;
+    int ioTimeoutMs = 120000;       // silence of the peer inside a call
+    int chunkBytes = 64 * 1024;
+    QString tempFolder;             // where incoming streams are written; empty = system temp
+};
+
+// Messages over one socket, used with blocking waits on the socket's own
+// thread. Both ends use it: the server inside a call (stream chunks,
+// callback replies), the client for the whole call.
+class FrameChannel {
+public:
+    FrameChannel(QTcpSocket& socket, ChannelLimits limits);
+
+    void send(const Message& message);
+    // Waits up to the I/O timeout; TransportError when the peer goes away,
+    // ProtocolError for a bad frame.
+    Message receive();
+    // A message from data that has already arrived, without waiting.
+    std::optional<Message> tryReceive();
+
+    // Sends the contents of every present stream among the values, in order.
+    void sendStreams(const Values& values);
+    // Replaces every stream placeholder among the values by a temporary file
+    // holding the contents that follow on the wire.
+    void receiveStreams(Values& values);
+
+    const ChannelLimits& limits() const { return m_limits; }
+    QTcpSocket& socket() { return m_socket; }
+
+private:
+    void readAvailable();
+    void throttle();
+    StreamPtr receiveStream(int slot);
+
+    QTcpSocket& m_socket;
+    ChannelLimits m_limits;
+    FrameReader m_reader;
+};
+
+} // namespace prismara::rpc

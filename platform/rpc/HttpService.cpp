@@ -1,0 +1,288 @@
+#include "platform/rpc/HttpService.h"
+
+#include "platform/rpc/JsonForm.h"
+#include "platform/rpc/RpcError.h"
+#include "platform/rpc/ServerCore.h"
+#include "platform/rpc/SocketFactory.h"
+
+#include <QJsonArray>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QUrl>
+
+namespace prismara::rpc {
+
+struct HttpService::Connection {
+    quint64 id = 0;
+    QTcpSocket* socket = nullptr;
+    QByteArray buffer;
+    bool busy = false;          // a request is running on a session thread
+    bool continueSent = false;  // "100 Continue" already written for this request
+    bool keepAlive = true;
+};
+
+namespace {
+
+// Calls that the server makes to a callback during an HTTP call: listed in
+// the answer for the client to replay; the server gets null back.
+class ListedCallback : public Callback {
+public:
+    ListedCallback(QJsonArray& list, int ordinal) : m_list(list), m_ordinal(ordinal) {}
+    QJsonValue execute(const QJsonValue& value) override
+    {
+        m_list.append(QJsonObject{{QStringLiteral("param"), m_ordinal}, {QStringLiteral("value"), value}});
+        return QJsonValue::Null;
+    }
+
+private:
+    QJsonArray& m_list;
+    int m_ordinal;
+};
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 100: return "Continue";
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 411: return "Length Required";
+    case 413: return "Payload Too Large";
+    case 431: return "Request Header Fields Too Large";
+    default: return "Internal Server Error";
+    }
+}
+
+// The path after "datasnap/", split into decoded segments; nullopt when the
+// path has no "datasnap/" part. Anything before it (a URL path that a proxy
+// kept) is ignored.
+std::optional<QStringList> datasnapSegments(const QByteArray& target)
+{
+    QByteArray path = target;
+    const qsizetype query = path.indexOf('?');
+    if (query >= 0)
+        path.truncate(query);
+    const qsizetype at = path.indexOf("/datasnap/");
+    if (at < 0)
+        return std::nullopt;
+    QStringList segments;
+    for (const QByteArray& raw : path.mid(at + 10).split('/')) {
+        if (!raw.isEmpty())
+            segments.append(QUrl::fromPercentEncoding(raw));
+    }
+    return segments;
+}
+
+} // namespace
+
+HttpService::HttpService(ServerCore& core) : QObject(&core), m_core(core) {}
+
+HttpService::~HttpService()
+{
+    close();
+}
+
+QString HttpService::listen(const QHostAddress& address, quint16 port)
+{
+    m_listener = new DescriptorListener([this](qintptr d) { accept(d); });
+    m_listener->setParent(this);
+    if (!m_listener->listen(address, port))
+        return QStringLiteral("Cannot listen on HTTP port %1: %2").arg(port).arg(m_listener->errorString());
+    return {};
+}
+
+quint16 HttpService::port() const
+{
+    return m_listener ? m_listener->serverPort() : 0;
+}
+
+void HttpService::close()
+{
+    if (m_listener)
+        m_listener->close();
+    const auto connections = m_connections;
+    for (Connection* c : connections)
+        drop(c);
+}
+
+void HttpService::accept(qintptr descriptor)
+{
+    QTcpSocket* socket = acceptSocket(descriptor, m_core.tls());
+    if (!socket)
+        return;
+    auto* c = new Connection;
+    c->id = m_nextId++;
+    c->socket = socket;
+    socket->setParent(this);
+    m_connections.insert(c->id, c);
+    connect(socket, &QTcpSocket::readyRead, this, [this, c] { onReadyRead(c); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, id = c->id] {
+        if (Connection* gone = m_connections.value(id))
+            drop(gone);
+    });
+}
+
+void HttpService::drop(Connection* c)
+{
+    m_connections.remove(c->id);
+    c->socket->disconnect(this);
+    c->socket->abort();
+    c->socket->deleteLater();
+    delete c;
+}
+
+void HttpService::onReadyRead(Connection* c)
+{
+    if (c->busy)
+        return;  // the next request waits until this one is answered
+    c->buffer += c->socket->readAll();
+    try {
+        const std::optional<ParsedHead> parsed = parseHttpHead(c->buffer);
+        if (!parsed)
+            return;
+        const HttpHead& head = parsed->head;
+        if (head.hasHeader("Transfer-Encoding")) {
+            c->keepAlive = false;
+            writeResponse(c, {411, jsonErrorBody(QStringLiteral("Send the body with a Content-Length")), {}});
+            return;
+        }
+        const qint64 length = head.contentLength();
+        if (length > m_core.config().maxHttpBodyBytes) {
+            c->keepAlive = false;
+            writeResponse(c, {413, jsonErrorBody(QStringLiteral("The request body is too large")), {}});
+            return;
+        }
+        if (c->buffer.size() - parsed->size < length) {
+            if (!c->continueSent && head.header("Expect").compare("100-continue", Qt::CaseInsensitive) == 0) {
+                c->continueSent = true;
+                c->socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+            }
+            return;
+        }
+        const QByteArray body = c->buffer.mid(parsed->size, length);
+        c->buffer.remove(0, parsed->size + length);
+        c->continueSent = false;
+        const QByteArray connection = head.header("Connection");
+        c->keepAlive = head.third == "HTTP/1.1" ? connection.compare("close", Qt::CaseInsensitive) != 0
+                                                : connection.compare("keep-alive", Qt::CaseInsensitive) == 0;
+        handleRequest(c, head, body);
+    } catch (const ProtocolError& e) {
+        c->keepAlive = false;
+        writeResponse(c, {e.message().contains(QLatin1String("too long")) ? 431 : 400, jsonErrorBody(e.message()), {}});
+    }
+}
+
+void HttpService::handleRequest(Connection* c, const HttpHead& head, const QByteArray& body)
+{
+    const std::optional<QStringList> segments = datasnapSegments(head.second);
+    const bool rpc = segments && segments->size() == 1 && segments->first() == QLatin1String("rpc");
+    const bool rest = segments && segments->size() >= 3 && segments->first() == QLatin1String("rest");
+    if (!rpc && !rest) {
+        writeResponse(c, {404, jsonErrorBody(QStringLiteral("Not found")), {}});
+        return;
+    }
+    if ((rpc && head.first != "POST") || (rest && head.first != "GET")) {
+        writeResponse(c, {405, jsonErrorBody(QStringLiteral("Use POST for rpc and GET for rest")), {}});
+        return;
+    }
+
+    std::shared_ptr<Session> session;
+    const QByteArray requested = sessionIdFromPragma(head.header("Pragma"));
+    if (requested.isEmpty()) {
+        session = m_core.newSession(Session::Transport::Http, c->socket->peerAddress().toString());
+    } else {
+        session = m_core.findSession(QString::fromLatin1(requested));
+        if (!session || session->transport() != Session::Transport::Http) {
+            writeResponse(c, {404, jsonErrorBody(QStringLiteral("Session %1 not found or expired")
+                                                     .arg(QString::fromLatin1(requested.left(64)))), {}});
+            return;
+        }
+    }
+    if (rpc) {
+        dispatch(c, session, QString(), body, {}, true);
+    } else {
+        const QString method = segments->at(1) + QLatin1Char('.') + segments->at(2);
+        dispatch(c, session, method, {}, segments->mid(3), false);
+    }
+}
+
+void HttpService::dispatch(Connection* c, std::shared_ptr<Session> session, const QString& restMethod,
+                           const QByteArray& body, const QStringList& pathParams, bool jsonForm)
+{
+    c->busy = true;
+    session->setBusy(true);
+    session->touch();
+    const quint64 connectionId = c->id;
+    const ServerCore* core = &m_core;
+    QPointer<HttpService> self(this);
+    session->post([self, core, session, connectionId, restMethod, body, pathParams, jsonForm] {
+        Response response;
+        response.sessionId = session->id().toLatin1();
+        QJsonArray callbacks;
+        try {
+            QString name = restMethod;
+            QJsonArray params;
+            if (jsonForm) {
+                const JsonRequest request = parseJsonRequest(body);
+                name = request.method;
+                params = request.params;
+            }
+            const MethodInfo& method = core->registry().resolve(*session, name);
+            const Values values =
+                jsonForm ? valuesFromJson(method, params,
+                                          [&callbacks](int i) { return std::make_shared<ListedCallback>(callbacks, i); },
+                                          core->config().limits.tempFolder)
+                         : valuesFromPath(method, pathParams);
+            const Values results = core->registry().execute(*session, method, values, core->config().log);
+            response.body = jsonAnswerBody(results, callbacks);
+        } catch (const ProtocolError& e) {
+            response.status = 400;
+            response.body = jsonErrorBody(e.message());
+        } catch (const RpcError& e) {
+            response.status = 500;
+            response.body = jsonErrorBody(e.message());
+        } catch (const std::exception& e) {
+            response.status = 500;
+            response.body = jsonErrorBody(QString::fromUtf8(e.what()));
+        }
+        session->touch();
+        session->setBusy(false);
+        // Session threads end before the service goes, so `self` is alive here.
+        QMetaObject::invokeMethod(self.data(), [self, connectionId, response] {
+            if (self)
+                self->respond(connectionId, response);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void HttpService::respond(quint64 connectionId, const Response& response)
+{
+    Connection* c = m_connections.value(connectionId);
+    if (!c)
+        return;
+    c->busy = false;
+    writeResponse(c, response);
+    if (m_connections.contains(connectionId) && c->keepAlive && (!c->buffer.isEmpty() || c->socket->bytesAvailable() > 0))
+        onReadyRead(c);
+}
+
+void HttpService::writeResponse(Connection* c, const Response& response)
+{
+    QByteArray out;
+    out.reserve(response.body.size() + 256);
+    out += "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    out += "Content-Type: application/json; charset=utf-8\r\n";
+    out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    if (!response.sessionId.isEmpty())
+        out += "Pragma: dssession=" + response.sessionId + "\r\n";
+    out += c->keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+    out += response.body;
+    c->socket->write(out);
+    c->socket->flush();
+    if (!c->keepAlive) {
+        c->socket->disconnectFromHost();
+    }
+}
+
+} // namespace prismara::rpc

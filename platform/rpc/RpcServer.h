@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/rpc/FrameChannel.h"
+#include "platform/rpc/ServerRegistry.h"
+
+#include <QHostAddress>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace prismara::rpc {
+
+struct ServerConfig {
+    QHostAddress address = QHostAddress::Any;
+    std::optional<quint16> tcpPort;   // absent: no TCP transport; 0: any free port
+    std::optional<quint16> httpPort;  // absent: no HTTP transport; 0: any free port
+    QString certificateFile;          // TLS on both transports when both files are set
+    QString privateKeyFile;
+    int sessionIdleTimeoutMs = 1200000;  // HTTP sessions
+    qint64 maxHttpBodyBytes = qint64(256) * 1024 * 1024;
+    ChannelLimits limits;             // frames, streams, I/O timeout, temp folder
+    LogSink log;                      // "ServerError..." lines; called from any thread
+};
+
+class ServerCore;
+
+// The remote-method server: TCP and HTTP listeners on a thread of their own,
+// one thread per session.
+class RpcServer {
+public:
+    RpcServer(std::shared_ptr<const ServerRegistry> registry, ServerConfig config);
+    ~RpcServer();
+
+    // Starts listening; raises RpcError (port in use, unreadable certificate).
+    void start();
+    // Closes the listeners and ends every session.
+    void stop();
+
+    bool isRunning() const { return m_core != nullptr; }
+    quint16 tcpPort() const;
+    quint16 httpPort() const;
+    int sessionCount() const;
+
+private:
+    std::shared_ptr<const ServerRegistry> m_registry;
+    ServerConfig m_config;
+    class QThread* m_thread = nullptr;
+    ServerCore* m_core = nullptr;
+};
+
+} // namespace prismara::rpc

@@ -1,0 +1,174 @@
+#include "platform/rpc/TcpServerConnection.h"
+
+#include "platform/rpc/RpcError.h"
+#include "platform/rpc/Session.h"
+
+#include <QTcpSocket>
+
+namespace prismara::rpc {
+
+namespace {
+
+// The server's stand-in for a client callback object: each call goes to the
+// client as a message, and the client's answer comes back on the same
+// connection while the method waits. Usable only during its own call.
+class WireCallback : public Callback {
+public:
+    WireCallback(FrameChannel& channel, int slot) : m_channel(&channel), m_slot(slot) {}
+
+    QJsonValue execute(const QJsonValue& value) override
+    {
+        if (!m_channel)
+            throw RpcError(QStringLiteral("A callback was used after its call ended"));
+        try {
+            Message request;
+            request.kind = Message::Kind::CallbackRequest;
+            request.slot = m_slot;
+            request.json = value;
+            m_channel->send(request);
+            const Message reply = m_channel->receive();
+            if (reply.kind != Message::Kind::CallbackReply)
+                throw ProtocolError(QStringLiteral("Expected a callback reply"));
+            if (!reply.error.isNull())
+                throw RpcError(reply.error);
+            return reply.json;
+        } catch (const ProtocolError& e) {
+            m_broken = e.message();
+            throw;
+        } catch (const TransportError& e) {
+            m_broken = e.message();
+            throw;
+        }
+    }
+
+    void detach() { m_channel = nullptr; }
+    const QString& broken() const { return m_broken; }
+
+private:
+    FrameChannel* m_channel;
+    int m_slot;
+    QString m_broken;
+};
+
+} // namespace
+
+TcpServerConnection::TcpServerConnection(Session& session, const ServerRegistry& registry, QTcpSocket* socket,
+                                         const ChannelLimits& limits, LogSink log, std::function<void()> onClosed)
+    : m_session(session),
+      m_registry(registry),
+      m_socket(socket),
+      m_channel(*socket, limits),
+      m_log(std::move(log)),
+      m_onClosed(std::move(onClosed))
+{
+    m_socket->setParent(this);
+    connect(m_socket, &QTcpSocket::readyRead, this, &TcpServerConnection::onReadyRead);
+    connect(m_socket, &QTcpSocket::disconnected, this, &TcpServerConnection::closeConnection);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, [this] {
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            closeConnection();
+    });
+    if (m_socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &TcpServerConnection::onReadyRead, Qt::QueuedConnection);
+}
+
+TcpServerConnection::~TcpServerConnection()
+{
+    m_socket->disconnect(this);
+    m_socket->abort();
+}
+
+void TcpServerConnection::onReadyRead()
+{
+    if (m_inCall || m_closed)
+        return;
+    try {
+        while (!m_closed) {
+            const std::optional<Message> message = m_channel.tryReceive();
+            if (!message)
+                break;
+            handle(*message);
+        }
+    } catch (const ProtocolError& e) {
+        fail(e.message());
+    } catch (const RpcError&) {
+        closeConnection();
+    }
+}
+
+void TcpServerConnection::handle(const Message& message)
+{
+    if (message.kind != Message::Kind::Call)
+        throw ProtocolError(QStringLiteral("Expected a call"));
+
+    m_inCall = true;
+    m_session.touch();
+    Values params = message.values;
+    QList<std::shared_ptr<WireCallback>> callbacks;
+    Message answer;
+    Values results;
+    try {
+        m_channel.receiveStreams(params);
+        for (int slot = 0; slot < params.size(); ++slot) {
+            if (params[slot].type() == ValueType::Callback) {
+                callbacks.append(std::make_shared<WireCallback>(m_channel, slot));
+                params[slot] = Value::callback(callbacks.last());
+            }
+        }
+        const MethodInfo& method = m_registry.resolve(m_session, message.method);
+        results = m_registry.execute(m_session, method, std::move(params), m_log);
+        answer.kind = Message::Kind::Answer;
+        answer.values = results;
+    } catch (const ProtocolError&) {
+        m_inCall = false;
+        throw;
+    } catch (const TransportError&) {
+        m_inCall = false;
+        throw;
+    } catch (const RpcError& e) {
+        answer.kind = Message::Kind::Failure;
+        answer.error = e.message();
+    }
+    QString broken;
+    for (const auto& callback : callbacks) {
+        callback->detach();
+        if (broken.isEmpty())
+            broken = callback->broken();
+    }
+    m_inCall = false;
+    m_session.touch();
+    if (!broken.isEmpty())
+        throw ProtocolError(broken);
+    m_channel.send(answer);
+    if (answer.kind == Message::Kind::Answer)
+        m_channel.sendStreams(results);
+}
+
+void TcpServerConnection::fail(const QString& reason)
+{
+    if (m_log)
+        m_log(QStringLiteral("ServerError") + reason);
+    if (m_socket->state() == QAbstractSocket::ConnectedState) {
+        try {
+            Message failure;
+            failure.kind = Message::Kind::Failure;
+            failure.error = reason;
+            m_channel.send(failure);
+            m_socket->waitForBytesWritten(1000);
+        } catch (const RpcError&) {
+        }
+    }
+    closeConnection();
+}
+
+void TcpServerConnection::closeConnection()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_socket->disconnectFromHost();
+    if (m_onClosed)
+        m_onClosed();
+}
+
+} // namespace prismara::rpc

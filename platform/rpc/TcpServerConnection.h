@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/rpc/FrameChannel.h"
+#include "platform/rpc/ServerRegistry.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class QTcpSocket;
+
+namespace prismara::rpc {
+
+class Session;
+
+// The server end of one TCP connection, on its session's thread: reads
+// calls, receives their streams, runs them, relays callbacks, answers.
+class TcpServerConnection : public QObject {
+public:
+    TcpServerConnection(Session& session, const ServerRegistry& registry, QTcpSocket* socket,
+                        const ChannelLimits& limits, LogSink log, std::function<void()> onClosed);
+    ~TcpServerConnection() override;
+
+private:
+    void onReadyRead();
+    void handle(const Message& message);
+    void fail(const QString& reason);
+    void closeConnection();
+
+    Session& m_session;
+    const ServerRegistry& m_registry;
+    QTcpSocket* m_socket;
+    FrameChannel m_channel;
+    LogSink m_log;
+    std::function<void()> m_onClosed;
+    bool m_inCall = false;
+    bool m_closed = false;
+};
+
+} // namespace prismara::rpc

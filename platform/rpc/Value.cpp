@@ -1,0 +1,169 @@
+#include "platform/rpc/Value.h"
+
+#include "platform/rpc/RpcError.h"
+
+#include <limits>
+
+namespace prismara::rpc {
+
+QString valueTypeName(ValueType type)
+{
+    switch (type) {
+    case ValueType::Null: return QStringLiteral("Null");
+    case ValueType::Text: return QStringLiteral("Text");
+    case ValueType::Int32: return QStringLiteral("Int32");
+    case ValueType::Int16: return QStringLiteral("Int16");
+    case ValueType::Double: return QStringLiteral("Double");
+    case ValueType::Boolean: return QStringLiteral("Boolean");
+    case ValueType::Stream: return QStringLiteral("Stream");
+    case ValueType::Callback: return QStringLiteral("Callback");
+    case ValueType::Bytes: return QStringLiteral("Bytes");
+    }
+    return QStringLiteral("Unknown");
+}
+
+Value Value::text(const QString& v)
+{
+    Value r;
+    r.m_type = ValueType::Text;
+    r.m_data = v;
+    return r;
+}
+
+Value Value::int32(qint32 v)
+{
+    Value r;
+    r.m_type = ValueType::Int32;
+    r.m_data = v;
+    return r;
+}
+
+Value Value::int16(qint16 v)
+{
+    Value r;
+    r.m_type = ValueType::Int16;
+    r.m_data = qint32(v);
+    return r;
+}
+
+Value Value::real(double v)
+{
+    Value r;
+    r.m_type = ValueType::Double;
+    r.m_data = v;
+    return r;
+}
+
+Value Value::boolean(bool v)
+{
+    Value r;
+    r.m_type = ValueType::Boolean;
+    r.m_data = v;
+    return r;
+}
+
+Value Value::bytes(const QByteArray& v)
+{
+    Value r;
+    r.m_type = ValueType::Bytes;
+    r.m_data = v;
+    return r;
+}
+
+Value Value::stream(StreamPtr device)
+{
+    Value r;
+    r.m_type = ValueType::Stream;
+    r.m_data = std::move(device);
+    return r;
+}
+
+Value Value::callback(CallbackPtr callback)
+{
+    Value r;
+    r.m_type = ValueType::Callback;
+    r.m_data = std::move(callback);
+    return r;
+}
+
+void Value::wrongType(ValueType wanted) const
+{
+    throw RpcError(QStringLiteral("Value of type %1 where %2 was expected")
+                       .arg(valueTypeName(m_type), valueTypeName(wanted)));
+}
+
+QString Value::toText() const
+{
+    if (m_type != ValueType::Text)
+        wrongType(ValueType::Text);
+    return std::get<QString>(m_data);
+}
+
+qint32 Value::toInt32() const
+{
+    if (m_type != ValueType::Int32 && m_type != ValueType::Int16)
+        wrongType(ValueType::Int32);
+    return std::get<qint32>(m_data);
+}
+
+qint16 Value::toInt16() const
+{
+    const qint32 v = toInt32();
+    if (v < std::numeric_limits<qint16>::min() || v > std::numeric_limits<qint16>::max())
+        throw RpcError(QStringLiteral("%1 does not fit in Int16").arg(v));
+    return qint16(v);
+}
+
+double Value::toDouble() const
+{
+    if (m_type == ValueType::Int32 || m_type == ValueType::Int16)
+        return std::get<qint32>(m_data);
+    if (m_type != ValueType::Double)
+        wrongType(ValueType::Double);
+    return std::get<double>(m_data);
+}
+
+bool Value::toBoolean() const
+{
+    if (m_type != ValueType::Boolean)
+        wrongType(ValueType::Boolean);
+    return std::get<bool>(m_data);
+}
+
+QByteArray Value::toBytes() const
+{
+    if (m_type != ValueType::Bytes)
+        wrongType(ValueType::Bytes);
+    return std::get<QByteArray>(m_data);
+}
+
+StreamPtr Value::toStream() const
+{
+    if (m_type == ValueType::Null)
+        return {};
+    if (m_type != ValueType::Stream)
+        wrongType(ValueType::Stream);
+    return std::get<StreamPtr>(m_data);
+}
+
+CallbackPtr Value::toCallback() const
+{
+    if (m_type == ValueType::Null)
+        return {};
+    if (m_type != ValueType::Callback)
+        wrongType(ValueType::Callback);
+    return std::get<CallbackPtr>(m_data);
+}
+
+QByteArray Value::readAllStream() const
+{
+    const StreamPtr device = toStream();
+    return device ? device->readAll() : QByteArray();
+}
+
+bool Value::operator==(const Value& other) const
+{
+    return m_type == other.m_type && m_data == other.m_data;
+}
+
+} // namespace prismara::rpc

@@ -1,0 +1,256 @@
+#include "TestServer.h"
+
+#include "platform/rpc/RpcError.h"
+#include "platform/rpc/Session.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QThread>
+#include <atomic>
+#include <cstring>
+#include <stdexcept>
+
+namespace prismara::rpc::testing {
+
+QString wireName(Wire wire)
+{
+    return wire == Wire::Tcp ? QStringLiteral("Tcp") : QStringLiteral("Http");
+}
+
+void fillPattern(QByteArray& buffer, qint64 offset)
+{
+    // A prime period, so chunk boundaries never line up with it.
+    constexpr qsizetype kPeriod = 65521;
+    static const QByteArray period = [] {
+        QByteArray p(2 * kPeriod, Qt::Uninitialized);
+        for (qsizetype i = 0; i < p.size(); ++i)
+            p[i] = char(((i % kPeriod) * 31 + (i % kPeriod) / 251) & 0xFF);
+        return p;
+    }();
+    for (qsizetype done = 0; done < buffer.size();) {
+        const qsizetype start = (offset + done) % kPeriod;
+        const qsizetype n = qMin(buffer.size() - done, kPeriod);
+        memcpy(buffer.data() + done, period.constData() + start, size_t(n));
+        done += n;
+    }
+}
+
+QByteArray patternHash(qint64 size)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    QByteArray block(1 << 16, Qt::Uninitialized);
+    for (qint64 done = 0; done < size;) {
+        block.resize(qMin<qint64>(1 << 16, size - done));
+        fillPattern(block, done);
+        hash.addData(block);
+        done += block.size();
+    }
+    return hash.result().toHex();
+}
+
+QByteArray deviceHash(QIODevice& device)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(&device);
+    return hash.result().toHex();
+}
+
+namespace {
+
+std::atomic<int> g_instances{0};
+
+// The test server class: one instance per session.
+class TTest {
+public:
+    TTest() : id(++g_instances) {}
+    int id;
+    QString remembered;
+};
+
+std::shared_ptr<QFile> makePatternFile(const QString& folder, qint64 size)
+{
+    auto file = std::make_shared<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("download-XXXXXX")));
+    if (!file->open())
+        throw RpcError(QStringLiteral("cannot create download file"));
+    QByteArray block(1 << 16, Qt::Uninitialized);
+    for (qint64 done = 0; done < size;) {
+        block.resize(qMin<qint64>(1 << 16, size - done));
+        fillPattern(block, done);
+        file->write(block);
+        done += block.size();
+    }
+    file->seek(0);
+    return file;
+}
+
+std::shared_ptr<ServerRegistry> makeRegistry(const ServerOptions& options, const QString& tempFolder)
+{
+    using T = ValueType;
+    auto registry = std::make_shared<ServerRegistry>();
+    registry->addClass<TTest>(QStringLiteral("TTest"), [](Session&) { return std::make_unique<TTest>(); })
+        .method(QStringLiteral("Echo"), {T::Text, T::Int32, T::Int16, T::Double, T::Boolean, T::Bytes},
+                [](TTest&, Call& c) {
+                    Values out = c.params();
+                    out.append(Value::text(QStringLiteral("done")));
+                    return out;
+                })
+        .method(QStringLiteral("GetList"), {T::Int32},
+                [](TTest&, Call& c) {
+                    const bool known = c.param(0).toInt32() == 1;
+                    return Values{Value::text(known ? QStringLiteral("1.Red|2.Blue") : QString()),
+                                  Value::boolean(known)};
+                })
+        .method(QStringLiteral("Fail"), {T::Text},
+                [](TTest&, Call& c) -> Values { throw RpcError(c.param(0).toText()); })
+        .method(QStringLiteral("Crash"), {},
+                [](TTest&, Call&) -> Values { throw std::runtime_error("division by zero"); })
+        .method(QStringLiteral("Progress"), {T::Int32, T::Callback},
+                [](TTest&, Call& c) {
+                    QStringList answers;
+                    const CallbackPtr cb = c.param(1).toCallback();
+                    for (int i = 1; i <= c.param(0).toInt32(); ++i) {
+                        if (cb)
+                            answers << cb->execute(QJsonValue(i * 100)).toVariant().toString();
+                    }
+                    if (cb)
+                        cb->execute(QJsonValue(QStringLiteral("Reset:6")));
+                    return Values{Value::text(answers.join(QLatin1Char(',')))};
+                })
+        .method(QStringLiteral("Upload"), {T::Text, T::Stream},
+                [](TTest&, Call& c) {
+                    const StreamPtr s = c.param(1).toStream();
+                    if (!s)
+                        return Values{Value::text(QString()), Value::text(QString()), Value::int32(-1)};
+                    auto* file = dynamic_cast<QFile*>(s.get());
+                    const QString folder = file ? QFileInfo(file->fileName()).absolutePath() : QString();
+                    const qint64 size = s->size();
+                    return Values{Value::text(QString::fromLatin1(deviceHash(*s))), Value::text(folder),
+                                  Value::int32(qint32(size))};
+                })
+        .method(QStringLiteral("Download"), {T::Int32},
+                [tempFolder](TTest&, Call& c) {
+                    const qint32 size = c.param(0).toInt32();
+                    return Values{Value::int32(size), Value::stream(makePatternFile(tempFolder, size))};
+                })
+        .method(QStringLiteral("SetData"), {T::Text, T::Text},
+                [](TTest& t, Call& c) {
+                    c.session().setData(c.param(0).toText(), c.param(1).toText());
+                    t.remembered = c.param(1).toText();
+                    return Values{};
+                })
+        .method(QStringLiteral("GetData"), {T::Text},
+                [](TTest& t, Call& c) {
+                    return Values{Value::text(c.session().data(c.param(0).toText()).toString()),
+                                  Value::text(t.remembered)};
+                })
+        .method(QStringLiteral("InstanceId"), {}, [](TTest& t, Call&) { return Values{Value::int32(t.id)}; })
+        .method(QStringLiteral("Login"), {T::Text},
+                [](TTest&, Call& c) {
+                    c.session().setData(QStringLiteral("user"), c.param(0).toText());
+                    return Values{Value::boolean(true)};
+                })
+        .method(QStringLiteral("Sleep"), {T::Int32}, [](TTest&, Call& c) {
+            QThread::msleep(ulong(c.param(0).toInt32()));
+            return Values{};
+        });
+    registry->addBuiltin(QStringLiteral("Provider.Open"), {T::Text, T::Bytes}, [](Call& c) {
+        return Values{Value::bytes(c.param(0).toText().toUtf8() + ':' + c.param(1).toBytes())};
+    });
+    if (options.requireLogin) {
+        registry->setCallGuard([](Session& s, const QString& method) {
+            if (method == QLatin1String("TTest.Login") || s.data(QStringLiteral("user")).isValid())
+                return QString();
+            return QStringLiteral("Please log in first");
+        });
+    }
+    return registry;
+}
+
+} // namespace
+
+TestServer::TestServer(ServerOptions options) : m_options(std::move(options))
+{
+    m_tempFolder = m_temp.path();
+    ServerConfig config;
+    config.address = QHostAddress::LocalHost;
+    config.tcpPort = 0;
+    config.httpPort = 0;
+    config.sessionIdleTimeoutMs = m_options.sessionIdleTimeoutMs;
+    config.limits.tempFolder = m_tempFolder;
+    config.limits.maxFrameBytes = m_options.maxFrameBytes;
+    config.limits.ioTimeoutMs = 10000;
+    if (m_options.tls) {
+        config.certificateFile = m_options.certificateFile;
+        config.privateKeyFile = m_options.keyFile;
+    }
+    config.log = [this](const QString& line) {
+        QMutexLocker lock(&m_logMutex);
+        m_log.append(line);
+    };
+    m_server = std::make_unique<RpcServer>(makeRegistry(m_options, m_tempFolder), config);
+    m_server->start();
+}
+
+TestServer::~TestServer()
+{
+    m_server->stop();
+}
+
+quint16 TestServer::port(Wire wire) const
+{
+    return wire == Wire::Tcp ? m_server->tcpPort() : m_server->httpPort();
+}
+
+ConnectionParams TestServer::params(Wire wire) const
+{
+    ConnectionParams p;
+    p.protocol = wire == Wire::Tcp ? ConnectionParams::Protocol::Tcp : ConnectionParams::Protocol::Http;
+    p.host = QStringLiteral("127.0.0.1");
+    p.port = port(wire);
+    p.callTimeoutMs = 10000;
+    p.tls = m_options.tls;
+    p.trustedCertificate = m_options.tls ? m_options.certificateFile : QString();
+    return p;
+}
+
+std::unique_ptr<Connection> TestServer::connect(Wire wire) const
+{
+    auto connection = std::make_unique<Connection>();
+    connection->open(params(wire));
+    return connection;
+}
+
+QStringList TestServer::logLines() const
+{
+    QMutexLocker lock(&m_logMutex);
+    return m_log;
+}
+
+const TestCertificate& testCertificate()
+{
+    static TestCertificate cert = [] {
+        TestCertificate c;
+        static QTemporaryDir dir;
+        c.certificateFile = dir.filePath(QStringLiteral("server.crt"));
+        c.keyFile = dir.filePath(QStringLiteral("server.key"));
+        const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+        if (openssl.isEmpty())
+            return c;
+        QProcess p;
+        p.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                          QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+                          QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                          QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost"),
+                          QStringLiteral("-keyout"), c.keyFile, QStringLiteral("-out"), c.certificateFile});
+        c.ok = p.waitForFinished(30000) && p.exitCode() == 0 && QFile::exists(c.certificateFile);
+        return c;
+    }();
+    return cert;
+}
+
+} // namespace prismara::rpc::testing

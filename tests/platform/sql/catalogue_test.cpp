@@ -1,0 +1,124 @@
+#include "platform/sql/SqlDialect.h"
+#include "platform/sql/SqlError.h"
+#include "tests/support/pg/PgTestServer.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using namespace prismara::sql;
+using prismara::testing::TestDatabase;
+using prismara::testing::TestEngine;
+
+namespace {
+
+class CatalogueTest : public ::testing::TestWithParam<TestEngine> {
+protected:
+    void SetUp() override
+    {
+        database_ = std::make_unique<TestDatabase>(GetParam());
+        db_ = database_->open(QStringLiteral("catalogue"));
+        dialect_ = &DialectForDriver(db_.driverName());
+        dialect_->prepareDatabase(db_);
+    }
+    void TearDown() override
+    {
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("catalogue"));
+    }
+    void run(const QString& tsql)
+    {
+        QSqlQuery q(db_);
+        ASSERT_TRUE(q.exec(dialect_->adaptSql(tsql))) << q.lastError().text().toStdString() << "\n"
+                                                     << dialect_->adaptSql(tsql).toStdString();
+    }
+
+    std::unique_ptr<TestDatabase> database_;
+    QSqlDatabase db_;
+    const SqlDialect* dialect_ = nullptr;
+};
+
+TEST_P(CatalogueTest, ReportsColumnsInTypeSchemaTerms)
+{
+    run(QStringLiteral("Create table  [Staff](\r\n[Age] Integer \r\n,[Name] varchar  (50)\r\n,[Photo] varbinary(max) "
+                       ",[Ok] Bit ,[Pay] MONEY ,[Big] numeric (15,0) ,[Born] DateTime ,[Small] Smallint ,[Note] Text "
+                       ",[Rate] float ,[Tiny] Tinyint)"));
+    const QList<ColumnInfo> cols = dialect_->columns(db_, QStringLiteral("STAFF"));
+    ASSERT_EQ(cols.size(), 11);
+    struct Expect {
+        int ado, length, precision, scale;
+    };
+    const Expect expected[] = {
+        {AdoType::Integer, -1, 10, -1},    {AdoType::VarChar, 50, -1, -1},   {AdoType::Binary, 0, -1, -1},
+        {AdoType::Boolean, -1, -1, -1},    {AdoType::Currency, -1, 19, -1},  {AdoType::Numeric, -1, 15, 0},
+        {AdoType::DBTimeStamp, -1, -1, -1}, {AdoType::SmallInt, -1, 5, -1},  {AdoType::LongVarChar, 2147483647, -1, -1},
+        {AdoType::Double, -1, 15, -1},     {AdoType::UnsignedTinyInt, -1, 3, -1},
+    };
+    for (int i = 0; i < 11; ++i) {
+        SCOPED_TRACE(cols[i].name.toStdString());
+        EXPECT_EQ(cols[i].ordinal, i + 1);
+        EXPECT_EQ(cols[i].adoType, expected[i].ado);
+        EXPECT_EQ(cols[i].maxLength, expected[i].length);
+        EXPECT_EQ(cols[i].precision, expected[i].precision);
+        EXPECT_EQ(cols[i].scale, expected[i].scale);
+    }
+}
+
+TEST_P(CatalogueTest, FindsTablesColumnsAndIndexesIgnoringCase)
+{
+    run(QStringLiteral("Create table [User_Table] ([User_ID] Integer not null, [Code] varchar(10), "
+                       "[Other] integer, Primary Key ([User_ID]))"));
+    run(QStringLiteral("Create Unique Index User_Table_Code_Ko\tOn User_Table(Code)"));
+    run(QStringLiteral("Create Index User_Table_Other On User_Table(Other)"));
+
+    const auto table = dialect_->findTable(db_, QStringLiteral("user_TABLE"));
+    ASSERT_TRUE(table.has_value());
+    EXPECT_TRUE(dialect_->tableNames(db_).contains(*table));
+    EXPECT_FALSE(dialect_->findTable(db_, QStringLiteral("Missing")).has_value());
+    for (const char* spelling : {"User_id", "User_ID", "user_Id"}) {
+        const auto col = dialect_->findColumn(db_, *table, QString::fromLatin1(spelling));
+        ASSERT_TRUE(col.has_value()) << spelling;
+        EXPECT_EQ(col->compare(QStringLiteral("user_id"), Qt::CaseInsensitive), 0);
+    }
+    const QStringList pk = dialect_->primaryKey(db_, QStringLiteral("User_Table"));
+    ASSERT_EQ(pk.size(), 1);
+    EXPECT_EQ(pk[0].compare(QStringLiteral("User_ID"), Qt::CaseInsensitive), 0);
+
+    const QList<IndexInfo> unique = dialect_->uniqueIndexes(db_, QStringLiteral("User_Table"));
+    ASSERT_EQ(unique.size(), 2);  // the key and Code's index, not Other's
+    bool sawCode = false;
+    for (const IndexInfo& i : unique)
+        sawCode = sawCode || (!i.primary && i.columns.size() == 1
+                              && i.columns[0].compare(QStringLiteral("Code"), Qt::CaseInsensitive) == 0);
+    EXPECT_TRUE(sawCode);
+}
+
+TEST_P(CatalogueTest, AdaptedStatementsRunOnTheEngine)
+{
+    run(QStringLiteral("Create table [T] ([Id] Integer, [Name] varchar(20), [Flag] Bit default 0)"));
+    run(QStringLiteral("Insert Into [dbo].[T] ([Id], [Name]) Values (1, N'Ali')"));
+    run(QStringLiteral("Insert Into T (ID, NAME, flag) Values (2, 'sam', 1)"));
+    run(QStringLiteral("Update [T] Set [T].[Name] = 'x' + [T].[Name] where [Id] = 1"));
+    run(QStringLiteral("sp_RENAME 'T.Name' ,'Title','COLUMN'"));
+    run(QStringLiteral("Alter Table [T] alter COLUMN [Title] varchar (40)"));
+    QSqlQuery q(db_);
+    ASSERT_TRUE(q.exec(dialect_->adaptSql(
+        QStringLiteral("select top 1 [Title], IsNull([Flag], 5), getdate() from T where Title like 'X%' order by Id"))))
+        << q.lastError().text().toStdString();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("xAli"));
+    EXPECT_EQ(q.value(1).toInt(), 0);
+    EXPECT_TRUE(q.value(2).toDateTime().isValid());
+    EXPECT_FALSE(q.next());
+}
+
+TEST_P(CatalogueTest, CatalogueOfMissingTableIsEmpty)
+{
+    EXPECT_TRUE(dialect_->columns(db_, QStringLiteral("Nothing")).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CatalogueTest, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),
+                         [](const auto& info) { return prismara::testing::TestEngineName(info.param).toStdString(); });
+
+} // namespace
