@@ -1,14 +1,17 @@
 #include "framework/older/Q60Boxes.h"
 
+#include "framework/ui/Headless.h"
+#include "framework/ui/Q11FormMsg.h"
+#include "framework/ui/SilentAbort.h"
+
 #include "framework/older/Q60Log.h"
-#include "framework/older/Q60Seams.h"
 #include "framework/older/Q60Speech.h"
 #include "framework/older/Q60Text.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QLocale>
-#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 
@@ -19,59 +22,53 @@ namespace {
 // Set once the log switch exists as a setting; nothing turns it on today.
 constexpr bool kLogErrors = false;
 
-bool CanShowBox()
+bool OnGuiThread()
 {
-    return Q60CanShowDialogs();
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
 }
 
-} // namespace
-
-bool Q60CanShowDialogs()
-{
-    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!app || QThread::currentThread() != app->thread()) return false;
-    const QString platform = QGuiApplication::platformName();
-    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
-}
-
-namespace {
-
+// The framework's message box, dressed as the older set's: its caption, and
+// the side and button language of the text it shows.
 bool StandardPresenter(const Q60Box& box)
 {
-    if (!CanShowBox()) {
+    if (!CanShowModalBoxes()) {
         // No one to ask: errors go to the log, questions take their default.
-        if (box.kind == Q60BoxKind::Error || box.kind == Q60BoxKind::Notice) {
-            AppendLogLine(box.caption.trimmed() + QStringLiteral(": ") + box.text);
-            return true;
-        }
-        return box.defaultYes;
+        const bool question = box.kind == Q60BoxKind::Confirm || box.kind == Q60BoxKind::ConfirmPlain;
+        AppendLogLine(box.caption.trimmed() + QStringLiteral(": ") + box.text
+                      + (question ? (box.defaultYes ? QStringLiteral(" -> Yes (default answer)")
+                                                    : QStringLiteral(" -> No (default answer)"))
+                                  : QString()));
+        return !question || box.defaultYes;
     }
-    const QMessageBox::Icon icon = box.kind == Q60BoxKind::Error    ? QMessageBox::Critical
-                                 : box.kind == Q60BoxKind::Notice ? QMessageBox::Information
-                                                                  : QMessageBox::Question;
-    QMessageBox mb(icon,
-                   box.caption, box.text, QMessageBox::NoButton, QApplication::activeWindow());
-    mb.setWindowModality(Qt::ApplicationModal);
-    mb.setLayoutDirection(box.arabic ? Qt::RightToLeft : Qt::LeftToRight);
-    if (box.kind == Q60BoxKind::Error || box.kind == Q60BoxKind::Notice) {
-        mb.addButton(box.arabic ? QStringLiteral("موافق") : QStringLiteral("OK"), QMessageBox::AcceptRole);
-        mb.exec();
-        return true;
-    }
-    QPushButton* yes = mb.addButton(box.arabic ? QStringLiteral("نعم") : QStringLiteral("Yes"), QMessageBox::YesRole);
-    QPushButton* no = mb.addButton(box.arabic ? QStringLiteral("لا") : QStringLiteral("No"), QMessageBox::NoRole);
-    mb.setDefaultButton(box.defaultYes ? yes : no);
-    mb.setEscapeButton(no);
-    mb.raise();
-    mb.activateWindow();
-    mb.exec();
-    return mb.clickedButton() == yes;
+    const TQ11FormMsg::Kind kind = box.kind == Q60BoxKind::Error    ? TQ11FormMsg::Error
+                                 : box.kind == Q60BoxKind::Notice ? TQ11FormMsg::Information
+                                                                  : TQ11FormMsg::Question;
+    const bool question = kind == TQ11FormMsg::Question;
+    QPointer<TQ11FormMsg> dialog = new TQ11FormMsg(QApplication::activeWindow(), kind, box.text);
+    dialog->UseButtons(question ? TQ11FormMsg::YesNo : TQ11FormMsg::OkOnly, box.defaultYes);
+    dialog->setWindowTitle(box.caption);
+    dialog->setLayoutDirection(box.arabic ? Qt::RightToLeft : Qt::LeftToRight);
+    dialog->BtnOk()->setText(box.arabic ? QStringLiteral("موافق") : QStringLiteral("Ok"));
+    dialog->BtnYes()->setText(box.arabic ? QStringLiteral("نعم") : QStringLiteral("Yes"));
+    dialog->BtnNo()->setText(box.arabic ? QStringLiteral("لا") : QStringLiteral("No"));
+    dialog->raise();
+    dialog->activateWindow();
+    const int result = dialog->exec();
+    delete dialog.data();
+    return !question || result == TQ11FormMsg::kResultOk;
 }
 
 Q60BoxPresenter& Presenter()
 {
     static Q60BoxPresenter presenter = StandardPresenter;
     return presenter;
+}
+
+// A replaced presenter serves the GUI thread only; other threads never ask.
+bool Show(const Q60Box& box)
+{
+    return OnGuiThread() ? Presenter()(box) : StandardPresenter(box);
 }
 
 void SoundOrSpeak(const Q60Box& box)
@@ -94,7 +91,7 @@ bool Ask(const QString& text, bool defaultYes, bool withQuestion)
         box.text += box.arabic ? QStringLiteral("\nهل أنت متأكد ؟") : QStringLiteral("\nAre you sure ?");
     box.defaultYes = defaultYes;
     SoundOrSpeak(box);
-    return Presenter()(box);
+    return Show(box);
 }
 
 } // namespace
@@ -117,13 +114,13 @@ void ShowErrorMsg(const QString& text)
     box.caption = box.arabic ? QStringLiteral(" خطأ ") : QStringLiteral(" Error ");
     box.text = text;
     SoundOrSpeak(box);
-    Presenter()(box);
+    Show(box);
 }
 
 void ShowErrorMsgAbort(const QString& text)
 {
     ShowErrorMsg(text);
-    Q60RaiseSilentAbort();
+    Abort();
 }
 
 void ShowErrorMsgPick(const QString& arabic, const QString& english, Qt::LayoutDirection mode)
@@ -134,7 +131,7 @@ void ShowErrorMsgPick(const QString& arabic, const QString& english, Qt::LayoutD
 void ShowErrorMsgPickAbort(const QString& arabic, const QString& english, Qt::LayoutDirection mode)
 {
     ShowErrorMsgPick(arabic, english, mode);
-    Q60RaiseSilentAbort();
+    Abort();
 }
 
 void ShowQ60Notice(const QString& caption, const QString& text)
@@ -143,7 +140,7 @@ void ShowQ60Notice(const QString& caption, const QString& text)
     box.kind = Q60BoxKind::Notice;
     box.caption = caption;
     box.text = text;
-    Presenter()(box);
+    Show(box);
 }
 
 bool ConfirmMsg(const QString& text, bool defaultYes)

@@ -18,14 +18,13 @@ struct Q60Box {
     bool defaultYes = false;  // questions only
 };
 
-// Shows a box and answers true for Yes (an error box answers true).
+// Shows a box and answers true for Yes (an error box answers true). Where no
+// box may open (another thread, no display) errors go to the log and
+// questions take their default answer.
 using Q60BoxPresenter = std::function<bool(const Q60Box&)>;
 // Replaces the presenter (tests; a host that shows boxes its own way);
 // returns the previous one. An empty function restores the standard one.
 Q60BoxPresenter SetQ60BoxPresenter(Q60BoxPresenter presenter);
-
-// Whether a modal window may open now: the GUI thread of a program with a display.
-bool Q60CanShowDialogs();
 
 void ShowErrorMsg(const QString& text);
 [[noreturn]] void ShowErrorMsgAbort(const QString& text);

@@ -2,7 +2,7 @@
 
 #include "framework/core/Language.h"
 #include "framework/older/Q60.h"
-#include "framework/older/Q60Seams.h"
+#include "framework/ui/SilentAbort.h"
 #include "framework/older/Q60SqlNames.h"
 #include "framework/older/Tx60AdoConnection.h"
 #include "framework/older/Tx60AdoSecurity.h"
@@ -134,7 +134,7 @@ void Tx60ADODataSet::Delete()
     if (state_ != State::Browse || Eof()) return;
     bool ask = false;
     CheckDelete(ask);
-    if (ask && !AskDelete()) Q60RaiseSilentAbort();
+    if (ask && !AskDelete()) Abort();
     if (BeforeDelete) BeforeDelete(*this);
     if (!model_->removeRow(row_) || !model_->submitAll()) {
         ShowErrorMsg(model_->lastError().text());
@@ -169,12 +169,12 @@ void Tx60ADODataSet::Cancel()
 
 void Tx60ADODataSet::CheckInsert()
 {
-    if (!_AllowAdd || (_Security && !_Security->CanAdd())) Q60RaiseSilentAbort();
+    if (!_AllowAdd || (_Security && !_Security->CanAdd())) Abort();
 }
 
 void Tx60ADODataSet::CheckEdit()
 {
-    if (!_AllowEdit || (_Security && !_Security->CanEdit())) Q60RaiseSilentAbort();
+    if (!_AllowEdit || (_Security && !_Security->CanEdit())) Abort();
     CheckPosted();
     if (_CheckMode == cm_Edit || _CheckMode == cm_All) CheckReferringData();
     if (BeforeEdit) BeforeEdit(*this);
@@ -182,7 +182,7 @@ void Tx60ADODataSet::CheckEdit()
 
 void Tx60ADODataSet::CheckDelete(bool& ask)
 {
-    if (!_AllowDel || (_Security && !_Security->CanDelete())) Q60RaiseSilentAbort();
+    if (!_AllowDel || (_Security && !_Security->CanDelete())) Abort();
     ask = _ConfirmDel;
     // A record whose referring data could not be looked for is never
     // deleted without asking.

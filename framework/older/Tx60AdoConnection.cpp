@@ -3,7 +3,8 @@
 #include "framework/core/AppPaths.h"
 #include "framework/core/IniSettings.h"
 #include "framework/older/Q60.h"
-#include "framework/older/Q60Seams.h"
+#include "framework/ui/Headless.h"
+#include "framework/ui/SilentAbort.h"
 #include "framework/older/Q60SqlNames.h"
 #include "framework/older/Tx60AdoSecurity.h"
 
@@ -24,7 +25,7 @@ constexpr int kMaxTableName = 64;
 
 QString StandardChooser(const QString& folder, const QString& fileName)
 {
-    if (!Q60CanShowDialogs()) return {};
+    if (!CanShowModalBoxes()) return {};
     return QFileDialog::getOpenFileName(nullptr, QString(), folder + fileName,
                                         fileName + QStringLiteral(" (") + fileName + QStringLiteral(");;* (*)"));
 }

@@ -2,7 +2,7 @@
 
 #include "framework/core/Language.h"
 #include "framework/older/Q60.h"
-#include "framework/older/Q60Seams.h"
+#include "framework/ui/SilentAbort.h"
 
 namespace prismara {
 

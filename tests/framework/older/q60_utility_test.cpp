@@ -1,7 +1,7 @@
 #include "framework/core/AppPaths.h"
 #include "framework/older/Q60.h"
 #include "tests/framework/core/AppFolderFixture.h"
-#include "framework/older/Q60Seams.h"
+#include "framework/ui/SilentAbort.h"
 #include "tests/framework/older/Q60BoxRecorder.h"
 
 #include <QApplication>
@@ -93,7 +93,7 @@ TEST(Q60Boxes, PickShowsTheSideOfTheDirectionAndAborts)
 {
     test::Q60BoxRecorder boxes;
     ShowErrorMsgPick(QStringLiteral("عربي"), "English", Qt::RightToLeft);
-    EXPECT_THROW(ShowErrorMsgPickAbort(QStringLiteral("عربي"), "English", Qt::LeftToRight), Q60SilentAbort);
+    EXPECT_THROW(ShowErrorMsgPickAbort(QStringLiteral("عربي"), "English", Qt::LeftToRight), EAbortSilent);
     EXPECT_EQ(boxes.texts(), QStringList({QStringLiteral("عربي"), "English"}));
 }
 

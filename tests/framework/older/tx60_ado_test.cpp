@@ -1,6 +1,6 @@
 #include "framework/core/AppPaths.h"
 #include "framework/core/IniSettings.h"
-#include "framework/older/Q60Seams.h"
+#include "framework/ui/SilentAbort.h"
 #include "framework/older/Tx60ADODataSet.h"
 #include "framework/older/Tx60AdoConnection.h"
 #include "framework/older/Tx60AdoSecurity.h"
@@ -157,12 +157,12 @@ protected:
 TEST_F(Tx60DataSetTest, SwitchesAndRightsRefuseSilently)
 {
     ds_->_AllowDel = false;
-    EXPECT_THROW(ds_->Delete(), Q60SilentAbort);
+    EXPECT_THROW(ds_->Delete(), EAbortSilent);
     Tx60AdoSecurity sec;
     ds_->_Security = &sec;
     ds_->_AllowDel = true;
-    EXPECT_THROW(ds_->Delete(), Q60SilentAbort); // rights never loaded
-    EXPECT_THROW(ds_->Insert(), Q60SilentAbort);
+    EXPECT_THROW(ds_->Delete(), EAbortSilent); // rights never loaded
+    EXPECT_THROW(ds_->Insert(), EAbortSilent);
     EXPECT_EQ(ds_->RecordCount(), 3);
     EXPECT_TRUE(boxes_.boxes.isEmpty());
 }
@@ -171,7 +171,7 @@ TEST_F(Tx60DataSetTest, PostedRecordRefusesEditWithTheBuiltInText)
 {
     ds_->_PostedField = "Posted";
     GoTo("C");
-    EXPECT_THROW(ds_->Edit(), Q60SilentAbort);
+    EXPECT_THROW(ds_->Edit(), EAbortSilent);
     EXPECT_EQ(boxes_.texts(), QStringList({"Can't edit or delete record because it is posted."}));
     GoTo("B");
     ds_->Edit();
@@ -187,7 +187,7 @@ TEST_F(Tx60DataSetTest, ReferringDataBlocksDeleteAndQuotesAreBound)
     ds_->_CheckFields = "Code";
     ds_->_CheckSQL = "Select 1";
     GoTo("O'Brien");
-    EXPECT_THROW(ds_->Delete(), Q60SilentAbort);
+    EXPECT_THROW(ds_->Delete(), EAbortSilent);
     EXPECT_EQ(boxes_.texts(), QStringList({"Can't edit or delete current record because there is related data exists."}));
     GoTo("B");
     ds_->Delete(); // nothing refers to it, no question asked
@@ -213,7 +213,7 @@ TEST_F(Tx60DataSetTest, DeleteAsksWhenTheReferringCheckCannotBeMade)
         GoTo("B");
         boxes_.boxes.clear();
         boxes_.answer(false);
-        EXPECT_THROW(ds_->Delete(), Q60SilentAbort) << c.fields;
+        EXPECT_THROW(ds_->Delete(), EAbortSilent) << c.fields;
         ASSERT_GE(boxes_.boxes.size(), 2) << c.fields;
         if (!c.complaint.isEmpty()) {
             EXPECT_EQ(boxes_.boxes.front().text, c.complaint);

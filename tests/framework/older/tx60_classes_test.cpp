@@ -1,5 +1,5 @@
 #include "framework/older/Q60Base64.h"
-#include "framework/older/Q60Seams.h"
+#include "framework/ui/SilentAbort.h"
 #include "framework/older/Tx60DataStore.h"
 #include "framework/older/Tx60MsgHolder.h"
 #include "framework/older/Tx60Security.h"
@@ -94,8 +94,8 @@ TEST(Tx60MsgHolder, MissingItemsAbortWithTheirNames)
     form.setObjectName("FormLog");
     Tx60MsgHolder h(&form);
     h.setObjectName("Msgs");
-    EXPECT_THROW(h.GetStrE(7), Q60SilentAbort);
-    EXPECT_THROW(h.GetItemRec(0), Q60SilentAbort);
+    EXPECT_THROW(h.GetStrE(7), EAbortSilent);
+    EXPECT_THROW(h.GetItemRec(0), EAbortSilent);
     EXPECT_EQ(boxes.texts(), QStringList({"FormLog.Msgs.GetStrE\nItem ID (7) not found.",
                                           "Msgs.GetItemRec\nIndex (0) out of range."}));
 }
@@ -150,7 +150,7 @@ TEST(Tx60DataStore, RegistersSimplePropertiesAndForgetsDestroyedControls)
     EXPECT_EQ(store.Count(), 3);
     EXPECT_EQ(store.IndexOf("chkbeep"), 0);
 
-    EXPECT_THROW(store.AddControl(&other, "font"), Q60SilentAbort);
+    EXPECT_THROW(store.AddControl(&other, "font"), EAbortSilent);
     EXPECT_EQ(boxes.texts(), QStringList({"Store.AddControl ()\nChkSound.font: not of accepted data type."}));
 
     delete box;

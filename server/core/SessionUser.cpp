@@ -1,0 +1,54 @@
+#include "server/core/SessionUser.h"
+
+#include "platform/rpc/RpcError.h"
+#include "platform/rpc/Session.h"
+
+#include <QVariantMap>
+
+namespace prismara {
+namespace {
+const QString kUserKey = QStringLiteral("prismara.user");
+}
+
+std::optional<TzSecUserInfo> SessionUser(const rpc::Session& session)
+{
+    // Kept as separate values, not as the "|"-joined text, so that a user
+    // name holding "|" cannot shift the rights.
+    const QVariantMap stored = session.data(kUserKey).toMap();
+    if (stored.isEmpty())
+        return std::nullopt;
+    TzSecUserInfo user;
+    user.User_id = stored.value(QStringLiteral("id")).toInt();
+    user.User_name = stored.value(QStringLiteral("name")).toString();
+    user.Parent_id = stored.value(QStringLiteral("group")).toInt();
+    RightsFromMasks(stored.value(QStringLiteral("features")).toInt(),
+                    stored.value(QStringLiteral("opTable")).toInt(), user);
+    return user;
+}
+
+void SetSessionUser(rpc::Session& session, const TzSecUserInfo& user)
+{
+    int features = 0;
+    int opTable = 0;
+    RightsToMasks(user, features, opTable);
+    session.setData(kUserKey, QVariantMap{{QStringLiteral("id"), user.User_id},
+                                          {QStringLiteral("name"), user.User_name},
+                                          {QStringLiteral("group"), user.Parent_id},
+                                          {QStringLiteral("features"), features},
+                                          {QStringLiteral("opTable"), opTable}});
+}
+
+void ClearSessionUser(rpc::Session& session)
+{
+    session.removeData(kUserKey);
+}
+
+TzSecUserInfo RequireSessionUser(const rpc::Session& session)
+{
+    auto user = SessionUser(session);
+    if (!user)
+        throw rpc::RpcError(QStringLiteral("Please log in first."));
+    return *user;
+}
+
+} // namespace prismara
