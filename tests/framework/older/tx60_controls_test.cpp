@@ -1,3 +1,4 @@
+#include "framework/older/Tx60Buttons.h"
 #include "framework/older/Tx60CheckBox.h"
 #include "framework/older/Tx60DataStore.h"
 #include "framework/older/Tx60Label.h"
@@ -109,6 +110,62 @@ TEST(Tx60Panel, BlankArabicCaptionKeepsTheDesignedOneAndBordersInset)
     panel->resize(60, 30);
     const QImage shot = panel->grab().toImage();
     EXPECT_EQ(QColor(shot.pixel(3, 3)), QColor(Qt::red)); // the picture shows under the border
+}
+
+} // namespace
+} // namespace prismara
+
+namespace prismara {
+namespace {
+
+TEST(Tx60Buttons, ClickHandsTheFocusOnAndHotKeyClicksTheColourButton)
+{
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* edit = new QLineEdit(&form);
+    auto* target = new QLineEdit(&form);
+    auto* bit = new Tx60BitBtn(&form);
+    auto* colour = new Tx60ColorButton(&form);
+    for (QWidget* w : {static_cast<QWidget*>(edit), static_cast<QWidget*>(target), static_cast<QWidget*>(bit),
+                       static_cast<QWidget*>(colour)})
+        layout->addWidget(w);
+    bit->setFocusControl(target);
+    colour->setFocusControl(target);
+    colour->setHotKey(113); // F2
+    int clicks = 0;
+    QObject::connect(colour, &QPushButton::clicked, [&] { ++clicks; });
+    form.show();
+    QApplication::setActiveWindow(&form);
+
+    edit->setFocus();
+    bit->click();
+    EXPECT_TRUE(target->hasFocus());
+
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_F2);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(target->hasFocus());
+    EXPECT_EQ(colour->toolTip(), "F2");
+
+    colour->setEnabled(false);
+    QTest::keyClick(edit, Qt::Key_F2);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(Tx60Buttons, ColourButtonTakesItsHoverColourWhileTheMouseIsOver)
+{
+    Tx60ColorButton colour;
+    colour.setBackColor(Qt::blue);
+    colour.setHoverColor(Qt::yellow);
+    colour.resize(80, 30);
+    colour.show();
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(&colour, &enter);
+    EXPECT_EQ(colour.BackColor(), QColor(Qt::yellow));
+    EXPECT_EQ(QColor(colour.grab().toImage().pixel(40, 8)), QColor(Qt::yellow));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&colour, &leave);
+    EXPECT_EQ(colour.BackColor(), QColor(Qt::blue));
 }
 
 } // namespace
