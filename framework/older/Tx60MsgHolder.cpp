@@ -1,108 +1,11 @@
 #include "framework/older/Tx60MsgHolder.h"
 
 #include "framework/older/Q60.h"
+#include "framework/ui/StoredForm.h"
 
-#include <QtEndian>
 #include <algorithm>
 
 namespace prismara {
-
-namespace {
-
-// Value tags of the component stream encoding.
-enum : quint8 {
-    kNull = 0, kList = 1, kInt8 = 2, kInt16 = 3, kInt32 = 4,
-    kString = 6, kLString = 12, kWString = 18, kUtf8String = 20,
-};
-
-void WriteInt(QByteArray& out, qint32 v)
-{
-    if (v >= -128 && v <= 127) {
-        out += char(kInt8);
-        out += char(qint8(v));
-    } else if (v >= -32768 && v <= 32767) {
-        out += char(kInt16);
-        char b[2];
-        qToLittleEndian<qint16>(qint16(v), b);
-        out.append(b, 2);
-    } else {
-        out += char(kInt32);
-        char b[4];
-        qToLittleEndian<qint32>(v, b);
-        out.append(b, 4);
-    }
-}
-
-void WriteText(QByteArray& out, const QString& s)
-{
-    const QByteArray utf8 = s.toUtf8();
-    out += char(kUtf8String);
-    char b[4];
-    qToLittleEndian<qint32>(qint32(utf8.size()), b);
-    out.append(b, 4);
-    out += utf8;
-}
-
-class Reader {
-public:
-    explicit Reader(const QByteArray& data) : data_(data) {}
-
-    quint8 tag() { return quint8(take(1)[0]); }
-    bool atEnd() const { return pos_ == data_.size(); }
-
-    qint32 readInt()
-    {
-        switch (tag()) {
-        case kInt8: return qint8(take(1)[0]);
-        case kInt16: return qFromLittleEndian<qint16>(take(2).constData());
-        case kInt32: return qFromLittleEndian<qint32>(take(4).constData());
-        default: fail();
-        }
-    }
-
-    QString readText()
-    {
-        switch (tag()) {
-        case kString: return QString::fromLatin1(take(quint8(take(1)[0])));
-        case kLString: return QString::fromLatin1(take(length()));
-        case kUtf8String: return QString::fromUtf8(take(length()));
-        case kWString: {
-            const qint64 chars = length();
-            const QByteArray raw = take(chars * 2);
-            QString s(chars, Qt::Uninitialized);
-            for (qint64 i = 0; i < chars; ++i)
-                s[i] = QChar(qFromLittleEndian<quint16>(raw.constData() + 2 * i));
-            return s;
-        }
-        default: fail();
-        }
-    }
-
-    [[noreturn]] static void fail()
-    {
-        throw Tx60StreamError("Tx60MsgHolder.Items: the stored form is damaged.");
-    }
-
-private:
-    qint64 length()
-    {
-        const qint32 n = qFromLittleEndian<qint32>(take(4).constData());
-        if (n < 0) fail();
-        return n;
-    }
-    QByteArray take(qint64 n)
-    {
-        if (n < 0 || n > data_.size() - pos_) fail();
-        const QByteArray part = data_.mid(pos_, n);
-        pos_ += n;
-        return part;
-    }
-
-    const QByteArray& data_;
-    qsizetype pos_ = 0;
-};
-
-} // namespace
 
 Tx60MsgHolder::Tx60MsgHolder(QObject* owner) : QObject(owner) {}
 
@@ -153,29 +56,29 @@ void Tx60MsgHolder::Assign(const Tx60MsgHolder* source)
 
 QByteArray Tx60MsgHolder::WriteItems() const
 {
-    QByteArray out;
-    out += char(kList);
-    WriteInt(out, qint32(items_.size()));
+    StoredValueWriter out;
+    out.writeListStart();
+    out.writeInteger(qint32(items_.size()));
     for (const MsgHolderItemRec& item : items_) {
-        WriteInt(out, item.ID);
-        WriteText(out, encrypt_ ? Base64Encode(item.Arabic) : item.Arabic);
-        WriteText(out, encrypt_ ? Base64Encode(item.English) : item.English);
+        out.writeInteger(item.ID);
+        out.writeText(encrypt_ ? Base64Encode(item.Arabic) : item.Arabic);
+        out.writeText(encrypt_ ? Base64Encode(item.English) : item.English);
     }
-    out += char(kNull);
-    return out;
+    out.writeListEnd();
+    return out.data();
 }
 
 void Tx60MsgHolder::ReadItems(const QByteArray& stored)
 {
     // Read everything first, so a damaged form leaves the holder untouched.
-    Reader in(stored);
-    if (in.tag() != kList) Reader::fail();
-    const qint32 count = in.readInt();
-    if (count < 0) Reader::fail();
+    StoredValueReader in(stored);
+    in.expectListStart();
+    const qint32 count = in.readInteger();
+    if (count < 0) throw EStoredFormError("Tx60MsgHolder.Items: negative item count");
     QList<MsgHolderItemRec> read;
     for (qint32 i = 0; i < count; ++i) {
         MsgHolderItemRec item;
-        item.ID = in.readInt();
+        item.ID = in.readInteger();
         item.Arabic = in.readText();
         item.English = in.readText();
         if (encrypt_) {
@@ -184,7 +87,8 @@ void Tx60MsgHolder::ReadItems(const QByteArray& stored)
         }
         read.append(item);
     }
-    if (in.tag() != kNull || !in.atEnd()) Reader::fail();
+    in.expectListEnd();
+    if (!in.atEnd()) throw EStoredFormError("Tx60MsgHolder.Items: data after the end of the list");
 
     Clear();
     for (const MsgHolderItemRec& item : read) Add(item.ID, item.Arabic, item.English);

@@ -4,7 +4,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <stdexcept>
 
 namespace prismara {
 
@@ -13,11 +12,6 @@ struct MsgHolderItemRec {
     QString Arabic;
     QString English;
     bool operator==(const MsgHolderItemRec&) const = default;
-};
-
-// Raised when a stored form of the items cannot be read; the holder is left as it was.
-struct Tx60StreamError : std::runtime_error {
-    using std::runtime_error::runtime_error;
 };
 
 class Tx60MsgHolder : public QObject {
@@ -45,12 +39,13 @@ public:
     QString About() const;
     void setAbout(const QString&) {}
 
-    // The stored form of the items ("Items"): a list marker, the count, per
+    // The stored form of the items ("Items", in the stored-form value tags of
+    // framework/ui/StoredForm.h): a list marker, the count, per
     // item the ID and the Arabic and English texts (Base64-coded when
     // Encrypt), an end marker. Encrypt must be set before reading.
     QByteArray WriteItems() const;
     // Replaces the items with those of a stored form, sorted by ID.
-    // Throws Tx60StreamError (or Base64Error) and changes nothing on bad input.
+    // Throws EStoredFormError (or Base64Error) and changes nothing on bad input.
     void ReadItems(const QByteArray& stored);
 
 private:

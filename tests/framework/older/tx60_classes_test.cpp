@@ -2,6 +2,7 @@
 #include "framework/ui/SilentAbort.h"
 #include "framework/older/Tx60DataStore.h"
 #include "framework/older/Tx60MsgHolder.h"
+#include "framework/ui/StoredForm.h"
 #include "framework/older/Tx60Security.h"
 #include "tests/framework/older/Q60BoxRecorder.h"
 
@@ -61,7 +62,7 @@ TEST(Tx60MsgHolder, DamagedStoredFormChangesNothing)
     for (const QByteArray& bytes : damaged) {
         Tx60MsgHolder target;
         target.Add(9, "k", "kept");
-        EXPECT_THROW(target.ReadItems(bytes), Tx60StreamError) << bytes.toHex().toStdString();
+        EXPECT_THROW(target.ReadItems(bytes), EStoredFormError) << bytes.toHex().toStdString();
         EXPECT_EQ(Ids(target), QList<qint32>({9}));
     }
 
