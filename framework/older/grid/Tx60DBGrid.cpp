@@ -191,7 +191,8 @@ void Tx60DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& p
     // record. When the dataset moved by itself (a navigator, code), writing
     // that text takes the dataset back to the edited record, so it is put
     // back where it was going afterwards.
-    if (QWidget* editor = previous.isValid() ? indexWidget(previous) : nullptr) {
+    QWidget* editor = previous.isValid() ? indexWidget(previous) : nullptr;
+    if (editor) {
         dataset::ClientDataSet* ds = dataSet();
         const int target = ds && ds->isActive() ? ds->recNo() : 0;
         if (!commitEditor(editor, previous)) {
@@ -209,6 +210,11 @@ void Tx60DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& p
         }
     }
     DataSetGrid::currentChanged(current, previous);
+    // Writing the text changed the dataset's state, which the base follows
+    // by moving the cursor back for a moment; the cursor ends on the record.
+    dataset::ClientDataSet* ds = dataSet();
+    if (editor && ds && ds->isActive() && model() && currentRow() != ds->recNo() - 1 && ds->recNo() > 0)
+        setCurrentIndex(model()->index(ds->recNo() - 1, std::max(0, current.column())));
 }
 
 void Tx60DBGrid::reportActionError(const QString& message)
@@ -264,6 +270,10 @@ void Tx60DBGrid::keyPressEvent(QKeyEvent* event)
     const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const bool plain = mods == Qt::NoModifier;
     int key = VirtualKeyOfQtKey(event->key());
+    if (key == 0) { // Shift, Ctrl and the like on their own
+        DataSetGrid::keyPressEvent(event);
+        return;
+    }
     bool move = false;
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain && !(m_options & dgRowSelect)) {
         key = 0;

@@ -2,6 +2,7 @@
 
 #include "framework/older/db/Tx60dbNavigator.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -94,14 +95,15 @@ TEST(Tx60dbNavigator, KeysMoveTheDataSetAndStillReachTheFocusedControl)
         int seen = 0;
         struct Counter : QObject {
             int* seen;
-            explicit Counter(int* s) : seen(s) {}
+            int key;
+            Counter(int* s, int k) : seen(s), key(k) {}
             bool eventFilter(QObject*, QEvent* e) override
             {
-                if (e->type() == QEvent::KeyPress)
+                if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == key)
                     ++*seen;
                 return false;
             }
-        } counter(&seen);
+        } counter(&seen, c.key);
         f.edit->installEventFilter(&counter);
         QTest::keyClick(f.edit, c.key, c.mods);
         EXPECT_EQ(f.ds.recNo(), c.recNoAfter);
