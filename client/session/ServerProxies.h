@@ -1,0 +1,3 @@
+#pragma once
+// The typed proxies of the two server classes.
+#include "client/session/ProxiesStandIn.h"
