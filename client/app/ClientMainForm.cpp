@@ -179,6 +179,7 @@ void TClientMainForm::buildLayout()
     pb1_->setObjectName(QStringLiteral("pb1"));
     pb1_->setMaximumWidth(220);
     pb1_->setTextVisible(false);
+    pb1_->hide();   // shown while a long server call runs
     auto* language = new QPushButton(LangText(QStringLiteral("English"), QStringLiteral("عربي")), titleBar);
     language->setObjectName(QStringLiteral("sBitBtnMod1"));
     connect(language, &QPushButton::clicked, this, GuardedSlot(QStringLiteral("GUIClick"), [this] { LanguageClick(); }));
@@ -201,14 +202,14 @@ void TClientMainForm::buildLayout()
     sidePanel_ = new QFrame(central);
     sidePanel_->setObjectName(QStringLiteral("sSplitView1"));
     sidePanel_->setFrameShape(QFrame::StyledPanel);
-    sidePanel_->setFixedWidth(200);
+    sidePanel_->setFixedWidth(250);
     auto* sideLayout = new QVBoxLayout(sidePanel_);
     sideLayout->setContentsMargins(2, 2, 2, 2);
     headerButton_ = FlatButton(sidePanel_, ProductTitle(), 47);
     headerButton_->setObjectName(QStringLiteral("sSpeedButton2_"));
     connect(headerButton_, &QToolButton::clicked, this, [this] {
-        const bool compact = sidePanel_->width() > 60;
-        sidePanel_->setFixedWidth(compact ? 48 : 200);
+        const bool compact = sidePanel_->width() > 60;   // header click: compact or full
+        sidePanel_->setFixedWidth(compact ? 48 : 250);
         for (QToolButton* b : groupButtons_)
             b->setToolButtonStyle(compact ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     });
@@ -375,6 +376,11 @@ void TClientMainForm::RepairDbClick()
     if (!Sure(LangText(QStringLiteral("سيتم إصلاح قاعدة البيانات"), QStringLiteral("Database will be repaired")), false))
         return;
     auto callback = std::make_shared<TMyCallBack__>(pb1_);
+    pb1_->show();
+    struct HideBar {
+        QProgressBar* bar;
+        ~HideBar() { bar->hide(); }
+    } hideBar{pb1_};
     MethodAdminClient().RepairDB(CurrentUser.User_id, callback, false);
     ShowMsg(LangText(QStringLiteral("تمت العملية"), QStringLiteral("Process done")));
 }

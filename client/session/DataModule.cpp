@@ -38,6 +38,10 @@ rpc::ConnectionSettings ReadConnectionSection()
     s.type = ReadInt(QStringLiteral("Type"), 0);
     s.host = ReadIniSetting(kSection, QStringLiteral("Host"), QString()).toString();
     s.path = ReadIniSetting(kSection, QStringLiteral("Path"), QString()).toString();
+    // Optional: TLS to a server with a certificate (and a CA file to trust).
+    s.tls = ReadIniSetting(kSection, QStringLiteral("TLS"), false).toString().compare(QLatin1String("True"),
+                                                                                     Qt::CaseInsensitive) == 0;
+    s.trustedCertificate = ReadIniSetting(kSection, QStringLiteral("TrustedCertificate"), QString()).toString();
     return s;
 }
 
