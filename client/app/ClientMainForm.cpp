@@ -5,7 +5,7 @@
 #include "client/session/ClientFiles.h"
 #include "client/session/DataModule.h"
 #include "client/session/ProductInfo.h"
-#include "client/session/ProgressCallbacks.h"
+#include "client/session/ServerProxies.h"
 #include "framework/core/AppPaths.h"
 #include "framework/core/IniSettings.h"
 #include "framework/core/Language.h"

@@ -4,7 +4,7 @@
 #include "client/imagectrl/ImgCtrl.h"
 #include "client/session/ClientFiles.h"
 #include "client/session/DataModule.h"
-#include "client/session/ProgressCallbacks.h"
+#include "client/session/ServerProxies.h"
 #include "client/session/WireText.h"
 #include "framework/core/IniSettings.h"
 #include "framework/core/Log.h"
@@ -86,7 +86,7 @@ void UploadProgramPicture(TList_Image& list, QProgressBar* bar, QString& name, b
             throw std::runtime_error(stream->errorString().toStdString());
         if (bar)
             bar->setMaximum(int(qMin<qint64>(stream->size(), INT_MAX)));
-        auto callback = std::make_shared<TMyCallBack__>(bar);
+        auto callback = std::make_shared<TMyCallBack>(bar);
         name = MethodAdminClient().DocCheckIn_2(CurrentUser.User_id, EncodeNameText(UploadKey()), stream, callback);
         if (bar)
             bar->setValue(bar->maximum());

@@ -1,3 +1,0 @@
-#pragma once
-// The progress callbacks passed to long server calls.
-#include "client/session/ProxiesStandIn.h"
