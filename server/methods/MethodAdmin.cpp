@@ -10,7 +10,7 @@
 #include "server/core/Rights.h"
 #include "server/core/SessionUser.h"
 #include "server/datasource/ConnectionSettings.h"
-#include "server/methods/SecLogStandIn.h"
+#include "server/security/SecLog.h"
 #include "server/methods/ExceptionText.h"
 #include "server/methods/SqlNames.h"
 #include "server/methods/WireText.h"

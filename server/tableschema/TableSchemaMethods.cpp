@@ -14,7 +14,7 @@
 #include "server/documents/StoredFiles.h"
 #include "server/methods/ExceptionText.h"
 #include "server/methods/MethodAdmin.h"
-#include "server/methods/SecLogStandIn.h"
+#include "server/security/SecLog.h"
 #include "server/methods/SqlNames.h"
 #include "server/methods/StreamCopy.h"
 #include "server/tableschema/LoadTableData.h"
