@@ -13,43 +13,13 @@
 #include <thread>
 #include <QSqlError>
 #include <QSqlQuery>
-#include "platform/sql/SqlLexer.h"
+#include "server/schema/CreationScripts.h"
 
 namespace prismara::testing {
 
 QString CreationScriptForTests(TestEngine engine)
 {
-    const QString root = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../../.."));
-    QFile file(root + (engine == TestEngine::Postgres ? QStringLiteral("/resources/sql/create_postgres.sql")
-                                                      : QStringLiteral("/resources/sql/create_sqlite.sql")));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QString text = QString::fromUtf8(file.readAll());
-    QString out;
-    bool inString = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (inString) {
-            out += c;
-            if (c == u'\'')
-                inString = false;
-        } else if (c == u'\'') {
-            inString = true;
-            out += c;
-        } else if (text.mid(i, 2) == u"/*") {
-            i = text.indexOf(QStringLiteral("*/"), i + 2);
-            if (i < 0)
-                break;
-            ++i;
-        } else if (text.mid(i, 2) == u"//") {
-            while (i < text.size() && text[i] != u'\n')
-                ++i;
-            out += u'\n';
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    return GetCreationScript(engine == TestEngine::Postgres ? 2 : 1);
 }
 
 // DM() is a program-wide object that outlives the main thread's own
@@ -73,13 +43,9 @@ void MethodServerFixture::SetUp()
     OnWorkerThread([&] {
         DM().Conn.setConnectionString(BuildConnectionText(TestConnectionParams(*database_)));
         DM().Conn.Open();
-        // The engine's own script runs as written, not adapted.
-        QSqlDatabase db = DM().Conn.database();
-        for (const QString& statement : sql::SplitSqlScript(script)) {
-            QSqlQuery q(db);
-            if (!q.exec(statement) && error.isEmpty())
-                error = q.lastError().text() + u'\n' + statement;
-        }
+        // The same path a new database takes: the script through the connection's runner.
+        if (!DM().Conn.ExecuteScript(script))
+            error = DM().Conn.LastError();
     });
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
 
