@@ -1,5 +1,9 @@
 #include "client/app/SkinModule.h"
 
+#include "framework/core/Log.h"
+#include "framework/skin/Skins.h"
+#include "framework/skin/ThemeSettings.h"
+
 #include <QApplication>
 #include <QStyle>
 
@@ -7,6 +11,12 @@ namespace prismara {
 
 void ApplySkin()
 {
+    try {
+        ReadThemeSettings();
+        ActivateSkin(SetupData.BorderSkinName);
+    } catch (const std::exception& e) {
+        WriteLogLine(QStringLiteral("ApplySkin:") + QString::fromUtf8(e.what()));
+    }
 }
 
 QIcon GroupIcon(int imageIndex)

@@ -5,6 +5,7 @@
 #include "client/session/DataModule.h"
 #include "client/session/GeneralSettings.h"
 #include "client/session/RemoteData.h"
+#include "framework/skin/ThemeSettings.h"
 #include "framework/core/IniSettings.h"
 #include "framework/ui/Messages.h"
 #include "framework/ui/Q11FormMsg.h"
@@ -57,6 +58,10 @@ TEST_P(RemoteSettings, FirstLoadCreatesMissingRowsAndASaveWritesThemBack)
     EXPECT_EQ(CountRows(QStringLiteral("Settings"), QStringLiteral("Setting_id between 109 and 141")), 31);
     EXPECT_EQ(stored(137), QStringLiteral("0"));
     EXPECT_EQ(stored(139), QStringLiteral("True"));
+    EXPECT_EQ(CountRows(QStringLiteral("Settings"), QStringLiteral("Setting_id between 517 and 531")), 15);
+    EXPECT_EQ(CountRows(QStringLiteral("Settings"), QStringLiteral("Setting_id = 525 and Setting_name = 'StrToFont'")), 1);
+    EXPECT_EQ(SetupData.FromColor, 0xF9FAF5);
+    EXPECT_EQ(stored(519), QStringLiteral("16382709"));
 
     GeneralSetup.maxPrint_count = 4;
     GeneralSetup.OverTimeScale = 2.5;
@@ -64,6 +69,7 @@ TEST_P(RemoteSettings, FirstLoadCreatesMissingRowsAndASaveWritesThemBack)
     SaveGeneralSettings(0, 0);
     EXPECT_EQ(stored(137), QStringLiteral("4"));
     EXPECT_EQ(stored(130), QStringLiteral("2.5"));
+    EXPECT_EQ(CountRows(QStringLiteral("Settings"), QStringLiteral("Setting_id = 525 and Setting_name = 'StrToFont'")), 1);
 
     GeneralSetup = TSetupDataRec_{};
     LoadGeneralSettings(0, 0);
