@@ -1,0 +1,17 @@
+#pragma once
+// Every control of the framework, for forms that use many of them.
+#include "framework/controls/Bilingual.h"
+#include "framework/controls/FocusMoves.h"
+#include "framework/controls/FontMap.h"
+#include "framework/controls/InputErrors.h"
+#include "framework/controls/KeyRouter.h"
+#include "framework/controls/ShortCuts.h"
+#include "framework/controls/Tx11Buttons.h"
+#include "framework/controls/Tx11CheckBoxes.h"
+#include "framework/controls/Tx11Edit.h"
+#include "framework/controls/Tx11EditButton.h"
+#include "framework/controls/Tx11Label.h"
+#include "framework/controls/Tx11LookupCombo.h"
+#include "framework/controls/Tx11PageControl.h"
+#include "framework/controls/Tx11Panel.h"
+#include "framework/controls/Tx11TimeEdit.h"

@@ -1,0 +1,316 @@
+#include "platform/dataset/WirePacket.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/DataSetError.h"
+
+#include <QBuffer>
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborStreamReader>
+#include <QCborValue>
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+namespace prismara::dataset {
+
+namespace {
+
+const QString kKind = QStringLiteral("kind");
+const QString kFields = QStringLiteral("fields");
+const QString kParams = QStringLiteral("params");
+const QString kRows = QStringLiteral("rows");
+
+void writeValue(QCborStreamWriter& w, const FieldDef& f, const QVariant& v)
+{
+    if (v.isNull() || !v.isValid()) {
+        w.append(nullptr);
+        return;
+    }
+    switch (f.type) {
+    case FieldType::Int16:
+    case FieldType::UInt16:
+    case FieldType::Int32:
+    case FieldType::AutoInc:
+    case FieldType::Int64:
+        w.append(qint64(v.toLongLong()));
+        break;
+    case FieldType::Double:
+    case FieldType::Money:
+        w.append(v.toDouble());
+        break;
+    case FieldType::Boolean:
+        w.append(v.toBool());
+        break;
+    case FieldType::Date:
+        w.append(v.toDate().toString(Qt::ISODate));
+        break;
+    case FieldType::Time:
+        w.append(v.toTime().toString(Qt::ISODateWithMs));
+        break;
+    case FieldType::DateTime:
+        w.append(v.toDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz")));
+        break;
+    case FieldType::Blob:
+    case FieldType::Graphic:
+        w.append(v.toByteArray());
+        break;
+    default:
+        w.append(v.toString());
+    }
+}
+
+QVariant readValue(const FieldDef& f, const QCborValue& v)
+{
+    if (v.isNull() || v.isUndefined())
+        return QVariant();
+    if (v.isByteArray())
+        return coerceValue(f, v.toByteArray());
+    if (v.isString())
+        return coerceValue(f, v.toString());
+    if (v.isInteger())
+        return coerceValue(f, v.toInteger());
+    if (v.isDouble())
+        return coerceValue(f, v.toDouble());
+    if (v.isBool())
+        return coerceValue(f, v.toBool());
+    throw DataSetError(QStringLiteral("Field '%1' has a value of an unexpected kind").arg(f.name));
+}
+
+QVector<QVariant> readValues(const QList<FieldDef>& fields, const QCborValue& v)
+{
+    if (!v.isArray() || v.toArray().size() != fields.size())
+        throw DataSetError(QStringLiteral("Invalid wire packet: a row does not match the fields"));
+    const QCborArray a = v.toArray();
+    QVector<QVariant> out;
+    out.reserve(fields.size());
+    for (int i = 0; i < fields.size(); ++i)
+        out << readValue(fields[i], a.at(i));
+    return out;
+}
+
+QList<FieldDef> readFields(const QCborValue& v)
+{
+    if (!v.isArray())
+        throw DataSetError(QStringLiteral("Invalid wire packet: no field list"));
+    QList<FieldDef> fields;
+    for (const QCborValue& item : v.toArray()) {
+        const QCborMap m = item.toMap();
+        FieldDef f;
+        f.name = m.value(QStringLiteral("name")).toString();
+        if (f.name.isEmpty() || !fieldTypeFromName(m.value(QStringLiteral("type")).toString(), &f.type))
+            throw DataSetError(QStringLiteral("Invalid wire packet: bad field definition"));
+        f.size = int(m.value(QStringLiteral("size")).toInteger());
+        f.decimals = int(m.value(QStringLiteral("decimals")).toInteger());
+        f.required = m.value(QStringLiteral("required")).toBool();
+        f.readOnly = m.value(QStringLiteral("readOnly")).toBool();
+        f.updatable = m.value(QStringLiteral("updatable")).toBool(true);
+        fields << f;
+    }
+    if (fields.isEmpty())
+        throw DataSetError(QStringLiteral("Invalid wire packet: no fields"));
+    return fields;
+}
+
+[[noreturn]] void readerFailed(QCborStreamReader& r)
+{
+    throw DataSetError(QStringLiteral("Invalid wire packet: %1").arg(r.lastError().toString()));
+}
+
+// Walks a packet: header callbacks first, then each row as it is read.
+void readPacket(QCborStreamReader& r, WirePacketWriter::Kind expected,
+                const std::function<void(const QList<FieldDef>&, const QVariantMap&)>& onHeader,
+                const std::function<void(const QCborValue&)>& onRow)
+{
+    if (!r.isMap() || !r.enterContainer())
+        throw DataSetError(QStringLiteral("Invalid wire packet: not a packet"));
+    QList<FieldDef> fields;
+    QVariantMap params;
+    bool headerDone = false;
+    bool kindSeen = false;
+    while (r.lastError() == QCborError::NoError && r.hasNext()) {
+        const QString key = QCborValue::fromCbor(r).toString();
+        if (key == kRows) {
+            if (!kindSeen || fields.isEmpty())
+                throw DataSetError(QStringLiteral("Invalid wire packet: rows before the fields"));
+            onHeader(fields, params);
+            headerDone = true;
+            if (!r.isArray() || !r.enterContainer())
+                throw DataSetError(QStringLiteral("Invalid wire packet: rows are not a list"));
+            while (r.lastError() == QCborError::NoError && r.hasNext())
+                onRow(QCborValue::fromCbor(r));
+            if (r.lastError() != QCborError::NoError)
+                readerFailed(r);
+            r.leaveContainer();
+        } else {
+            const QCborValue v = QCborValue::fromCbor(r);
+            if (key == kKind) {
+                const QString want = expected == WirePacketWriter::Kind::DataSet ? QStringLiteral("dataset") : QStringLiteral("delta");
+                if (v.toString() != want)
+                    throw DataSetError(QStringLiteral("Invalid wire packet: expected a %1 packet").arg(want));
+                kindSeen = true;
+            } else if (key == kFields) {
+                fields = readFields(v);
+            } else if (key == kParams) {
+                params = v.toMap().toVariantMap();
+            }
+        }
+    }
+    if (r.lastError() != QCborError::NoError)
+        readerFailed(r);
+    r.leaveContainer();
+    if (!headerDone)
+        throw DataSetError(QStringLiteral("Invalid wire packet: no rows"));
+}
+
+} // namespace
+
+WirePacketWriter::WirePacketWriter(QIODevice* out, Kind kind, const QList<FieldDef>& fields, const QVariantMap& params)
+    : writer_(out), fields_(fields)
+{
+    writer_.startMap();
+    writer_.append(kKind);
+    writer_.append(kind == Kind::DataSet ? QStringLiteral("dataset") : QStringLiteral("delta"));
+    writer_.append(kFields);
+    writer_.startArray(quint64(fields.size()));
+    for (const FieldDef& f : fields) {
+        writer_.startMap(7);
+        writer_.append(QStringLiteral("name"));
+        writer_.append(f.name);
+        writer_.append(QStringLiteral("type"));
+        writer_.append(fieldTypeName(f.type));
+        writer_.append(QStringLiteral("size"));
+        writer_.append(qint64(f.size));
+        writer_.append(QStringLiteral("decimals"));
+        writer_.append(qint64(f.decimals));
+        writer_.append(QStringLiteral("required"));
+        writer_.append(f.required);
+        writer_.append(QStringLiteral("readOnly"));
+        writer_.append(f.readOnly);
+        writer_.append(QStringLiteral("updatable"));
+        writer_.append(f.updatable);
+        writer_.endMap();
+    }
+    writer_.endArray();
+    writer_.append(kParams);
+    QCborMap::fromVariantMap(params).toCborValue().toCbor(writer_);
+    writer_.append(kRows);
+    writer_.startArray();
+}
+
+WirePacketWriter::~WirePacketWriter() = default;
+
+void WirePacketWriter::writeValues(const QVector<QVariant>& values)
+{
+    if (values.size() != fields_.size())
+        throw DataSetError(QStringLiteral("A row has %1 values for %2 fields").arg(values.size()).arg(fields_.size()));
+    writer_.startArray(quint64(fields_.size()));
+    for (int i = 0; i < fields_.size(); ++i)
+        writeValue(writer_, fields_[i], coerceValue(fields_[i], values[i]));
+    writer_.endArray();
+}
+
+void WirePacketWriter::writeRow(const QVector<QVariant>& values)
+{
+    writeValues(values);
+}
+
+void WirePacketWriter::writeDeltaRow(const DeltaRow& row)
+{
+    writer_.startArray(3);
+    writer_.append(qint64(row.kind));
+    if (row.kind == ChangeKind::Inserted)
+        writer_.append(nullptr);
+    else
+        writeValues(row.original);
+    if (row.kind == ChangeKind::Deleted)
+        writer_.append(nullptr);
+    else
+        writeValues(row.current);
+    writer_.endArray();
+}
+
+void WirePacketWriter::finish()
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    writer_.endArray();
+    writer_.endMap();
+}
+
+QByteArray encodeDataSet(const ClientDataSet& dataSet)
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    WirePacketWriter w(&buffer, WirePacketWriter::Kind::DataSet, dataSet.storedFields(), dataSet.params());
+    dataSet.forEachNaturalRow([&](const QVector<QVariant>& values) { w.writeRow(values); });
+    w.finish();
+    return out;
+}
+
+void decodeDataSet(ClientDataSet& dataSet, QIODevice* in)
+{
+    QCborStreamReader r(in);
+    QList<FieldDef> fields;
+    try {
+        readPacket(
+            r, WirePacketWriter::Kind::DataSet,
+            [&](const QList<FieldDef>& f, const QVariantMap& params) {
+                fields = f;
+                dataSet.openWithFields(f);
+                dataSet.params() = params;
+                dataSet.beginLoad();
+            },
+            [&](const QCborValue& row) { dataSet.loadRow(readValues(fields, row)); });
+        dataSet.endLoad();
+    } catch (...) {
+        dataSet.close();
+        throw;
+    }
+}
+
+void decodeDataSet(ClientDataSet& dataSet, const QByteArray& packet)
+{
+    QBuffer buffer;
+    buffer.setData(packet);
+    buffer.open(QIODevice::ReadOnly);
+    decodeDataSet(dataSet, &buffer);
+}
+
+QByteArray encodeDelta(const Delta& delta)
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    WirePacketWriter w(&buffer, WirePacketWriter::Kind::Delta, delta.fields);
+    for (const DeltaRow& row : delta.rows)
+        w.writeDeltaRow(row);
+    w.finish();
+    return out;
+}
+
+Delta decodeDelta(const QByteArray& packet)
+{
+    QCborStreamReader r(packet);
+    Delta d;
+    readPacket(
+        r, WirePacketWriter::Kind::Delta,
+        [&](const QList<FieldDef>& f, const QVariantMap&) { d.fields = f; },
+        [&](const QCborValue& v) {
+            const QCborArray a = v.toArray();
+            const qint64 kind = a.at(0).toInteger(-1);
+            if (!v.isArray() || a.size() != 3 || kind < 1 || kind > 3)
+                throw DataSetError(QStringLiteral("Invalid wire packet: bad delta row"));
+            DeltaRow row;
+            row.kind = ChangeKind(kind);
+            if (row.kind != ChangeKind::Inserted)
+                row.original = readValues(d.fields, a.at(1));
+            if (row.kind != ChangeKind::Deleted)
+                row.current = readValues(d.fields, a.at(2));
+            d.rows.append(row);
+        });
+    return d;
+}
+
+} // namespace prismara::dataset

@@ -1,0 +1,22 @@
+#pragma once
+#include "platform/dataset/FieldDef.h"
+#include "platform/dataset/provider/TableCatalogue.h"
+
+#include <QSqlDatabase>
+
+class QIODevice;
+
+namespace prismara::dataset {
+
+// Runs a SELECT on the calling thread's connection and writes its field
+// definitions and every row to `out` in the wire form, row by row. Columns that
+// are not columns of the query's base table (expressions, or every column of a
+// read-only query) are marked not updatable. Returns the number of rows.
+// Throws DataSetError with the database's message when the query fails.
+qint64 writeQueryPacket(QSqlDatabase& db, const QString& select, QIODevice* out,
+                        const TableInfoSource& catalogue = catalogueTableInfo);
+
+// The field definition the dataset uses for a column the driver reports.
+FieldDef fieldDefForColumn(const QString& name, QMetaType type, int length);
+
+} // namespace prismara::dataset

@@ -1,0 +1,91 @@
+#include "platform/dataset/provider/ProviderSession.h"
+#include "platform/dataset/DataSetError.h"
+#include "platform/dataset/WirePacket.h"
+#include "platform/dataset/provider/DeltaResolver.h"
+#include "platform/dataset/provider/ProviderQuery.h"
+#include "platform/sql/SqlDialect.h"
+
+#include <QBuffer>
+
+namespace prismara::dataset {
+
+ProviderSession::ProviderSession(std::function<QSqlDatabase()> database, TableInfoSource catalogue)
+    : database_(std::move(database)), catalogue_(std::move(catalogue))
+{
+}
+
+bool ProviderSession::isValidName(const QString& name)
+{
+    if (name.isEmpty() || name.size() > 64)
+        return false;
+    return std::all_of(name.begin(), name.end(), [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); });
+}
+
+QString ProviderSession::key(const QString& name) const
+{
+    if (!isValidName(name))
+        throw DataSetError(QStringLiteral("Invalid provider name '%1'").arg(name.left(64)));
+    return name.toLower();
+}
+
+void ProviderSession::setProviderSql(const QString& name, const QString& sql)
+{
+    providers_.insert(key(name), {name, sql});
+}
+
+bool ProviderSession::hasProvider(const QString& name) const
+{
+    return isValidName(name) && providers_.contains(name.toLower());
+}
+
+QString ProviderSession::providerSql(const QString& name) const
+{
+    const auto it = providers_.constFind(key(name));
+    if (it == providers_.constEnd())
+        throw DataSetError(QStringLiteral("Provider '%1' not found").arg(name));
+    return it->second;
+}
+
+QStringList ProviderSession::providerNames() const
+{
+    QStringList out;
+    for (const auto& p : providers_)
+        out << p.first;
+    out.sort(Qt::CaseInsensitive);
+    return out;
+}
+
+QByteArray ProviderSession::open(const QString& name)
+{
+    QSqlDatabase db = database_();
+    const QString select = sql::DialectForDriver(db.driverName()).adaptSql(providerSql(name));
+    QByteArray packet;
+    QBuffer buffer(&packet);
+    buffer.open(QIODevice::WriteOnly);
+    writeQueryPacket(db, select, &buffer, catalogue_);
+    return packet;
+}
+
+int ProviderSession::apply(const QString& name, const QByteArray& deltaPacket)
+{
+    const QString text = providerSql(name);
+    const Delta delta = decodeDelta(deltaPacket);
+    if (guard_) {
+        QList<ChangeKind> kinds;
+        for (const DeltaRow& row : delta.rows)
+            if (!kinds.contains(row.kind))
+                kinds << row.kind;
+        for (ChangeKind kind : kinds)
+            guard_(name, kind);
+    }
+    QSqlDatabase db = database_();
+    return applyDelta(db, sql::DialectForDriver(db.driverName()).adaptSql(text), delta, catalogue_);
+}
+
+void ProviderSession::close(const QString& name)
+{
+    if (isValidName(name))
+        providers_.remove(name.toLower());
+}
+
+} // namespace prismara::dataset

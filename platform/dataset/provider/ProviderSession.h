@@ -1,0 +1,48 @@
+#pragma once
+#include "platform/dataset/Delta.h"
+#include "platform/dataset/provider/TableCatalogue.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QSqlDatabase>
+#include <functional>
+
+namespace prismara::dataset {
+
+// The named dataset providers of one server session. A provider is a name and
+// a SELECT text; it is created by setting its SQL and lives until it is closed
+// or the session ends. Names ignore letter case. All calls run on the
+// session's thread, on the connection that `database` gives.
+class ProviderSession {
+public:
+    explicit ProviderSession(std::function<QSqlDatabase()> database, TableInfoSource catalogue = catalogueTableInfo);
+
+    // Creates the provider when missing and gives it the SQL.
+    void setProviderSql(const QString& name, const QString& sql);
+    bool hasProvider(const QString& name) const;
+    QString providerSql(const QString& name) const;   // throws when unknown
+    QStringList providerNames() const;
+
+    QByteArray open(const QString& name);                              // wire dataset packet
+    int apply(const QString& name, const QByteArray& deltaPacket);     // rows applied; throws on any refusal
+    QByteArray refresh(const QString& name) { return open(name); }
+    void close(const QString& name);                                   // unknown names are ignored
+
+    // Called once for each kind of change in a delta before anything runs; it
+    // throws DataSetError to refuse (the server checks the user's add, edit and
+    // delete rights here).
+    using ApplyGuard = std::function<void(const QString& provider, ChangeKind kind)>;
+    void setApplyGuard(ApplyGuard guard) { guard_ = std::move(guard); }
+
+    // A provider name: 1 to 64 letters, digits or underscores.
+    static bool isValidName(const QString& name);
+
+private:
+    QString key(const QString& name) const;
+    std::function<QSqlDatabase()> database_;
+    TableInfoSource catalogue_;
+    ApplyGuard guard_;
+    QHash<QString, QPair<QString, QString>> providers_;   // lower-case name -> (name, SQL)
+};
+
+} // namespace prismara::dataset

@@ -1,0 +1,269 @@
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/DataSetError.h"
+#include "platform/dataset/WirePacket.h"
+#include "platform/dataset/provider/DeltaResolver.h"
+#include "platform/dataset/provider/ProviderSession.h"
+#include "platform/dataset/provider/SelectAnalysis.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QUuid>
+#include "tests/support/pg/PgTestServer.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace prismara::dataset;
+using prismara::testing::TestDatabase;
+using prismara::testing::TestEngine;
+using prismara::testing::TestEngineName;
+
+namespace {
+
+// A keyed table Cards and an unkeyed table Notes on a fresh database of each engine.
+class ProviderFixture : public ::testing::TestWithParam<TestEngine> {
+protected:
+    bool postgres() const { return GetParam() == TestEngine::Postgres; }
+    void SetUp() override
+    {
+        name_ = QUuid::createUuid().toString(QUuid::Id128);
+        database_ = std::make_unique<TestDatabase>(GetParam());
+        db_ = database_->open(name_);
+        ASSERT_TRUE(db_.isOpen());
+        const QString blob = postgres() ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
+        exec(QStringLiteral("CREATE TABLE Cards (Id INTEGER PRIMARY KEY, Name VARCHAR(40) NOT NULL, Age INTEGER, "
+                            "Note TEXT, Photo %1)").arg(blob));
+        exec("INSERT INTO Cards (Id, Name, Age) VALUES (1, 'Sara', 30)");
+        exec("INSERT INTO Cards (Id, Name, Age, Note) VALUES (2, 'Adam', 25, 'n2')");
+        exec("INSERT INTO Cards (Id, Name, Age) VALUES (3, 'Zaid', 41)");
+        exec("CREATE TABLE Notes (Owner INTEGER, Body TEXT)");
+        exec("INSERT INTO Notes VALUES (1, 'a'), (2, 'b')");
+        session_ = std::make_unique<ProviderSession>([this] { return db_; });
+    }
+    void TearDown() override
+    {
+        session_.reset();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name_);
+        database_.reset();
+    }
+    void exec(const char* sql) { exec(QString::fromUtf8(sql)); }
+    void exec(const QString& sql)
+    {
+        QSqlQuery q(db_);
+        ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+    }
+    QString rows(const QString& sql)
+    {
+        QSqlQuery q(db_);
+        EXPECT_TRUE(q.exec(sql));
+        QStringList out;
+        while (q.next()) {
+            QStringList cols;
+            for (int i = 0; i < q.record().count(); ++i)
+                cols << (q.value(i).isNull() ? QStringLiteral("null") : q.value(i).toString());
+            out << cols.join(QLatin1Char(','));
+        }
+        return out.join(QLatin1Char('|'));
+    }
+    void open(ClientDataSet& ds, const QString& provider)
+    {
+        decodeDataSet(ds, session_->open(provider));
+    }
+
+    std::unique_ptr<TestDatabase> database_;
+    QString name_;
+    QSqlDatabase db_;
+    std::unique_ptr<ProviderSession> session_;
+};
+
+const QString kAllCards = QStringLiteral("SELECT Id, Name, Age, Note FROM Cards ORDER BY Id");
+
+} // namespace
+
+TEST(SelectAnalysis, FindsTheOneUpdatableTable)
+{
+    const struct { const char* sql; const char* table; } cases[] = {
+        {"select * from Cards", "Cards"},
+        {"SELECT a, b FROM [Table_List] WHERE x = 'FROM y, z' ORDER BY a;", "Table_List"},
+        {"Select * From dbo.[secUsers] u where u.id in (select id from other)", "secUsers"},
+        {"SELECT \"Id\" FROM \"My Table\" AS t", "My Table"},
+        {"SELECT * FROM public.cards -- , other", "public.cards"},
+        {"SELECT * FROM a JOIN b ON a.id = b.id", nullptr},
+        {"SELECT * FROM a, b", nullptr},
+        {"SELECT * FROM a UNION SELECT * FROM b", nullptr},
+        {"SELECT count(*) FROM a GROUP BY x", nullptr},
+        {"SELECT DISTINCT x FROM a", nullptr},
+        {"SELECT * FROM (SELECT * FROM a) s", nullptr},
+        {"DELETE FROM a", nullptr},
+        {"SELECT 1", nullptr},
+        {"SELECT * FROM a WHERE b = 'unclosed", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto t = updatableBaseTable(QString::fromUtf8(c.sql));
+        if (c.table)
+            EXPECT_EQ(t.value_or(QStringLiteral("<none>")), QString::fromUtf8(c.table)) << c.sql;
+        else
+            EXPECT_FALSE(t.has_value()) << c.sql;
+    }
+}
+
+TEST_P(ProviderFixture, OpenEditApplyAndReread)
+{
+    session_->setProviderSql(QStringLiteral("Cards_Prov"), kAllCards);
+    ClientDataSet ds;
+    open(ds, QStringLiteral("CARDS_PROV"));
+    ASSERT_EQ(ds.recordCount(), 3);
+    EXPECT_EQ(ds.fieldDef(QStringLiteral("Id")).type, FieldType::Int32);
+    EXPECT_EQ(ds.fieldDef(QStringLiteral("Name")).type, FieldType::WideString);
+
+    ASSERT_TRUE(ds.locate(QStringLiteral("Id"), {1}));
+    ds.edit();
+    ds.setValue(QStringLiteral("Note"), QStringLiteral("was null"));   // original NULL: WHERE ... IS NULL
+    ds.setValue(QStringLiteral("Age"), 31);
+    ds.post();
+    ASSERT_TRUE(ds.locate(QStringLiteral("Id"), {2}));
+    ds.deleteRecord();
+    ds.append();
+    ds.setValue(QStringLiteral("Id"), 4);
+    ds.setValue(QStringLiteral("Name"), QStringLiteral("هدى 'q'"));
+    ds.post();
+
+    EXPECT_EQ(session_->apply(QStringLiteral("cards_prov"), encodeDelta(ds.delta())), 3);
+    EXPECT_EQ(rows(kAllCards), QStringLiteral("1,Sara,31,was null|3,Zaid,41,null|4,هدى 'q',null,null"));
+
+    ClientDataSet again;
+    decodeDataSet(again, session_->refresh(QStringLiteral("Cards_Prov")));
+    EXPECT_EQ(again.recordCount(), 3);
+    session_->close(QStringLiteral("Cards_Prov"));
+    EXPECT_THROW(session_->open(QStringLiteral("Cards_Prov")), DataSetError);
+}
+
+TEST_P(ProviderFixture, ConflictingEditRollsEverythingBack)
+{
+    session_->setProviderSql(QStringLiteral("P"), kAllCards);
+    ClientDataSet ds;
+    open(ds, QStringLiteral("P"));
+    exec("UPDATE Cards SET Age = 26 WHERE Id = 2");   // another user, after the client read the rows
+
+    ds.append();
+    ds.setValue(QStringLiteral("Id"), 9);
+    ds.setValue(QStringLiteral("Name"), QStringLiteral("first change"));
+    ds.post();
+    ASSERT_TRUE(ds.locate(QStringLiteral("Id"), {2}));
+    ds.edit();
+    ds.setValue(QStringLiteral("Age"), 99);
+    ds.post();
+    const QString before = rows(kAllCards);
+    try {
+        session_->apply(QStringLiteral("P"), encodeDelta(ds.delta()));
+        FAIL() << "the apply succeeded";
+    } catch (const DataSetError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("another user"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(rows(kAllCards), before);
+
+    // A row deleted underneath fails the same way.
+    exec("DELETE FROM Cards WHERE Id = 3");
+    ds.cancelUpdates();
+    ASSERT_TRUE(ds.locate(QStringLiteral("Id"), {3}));
+    ds.deleteRecord();
+    EXPECT_THROW(session_->apply(QStringLiteral("P"), encodeDelta(ds.delta())), DataSetError);
+}
+
+TEST_P(ProviderFixture, HostileOrUnknownColumnsAreRefusedBeforeAnythingRuns)
+{
+    session_->setProviderSql(QStringLiteral("P"), kAllCards);
+    const QString before = rows(kAllCards);
+    const QStringList hostile = {
+        QStringLiteral("Name\" = 'x'; DROP TABLE Cards; --"),
+        QStringLiteral("Secret"),
+        QStringLiteral("Cards.Name"),
+    };
+    for (const QString& column : hostile) {
+        Delta d;
+        d.fields = {{QStringLiteral("Id"), FieldType::Int32}, {column, FieldType::WideString}};
+        d.rows.append({ChangeKind::Inserted, {}, {QVariant(7), QVariant(QStringLiteral("v"))}});
+        d.rows.append({ChangeKind::Modified, {QVariant(1), QVariant(QStringLiteral("a"))},
+                       {QVariant(1), QVariant(QStringLiteral("b"))}});
+        EXPECT_THROW(session_->apply(QStringLiteral("P"), encodeDelta(d)), DataSetError) << column.toStdString();
+        EXPECT_EQ(rows(kAllCards), before);
+    }
+    EXPECT_THROW(session_->setProviderSql(QStringLiteral("bad name;"), kAllCards), DataSetError);
+
+    // The guard refuses a kind of change before anything runs.
+    session_->setApplyGuard([](const QString&, ChangeKind kind) {
+        if (kind == ChangeKind::Deleted)
+            throw DataSetError(QStringLiteral("no right to delete"));
+    });
+    Delta d;
+    d.fields = {{QStringLiteral("Id"), FieldType::Int32}, {QStringLiteral("Name"), FieldType::WideString}};
+    d.rows.append({ChangeKind::Inserted, {}, {QVariant(8), QVariant(QStringLiteral("v"))}});
+    d.rows.append({ChangeKind::Deleted, {QVariant(1), QVariant(QStringLiteral("Sara"))}, {}});
+    EXPECT_THROW(session_->apply(QStringLiteral("P"), encodeDelta(d)), DataSetError);
+    EXPECT_EQ(rows(kAllCards), before);
+    d.rows.removeLast();
+    EXPECT_EQ(session_->apply(QStringLiteral("P"), encodeDelta(d)), 1);
+    EXPECT_THROW(session_->apply(QStringLiteral("P"), QByteArray("junk")), DataSetError);
+}
+
+TEST_P(ProviderFixture, ReadOnlyQueriesAndExpressionColumns)
+{
+    session_->setProviderSql(QStringLiteral("Joined"),
+                             QStringLiteral("SELECT c.Id, c.Name, n.Body FROM Cards c JOIN Notes n ON n.Owner = c.Id"));
+    ClientDataSet joined;
+    open(joined, QStringLiteral("Joined"));
+    EXPECT_EQ(joined.recordCount(), 2);
+    EXPECT_FALSE(joined.fieldDef(QStringLiteral("Name")).updatable);
+    joined.edit();
+    joined.setValue(QStringLiteral("Name"), QStringLiteral("x"));
+    joined.post();
+    EXPECT_TRUE(joined.delta().isEmpty());   // nothing of a read-only query travels
+    Delta forced;
+    forced.fields = {{QStringLiteral("Id"), FieldType::Int32}};
+    forced.rows.append({ChangeKind::Deleted, {QVariant(1)}, {}});
+    try {
+        session_->apply(QStringLiteral("Joined"), encodeDelta(forced));
+        FAIL() << "a join was applied";
+    } catch (const DataSetError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("read-only")));
+    }
+
+    session_->setProviderSql(QStringLiteral("Calc"), QStringLiteral("SELECT Id, Name, Age * 2 AS Twice FROM Cards"));
+    ClientDataSet calc;
+    open(calc, QStringLiteral("Calc"));
+    EXPECT_FALSE(calc.fieldDef(QStringLiteral("Twice")).updatable);
+    EXPECT_TRUE(calc.fieldDef(QStringLiteral("Name")).updatable);
+    calc.edit();
+    calc.setValue(QStringLiteral("Name"), QStringLiteral("Sarah"));
+    calc.setValue(QStringLiteral("Twice"), 1);
+    calc.post();
+    EXPECT_EQ(session_->apply(QStringLiteral("Calc"), encodeDelta(calc.delta())), 1);
+    EXPECT_EQ(rows(QStringLiteral("SELECT Name, Age FROM Cards WHERE Id = 1")), QStringLiteral("Sarah,30"));
+}
+
+TEST_P(ProviderFixture, TableWithoutKeyUsesAllOriginalValues)
+{
+    session_->setProviderSql(QStringLiteral("N"), QStringLiteral("SELECT * FROM Notes"));
+    ClientDataSet ds;
+    open(ds, QStringLiteral("N"));
+    ASSERT_TRUE(ds.locate(QStringLiteral("Body"), {QStringLiteral("b")}));
+    ds.edit();
+    ds.setValue(QStringLiteral("Body"), QStringLiteral("B"));
+    ds.post();
+    EXPECT_EQ(session_->apply(QStringLiteral("N"), encodeDelta(ds.delta())), 1);
+    EXPECT_EQ(rows(QStringLiteral("SELECT Owner, Body FROM Notes ORDER BY Owner")), QStringLiteral("1,a|2,B"));
+
+    exec("INSERT INTO Notes VALUES (2, 'B')");   // now two rows match the original values
+    ClientDataSet twice;
+    open(twice, QStringLiteral("N"));
+    twice.last();
+    twice.deleteRecord();
+    EXPECT_THROW(session_->apply(QStringLiteral("N"), encodeDelta(twice.delta())), DataSetError);
+    EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM Notes")), QStringLiteral("3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ProviderFixture, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),
+                         [](const auto& info) { return TestEngineName(info.param).toStdString(); });
