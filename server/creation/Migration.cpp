@@ -47,7 +47,7 @@ void CopyTable(Tx11AdoConnection& source, Tx11AdoConnection& target, const QStri
             sourceTable = t;
     }
     if (sourceTable.isEmpty())
-        return;  // a table the source does not have yet stays empty
+        return;  // a table the source does not have keeps what the script wrote
     const QStringList sourceColumns = source.GetFieldNames(sourceTable);
     QStringList targetCols, sourceCols;
     for (const QString& column : target.GetFieldNames(table)) {
@@ -59,6 +59,12 @@ void CopyTable(Tx11AdoConnection& source, Tx11AdoConnection& target, const QStri
     }
     if (targetCols.isEmpty())
         return;
+
+    // The source's rows replace the seed rows the creation script wrote.
+    QSqlQuery clear(target.database());
+    const QString wipe = QStringLiteral("DELETE FROM %1").arg(QuoteName(table));
+    if (!clear.exec(wipe))
+        throw sql::SqlError(clear.lastError().text(), wipe);
 
     QSqlQuery read(source.database());
     read.setForwardOnly(true);
