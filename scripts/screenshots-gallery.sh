@@ -18,7 +18,7 @@ if [ -z "$gallery" ]; then
 fi
 export ASAN_OPTIONS=detect_leaks=0
 for lang in en ar; do
-  for page in 0 1; do
+  for page in 0 1 2; do
     file="$out/gallery-$lang-page$page.png"
     xvfb-run -a -s "-screen 0 1024x768x24" \
       "$gallery" --lang "$lang" --page "$page" --screenshot "$file"

@@ -1,4 +1,5 @@
 #include "GalleryWindow.h"
+#include "framework/gallery/ThemesPage.h"
 
 #include "framework/controls/Controls.h"
 #include "framework/controls/db/Tx11DbButtons.h"
@@ -81,6 +82,9 @@ GalleryWindow::GalleryWindow(QWidget* parent) : QWidget(parent)
     Tx11TabSheet* data = m_pages->addSheet(U("مرتبطة بالبيانات"), U("Data-aware"));
     auto* dataLayout = new QVBoxLayout(data);
     dataLayout->addWidget(buildDataPage());
+    Tx11TabSheet* themes = m_pages->addSheet(U("السمات"), U("Themes"));
+    auto* themesLayout = new QVBoxLayout(themes);
+    themesLayout->addWidget(BuildThemesPage());
     root->addWidget(m_pages, 1);
 
     auto* buttons = new QHBoxLayout;

@@ -299,7 +299,10 @@ QString SqlDialect::adaptStatement(const QString& statement) const
         }
         if (isCreateOrAlterTable) {
             const Token* before = lastOutCode();
-            if (before && before->isName() && !IsNameKeyword(*before)) {
+            // "double precision" is already the engine's own type name.
+            const bool alreadyDoublePrecision =
+                t.isWord(u"double") && next >= 0 && in[next].isWord(u"precision");
+            if (before && before->isName() && !IsNameKeyword(*before) && !alreadyDoublePrecision) {
                 QStringList args;
                 qsizetype after = -1;
                 const bool hasArgs = next >= 0 && ReadTypeArgs(in, next, args, after);

@@ -7,9 +7,9 @@ CREATE TABLE secUsers (
   User_pass varchar(255),        // salted password hash, never sent to clients
   Features integer DEFAULT 0,    // administration right bits
   Op_Table integer DEFAULT 0,    // data right bits
-  Expires smallint DEFAULT 0,
+  Expires Tinyint DEFAULT 0,
   Expire_date integer DEFAULT 0, // YYYYMMDD
-  Expired smallint DEFAULT 0,
+  Expired Tinyint DEFAULT 0,
   Phone varchar(15),
   Email varchar(128)
 );
@@ -25,7 +25,7 @@ CREATE TABLE secLog (
   Op_Table integer DEFAULT 0,
   OP_Remarks varchar(100),
   Table_ID smallint DEFAULT 0,
-  Auto_No double precision DEFAULT 0
+  Auto_No float DEFAULT 0
 );
 CREATE UNIQUE INDEX secLog_K0 ON secLog (Log_date, Log_time, User_id);
 
@@ -42,8 +42,8 @@ CREATE TABLE List_Names (
   List_Id integer NOT NULL,
   Name_a varchar(50),
   Name_e varchar(50),
-  Is_system smallint DEFAULT 0,
-  Can_Add smallint DEFAULT 1,       // items may be added
+  Is_system Bit DEFAULT 0,
+  Can_Add Bit DEFAULT 1,       // items may be added
   PRIMARY KEY (List_Id)
 );
 
@@ -52,8 +52,8 @@ CREATE TABLE Lists (
   Item_Id integer NOT NULL,
   Name_a varchar(50),
   Name_e varchar(50),
-  Can_Del smallint DEFAULT 1,
-  Can_Edit smallint DEFAULT 1,
+  Can_Del Bit DEFAULT 1,
+  Can_Edit Bit DEFAULT 1,
   PRIMARY KEY (List_Id, Item_Id)
 );
 
@@ -74,15 +74,15 @@ CREATE TABLE Table_Reports (
   Rep_ID smallint NOT NULL,
   Report_Name varchar(50),
   Report bytea,
-  PrintLogo smallint DEFAULT 0,
-  PrintFrontFooter smallint DEFAULT 0,
-  PrintBackFooter smallint DEFAULT 0,
+  PrintLogo Tinyint DEFAULT 0,
+  PrintFrontFooter Tinyint DEFAULT 0,
+  PrintBackFooter Tinyint DEFAULT 0,
   Logo_Pict bytea,
   Footer_Page1 bytea,
   Footer_Page2 bytea,
   Background bytea,
   Background2 bytea,
-  ISDefualtRep smallint DEFAULT 0,
+  ISDefualtRep Tinyint DEFAULT 0,
   frpwidth smallint DEFAULT 0,
   frpHieght smallint DEFAULT 0,
   bpwidth smallint DEFAULT 0,
@@ -129,12 +129,12 @@ CREATE TABLE Clocks (
   Connection_Type smallint,
   Config_ID smallint,
   Settings text,
-  Autopoll smallint DEFAULT 0,
+  Autopoll Bit DEFAULT 0,
   PRIMARY KEY (Clock_ID)
 );
 
 CREATE TABLE Employees (
-  Emp_id numeric(19,4) NOT NULL DEFAULT 0, // the key
+  Emp_id MONEY NOT NULL DEFAULT 0, // the key
   Firm_id smallint DEFAULT 0,
   National_id smallint,
   Iqama_id varchar(15),
@@ -152,10 +152,10 @@ CREATE TABLE Employees (
   EMp_Image1 bytea,
   EMp_Image2 bytea,
   Card_Date integer,
-  Print_Card_Before_Expire smallint DEFAULT 0,
+  Print_Card_Before_Expire Bit DEFAULT 0,
   Exp_date integer,
   Print_count integer DEFAULT 0,
-  UseIMage1 smallint DEFAULT 1,
+  UseIMage1 Bit DEFAULT 1,
   User_ID smallint DEFAULT 0,
   PRIMARY KEY (Emp_id)
 );

@@ -7,9 +7,9 @@ CREATE TABLE secUsers (
   User_pass varchar(255),        // salted password hash, never sent to clients
   Features integer DEFAULT 0,    // administration right bits
   Op_Table integer DEFAULT 0,    // data right bits
-  Expires smallint DEFAULT 0,
+  Expires Tinyint DEFAULT 0,
   Expire_date integer DEFAULT 0, // YYYYMMDD
-  Expired smallint DEFAULT 0,
+  Expired Tinyint DEFAULT 0,
   Phone varchar(15),
   Email varchar(128)
 );
@@ -42,8 +42,8 @@ CREATE TABLE List_Names (
   List_Id integer NOT NULL,
   Name_a varchar(50),
   Name_e varchar(50),
-  Is_system smallint DEFAULT 0,
-  Can_Add smallint DEFAULT 1,       // items may be added
+  Is_system Bit DEFAULT 0,
+  Can_Add Bit DEFAULT 1,       // items may be added
   PRIMARY KEY (List_Id)
 );
 
@@ -52,8 +52,8 @@ CREATE TABLE Lists (
   Item_Id integer NOT NULL,
   Name_a varchar(50),
   Name_e varchar(50),
-  Can_Del smallint DEFAULT 1,
-  Can_Edit smallint DEFAULT 1,
+  Can_Del Bit DEFAULT 1,
+  Can_Edit Bit DEFAULT 1,
   PRIMARY KEY (List_Id, Item_Id)
 );
 
@@ -74,15 +74,15 @@ CREATE TABLE Table_Reports (
   Rep_ID smallint NOT NULL,
   Report_Name varchar(50),
   Report BLOB,
-  PrintLogo smallint DEFAULT 0,
-  PrintFrontFooter smallint DEFAULT 0,
-  PrintBackFooter smallint DEFAULT 0,
+  PrintLogo Tinyint DEFAULT 0,
+  PrintFrontFooter Tinyint DEFAULT 0,
+  PrintBackFooter Tinyint DEFAULT 0,
   Logo_Pict BLOB,
   Footer_Page1 BLOB,
   Footer_Page2 BLOB,
   Background BLOB,
   Background2 BLOB,
-  ISDefualtRep smallint DEFAULT 0,
+  ISDefualtRep Tinyint DEFAULT 0,
   frpwidth smallint DEFAULT 0,
   frpHieght smallint DEFAULT 0,
   bpwidth smallint DEFAULT 0,
@@ -129,12 +129,12 @@ CREATE TABLE Clocks (
   Connection_Type smallint,
   Config_ID smallint,
   Settings TEXT,
-  Autopoll smallint DEFAULT 0,
+  Autopoll Bit DEFAULT 0,
   PRIMARY KEY (Clock_ID)
 );
 
 CREATE TABLE Employees (
-  Emp_id NUMERIC(19,4) NOT NULL DEFAULT 0, // the key
+  Emp_id MONEY NOT NULL DEFAULT 0, // the key
   Firm_id smallint DEFAULT 0,
   National_id smallint,
   Iqama_id varchar(15),
@@ -152,10 +152,10 @@ CREATE TABLE Employees (
   EMp_Image1 BLOB,
   EMp_Image2 BLOB,
   Card_Date integer,
-  Print_Card_Before_Expire smallint DEFAULT 0,
+  Print_Card_Before_Expire Bit DEFAULT 0,
   Exp_date integer,
   Print_count integer DEFAULT 0,
-  UseIMage1 smallint DEFAULT 1,
+  UseIMage1 Bit DEFAULT 1,
   User_ID smallint DEFAULT 0,
   PRIMARY KEY (Emp_id)
 );

@@ -6,7 +6,9 @@
 #include "framework/ui/Headless.h"
 #include "framework/ui/Messages.h"
 #include "server/app/DatedLog.h"
-#include "server/app/PendingParts.h"
+#include "server/methods/MethodAdmin.h"
+#include "server/security/LoginGuard.h"
+#include "server/security/UserSecurity.h"
 
 #include <QDir>
 

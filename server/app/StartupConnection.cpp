@@ -6,8 +6,8 @@
 #include "framework/ui/Headless.h"
 #include "framework/ui/Messages.h"
 #include "server/app/DatedLog.h"
-#include "server/app/FirstAdmin.h"
-#include "server/app/PendingParts.h"
+#include "server/schema/FirstAdministrator.h"
+#include "server/schema/Upgrade.h"
 #include "server/core/DataModule.h"
 #include "server/creation/DatabaseCreation.h"
 #include "server/datasource/ConnectionSettings.h"
@@ -99,7 +99,7 @@ bool CreateDefaultDataSource()
     if (QFileInfo::exists(file)) {
         WriteDatedLogLine(QStringLiteral("Using the existing database ") + file);
     } else {
-        const FirstAdmin admin = DefaultFirstAdmin();
+        const FirstAdministrator admin = ReadFirstAdministrator();
         ds.FirstGroupName = admin.groupName;
         ds.FirstUserName = admin.userName;
         ds.FirstUserPassword = admin.password;

@@ -18,7 +18,8 @@ StartupOutcome StartupConnection();
 // `CreateDefault` True. Makes (or adopts, when the file is there already)
 // the SQLite data source `DefaultName` (default "Prismara") in `DataPath`
 // (default the folder Data/ of the program folder), with the first
-// administrator of DefaultFirstAdmin(), and names it in the INI file.
+// administrator of ReadFirstAdministrator() (INI section FirstRun), and
+// names it in the INI file.
 bool CreateDefaultRequested();
 bool CreateDefaultDataSource();
 

@@ -6,8 +6,7 @@
 #include "framework/data/ConnectionText.h"
 #include "framework/data/Tx11AdoConnection.h"
 #include "framework/ui/Messages.h"
-#include "platform/sql/SqlLexer.h"
-#include "server/app/PendingParts.h"
+#include "server/schema/CreationScripts.h"
 #include "server/creation/DatabaseName.h"
 #include "server/creation/ProgressBarForm.h"
 #include "server/datasource/ConnectionSettings.h"
@@ -72,19 +71,8 @@ void FillNewDatabase(Tx11AdoConnection& conn, int engine, const TMMConnectionSet
     const QString script = GetCreationScript(engine);
     if (script.trimmed().isEmpty())
         throw sql::SqlError(QStringLiteral("The creation script is empty."));
-    // The scripts are written in each engine's own SQL: they run as they stand.
-    QSqlDatabase db = conn.database();
-    if (!db.transaction())
-        throw sql::SqlError(db.lastError().text());
-    try {
-        for (const QString& statement : sql::SplitSqlScript(script))
-            Exec(db, statement);
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
-    if (!db.commit())
-        throw sql::SqlError(db.lastError().text());
+    if (!conn.ExecuteScript(script))
+        throw sql::SqlError(conn.LastError());
     if (firstUsers)
         InitialUsersAndSettings(conn, ds.FirstGroupName, ds.FirstUserName, ds.FirstUserPassword);
 }

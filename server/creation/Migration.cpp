@@ -6,7 +6,7 @@
 #include "framework/core/Log.h"
 #include "framework/data/Tx11AdoConnection.h"
 #include "framework/ui/Messages.h"
-#include "server/app/PendingParts.h"
+#include "server/schema/Upgrade.h"
 #include "server/creation/ProgressBarForm.h"
 #include "server/datasource/ConnectionSettings.h"
 

@@ -1,7 +1,7 @@
 #include "server/creation/SourcePassword.h"
 
 #include "framework/data/Tx11AdoConnection.h"
-#include "server/app/PendingParts.h"
+#include "server/security/PasswordHash.h"
 #include "server/datasource/ConnectionSettings.h"
 
 #include <QFileInfo>
@@ -33,7 +33,7 @@ bool CheckSourceAdminPassword(const QString& sqliteFile, const QString& userName
     } catch (const std::exception&) {
     }
     conn->Close();
-    return found && VerifyPassword(password, stored);
+    return found && VerifyPassword(password, stored) != PasswordCheck::Wrong;
 }
 
 } // namespace prismara

@@ -8,7 +8,7 @@
 #include "framework/ui/Messages.h"
 #include "framework/ui/Tx11Form.h"
 #include "server/app/DialogParts.h"
-#include "server/app/FirstAdmin.h"
+#include "server/schema/FirstAdministrator.h"
 #include "server/app/Tx60SpeedButton.h"
 #include "server/creation/DatabaseCreation.h"
 #include "server/creation/DatabaseName.h"
@@ -161,7 +161,7 @@ QWidget* TSelectNewConnectionForm::BuildEnginePage()
     layout->addWidget(computer);
     connect(rbPostgres, &QRadioButton::toggled, computer, &QWidget::setEnabled);
 
-    const FirstAdmin admin = DefaultFirstAdmin();
+    const FirstAdministrator admin = ReadFirstAdministrator();
     auto* form = new QFormLayout;
     xGroupName = new QLineEdit(admin.groupName, page);
     xUserName = new QLineEdit(admin.userName, page);

@@ -87,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "SELECT \"Flag\" FROM \"T\" LIMIT 0"},
         AdaptCase{Pg, "Create table  [Staff](\r\n[Age] Integer \r\n,[Photo] varbinary(max) \r\n,[Ok] Bit \r\n,[Pay] MONEY \r\n,[When] DateTime \r\n)",
                   "Create table  \"staff\"(\r\n\"age\" Integer \r\n,\"photo\" bytea \r\n,\"ok\" prismara_bit \r\n,\"pay\" prismara_money \r\n,\"when\" timestamp(3) \r\n)"},
+        AdaptCase{Pg, "create table t (a double precision, b float)", "create table t (a double precision, b double precision)"},
         AdaptCase{Lite, "Alter table [Table_List] add TableSchema varBinary(max) ",
                   "Alter table \"Table_List\" add TableSchema blob "},
         AdaptCase{Pg, "alter Table Table_List add CustomSQL Text ", "alter Table Table_List add CustomSQL Text "},

@@ -1,0 +1,365 @@
+#include "server/methods/MethodAdmin.h"
+#include "framework/core/IniSettings.h"
+#include "framework/core/LetterPairs.h"
+#include "framework/core/Log.h"
+#include "platform/dataset/provider/ProviderSession.h"
+#include "platform/rpc/RpcError.h"
+#include "platform/rpc/Session.h"
+#include "platform/sql/SqlError.h"
+#include "server/core/DataModule.h"
+#include "server/core/Rights.h"
+#include "server/core/SessionUser.h"
+#include "server/datasource/ConnectionSettings.h"
+#include "server/security/SecLog.h"
+#include "server/methods/ExceptionText.h"
+#include "server/methods/SqlNames.h"
+#include "server/methods/WireText.h"
+
+#include <QLocale>
+#include <QMutex>
+#include <QSqlQuery>
+
+namespace prismara {
+
+namespace {
+
+struct DesignedProvider {
+    const char* name;
+    const char* sql;
+    const char* defaults;
+};
+
+// The providers every session starts with; their SQL texts are templates
+// whose ":P1" the client fills with SetProviderParams.
+const DesignedProvider kDesignedProviders[] = {
+    {"ParamDS", "Select * From ValueListsD where List_id  = :P1", "1"},
+    {"CommonDS", "Select * From  CustomFields", ""},
+    {"SecUser", "Select * From secUsers\r\n\r\n:P1", "1"},
+    {"User_log",
+     "Select \r\n[secLog].*\r\n,[secUsers].[User_name],\r\n[Table_List].[Table_Name]\r\nFrom \r\n([secLog] inner join "
+     "secUsers on \r\n(SecLog.User_Id=secUsers.User_ID) \r\n)\r\nleft join [Table_List] on "
+     "([secLog].[Table_ID]=[Table_List].[Table_id])\r\n\r\n\r\n:P1\r\n\r\n",
+     "1"},
+    {"TableList", "Select * from [Table_List]\r\n :P1", "WHERE 1=1"},
+    {"General", "Select  * \r\n :P1", ""},
+    {"Lists",
+     "Select \r\n[Lists].[List_Id] , [Lists].[Item_Id] , [Lists].[Name_a] , [Lists].[Name_e] , [Lists].[Can_Del] , "
+     "[Lists].[Can_Edit]\r\nFrom \r\n[Lists]\r\n\r\nwhere List_id  = :P1",
+     ""},
+    {"List_Names",
+     "Select \r\n[List_Names].[List_Id] , [List_Names].[Name_a] , [List_Names].[Is_system] , [List_Names].[Name_e] , "
+     "[List_Names].[Can_Add]\r\nFrom \r\n[List_Names]",
+     ""},
+    {"GeneralSearch", "", ""},
+    {"GeneralSearch2", "", ""},
+    {"GeneralTable", "", ""},
+    {"Value_Lists", "", ""},
+    {"Value_ListD", "", ""},
+};
+
+} // namespace
+
+TMethodAdmin::TMethodAdmin(rpc::Session& session)
+    : session_(session), providerData_(std::make_unique<dataset::ProviderSession>([] { return DM().Conn.database(); }))
+{
+    provs_.setConnection(&DM().Conn);
+    addDesignedProviders();
+    // Each kind of row in a client's changes needs its right.
+    providerData_->setApplyGuard([this](const QString&, dataset::ChangeKind kind) {
+        switch (kind) {
+        case dataset::ChangeKind::Inserted:
+            RequireRight(session_, &TzSecUserInfo::TAdd_Data, QStringLiteral("add records"));
+            break;
+        case dataset::ChangeKind::Modified:
+            RequireRight(session_, &TzSecUserInfo::Edit_Data, QStringLiteral("edit records"));
+            break;
+        case dataset::ChangeKind::Deleted:
+            RequireRight(session_, &TzSecUserInfo::Delete_Data, QStringLiteral("delete records"));
+            break;
+        }
+    });
+}
+
+TMethodAdmin::~TMethodAdmin() = default;
+
+void TMethodAdmin::addDesignedProviders()
+{
+    for (const DesignedProvider& d : kDesignedProviders) {
+        Tx11ProviderItem* item = provs_.Providers().Add();
+        item->setName(QString::fromLatin1(d.name));
+        item->setCommandText(QString::fromLatin1(d.sql));
+        item->setDefaultValues(QString::fromLatin1(d.defaults));
+        item->SetConnection(&DM().Conn);
+    }
+}
+
+void TMethodAdmin::EnsureConnected()
+{
+    static QMutex mutex;
+    const QMutexLocker lock(&mutex);
+    if (DM().Conn.Connected())
+        return;
+    DM().Conn.setConnectionString(BuildConnectionString());
+    DM().Conn.Open();
+}
+
+void TMethodAdmin::fail(const QString& label, const QString& message)
+{
+    errorText_ = message;
+    WriteLogLine(label + u':' + message);
+}
+
+qint32 TMethodAdmin::ActingUserId() const
+{
+    const auto user = SessionUser(session_);
+    return user ? user->User_id : 0;
+}
+
+qint32 TMethodAdmin::CheckedUserId(qint32 passed) const
+{
+    const TzSecUserInfo user = RequireSessionUser(session_);
+    if (passed != user.User_id)
+        throw rpc::RpcError(QStringLiteral("The user id %1 is not the logged-in user's.").arg(passed));
+    return user.User_id;
+}
+
+void TMethodAdmin::ProvsUpdateError(qint32 errorCode, const QString& message)
+{
+    errorText_ = message;
+    errorCode_ = errorCode;
+    WriteLogLine(QStringLiteral("Update Error:") + QString::number(errorCode) + u':' + message);
+}
+
+// ---- Providers
+
+bool TMethodAdmin::SetProviderParams(const QString& pProviderName, const QString& pParams)
+{
+    errorText_.clear();
+    try {
+        return provs_.SetParams(pProviderName, pParams);
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("SetProviderParams"), ExceptionText(e));
+        return false;
+    }
+}
+
+bool TMethodAdmin::SetProviderSQL(const QString& pProviderName, const QString& pSQL, const QString& pParams)
+{
+    errorText_.clear();
+    try {
+        Tx11ProviderItem* item = provs_.Find(pProviderName);
+        if (!item) {
+            WriteLogLine(QStringLiteral("\r\nSetParams: Provider name (") + pProviderName + QStringLiteral(") not found."));
+            return false;
+        }
+        item->setCommandText(pSQL);
+        item->SetConnection(&DM().Conn);
+        if (!pParams.isEmpty())
+            return item->SetParams(pParams);
+        return true;
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("SetProviderSQL"), ExceptionText(e));
+        return false;
+    }
+}
+
+bool TMethodAdmin::SetProviderSQLEncr(const QString& pProviderName, const QString& pSQL, const QString& CRI)
+{
+    try {
+        EnsureConnected();
+        errorText_.clear();
+        const QString name = DecodeLetterPairs(pProviderName);
+        QString sql = DecodeWireText(pSQL);
+        if (!CRI.isEmpty()) {
+            QString criteria = DecodeWireText(CRI);
+            criteria.replace(u'*', u'%');
+            sql += QStringLiteral("  where ") + criteria;
+        }
+        Tx11ProviderItem* item = provs_.Find(name);
+        if (!item) {
+            item = provs_.Providers().Add();
+            item->setName(name);
+        }
+        item->GetDataSet()->close();
+        item->setCommandText(sql);
+        item->SetConnection(&DM().Conn);
+        return true;
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("SetProviderSQLEncr"), ExceptionText(e));
+        return false;
+    }
+}
+
+bool TMethodAdmin::RefreshProvider(const QString& pProviderName)
+{
+    try {
+        provs_.RequeryProvider(pProviderName);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TMethodAdmin::CloseProvider(const QString& pProviderName)
+{
+    errorText_.clear();
+    try {
+        Tx11ProviderItem* item = provs_.Find(pProviderName);
+        if (!item) {
+            WriteLogLine(QStringLiteral("\r\nSetParams: Provider name (") + pProviderName + QStringLiteral(") not found."));
+            return false;
+        }
+        item->GetDataSet()->close();
+        return true;
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("CloseProvider"), ExceptionText(e));
+        return false;
+    }
+}
+
+// ---- Data methods
+
+qint32 TMethodAdmin::Get_Next_ID(const QString& TableName, const QString& FieldName, const QString& Criteria)
+{
+    EnsureConnected();
+    QVariant next;
+    try {
+        next = DM().Conn.GetNextID(TableName, FieldName, Criteria);
+    } catch (const sql::SqlError& e) {
+        fail(QStringLiteral("Get_Next_ID"), e.message());
+        return 0;
+    }
+    bool ok = false;
+    const double value = next.typeId() == QMetaType::QString ? QLocale::c().toDouble(next.toString(), &ok)
+                                                             : next.toDouble(&ok);
+    if (!ok || value > 2147483647.0 || value < -2147483648.0)
+        throw rpc::RpcError(QStringLiteral("'%1' is not a valid integer value").arg(next.toString()));
+    return static_cast<qint32>(value);
+}
+
+QString TMethodAdmin::DLookup(const QString& TableName, const QString& FieldName, const QString& Criteria)
+{
+    EnsureConnected();
+    if (FieldName.contains(QStringLiteral("user_pass"), Qt::CaseInsensitive)) {
+        fail(QStringLiteral("DLookup"), QStringLiteral("The password column cannot be read."));
+        return QStringLiteral("0");
+    }
+    try {
+        const QVariant v = DM().Conn.GetValue(TableName, FieldName, Criteria);
+        return v.isNull() ? QStringLiteral("0") : v.toString();
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("DLookup"), ExceptionText(e));
+        return QStringLiteral("0");
+    }
+}
+
+qint32 TMethodAdmin::DCount(const QString& TableName, const QString& Criteria)
+{
+    EnsureConnected();
+    try {
+        return DM().Conn.GetCount(TableName, Criteria);
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("DCount"), ExceptionText(e));
+        return 0;
+    }
+}
+
+bool TMethodAdmin::DeleteRecord(const QString& TableName, const QString& Criteria)
+{
+    EnsureConnected();
+    RequireRight(session_, &TzSecUserInfo::Delete_Data, QStringLiteral("delete records"));
+    try {
+        DM().Conn.ExecuteSQL(QStringLiteral("Delete From ") + QuotedName(DM().Conn, TableName)
+                             + QStringLiteral(" where ") + Criteria);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TMethodAdmin::DeleteVlaueLists(qint32 pList_id, qint32 pUser_ID, const QString& ProvName)
+{
+    EnsureConnected();
+    CheckedUserId(pUser_ID);
+    RequireRight(session_, &TzSecUserInfo::Delete_Data, QStringLiteral("delete records"));
+    const QString where = QStringLiteral("Where List_id=") + QString::number(pList_id);
+    bool ok = DM().Conn.ExecuteScript(QStringLiteral("Delete From [ValueListsD] ") + where);
+    if (ok)
+        ok = DM().Conn.ExecuteScript(QStringLiteral("Delete From [ValueLists] ") + where);
+    provs_.RequeryProvider(ProvName);
+    if (!ok)
+        errorText_ = DM().Conn.LastError();
+    return ok;
+}
+
+bool TMethodAdmin::GetList(qint32 pList_id, QString& List)
+{
+    EnsureConnected();
+    List.clear();
+    try {
+        QSqlQuery q = DM().Conn.ExecuteSQL(QStringLiteral("Select [Row_id], [Row_data] From [ValueListsD] Where List_id=")
+                                           + QString::number(pList_id) + QStringLiteral(" Order By [Row_id]"));
+        QStringList items;
+        while (q.next())
+            items << q.value(0).toString() + u'.' + q.value(1).toString();
+        List = items.join(u'|');
+        return true;
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("GetList"), ExceptionText(e));
+        return false;
+    }
+}
+
+bool TMethodAdmin::Exec(const QString& Ps)
+{
+    EnsureConnected();
+    RequireRight(session_, &TzSecUserInfo::TCreateEditTable, QStringLiteral("run scripts"));
+    if (DM().Conn.ExecuteScript(DecodeWireText(Ps)))
+        return true;
+    errorText_ = DM().Conn.LastError();
+    return false;
+}
+
+bool TMethodAdmin::CheckIfTableExist(const QString& TableName)
+{
+    EnsureConnected();
+    try {
+        // PostgreSQL stores every name folded to lower case (docs/platform.md).
+        const QString name = DM().Conn.dialect().foldIdentifier(TableName);
+        return DM().Conn.GetTableNames(false).contains(name, Qt::CaseSensitive);
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("CheckIfTableExist"), ExceptionText(e));
+        return false;
+    }
+}
+
+bool TMethodAdmin::GetConnectionType(bool& ISAccess)
+{
+    ISAccess = false;
+    const QString name = ReadIniSetting(QStringLiteral("Connection"), QStringLiteral("DataSource"), QString()).toString();
+    if (name.trimmed().isEmpty())
+        return false;
+    TMMConnectionSettings source;
+    if (!source.Read(name))
+        return false;
+    ISAccess = source.Engine == EngineSqliteFile;
+    return true;
+}
+
+void TMethodAdmin::UpdateLogUser(qint32 pUser_ID, qint32 op_Security, qint32 op_Table, const QString& pRemarks,
+                                 qint16 PTable_ID, double PAutoNo)
+{
+    EnsureConnected();
+    const qint32 user = CheckedUserId(pUser_ID);
+    WriteSecLog(DM().Conn, user, op_Security, op_Table, pRemarks, PTable_ID, PAutoNo);
+}
+
+bool TMethodAdmin::FreeFileList(qint32 Index)
+{
+    if (fileList_.Release(Index))
+        return true;
+    fail(QStringLiteral("FreeFileList"), QStringLiteral("List index out of bounds (%1)").arg(Index));
+    return false;
+}
+
+} // namespace prismara

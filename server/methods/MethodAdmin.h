@@ -1,0 +1,133 @@
+#pragma once
+// TMethodAdmin: the remote methods every client session gets its own
+// instance of ("TMethodAdmin.<name>", parameters by position). A method that
+// fails keeps its message for ErrorMessage and answers its failure value;
+// rights and the login are checked here, against the session's user.
+#include "framework/data/Tx11ProviderList.h"
+#include "server/methods/FileList.h"
+#include "platform/rpc/Value.h"
+
+#include <QString>
+#include <memory>
+
+namespace prismara {
+
+namespace rpc {
+class ServerRegistry;
+class Session;
+} // namespace rpc
+namespace dataset {
+class ProviderSession;
+} // namespace dataset
+
+// The schema version clients require.
+inline constexpr char MethodAdminVersion[] = "1.0.63";
+
+class TMethodAdmin {
+public:
+    explicit TMethodAdmin(rpc::Session& session);
+    ~TMethodAdmin();
+    TMethodAdmin(const TMethodAdmin&) = delete;
+    TMethodAdmin& operator=(const TMethodAdmin&) = delete;
+
+    // ---- Data access
+    qint32 Get_Next_ID(const QString& TableName, const QString& FieldName, const QString& Criteria);
+    QString ErrorMessage() const { return errorText_; }
+    qint32 ErrorMessageCode() const { return errorCode_; }
+    bool FreeFileList(qint32 Index);
+    QString GetVersion() const { return QString::fromLatin1(MethodAdminVersion); }
+    bool SetProviderParams(const QString& pProviderName, const QString& pParams);
+    bool SetProviderSQL(const QString& pProviderName, const QString& pSQL, const QString& pParams);
+    bool RefreshProvider(const QString& pProviderName);
+    bool SetProviderSQLEncr(const QString& pProviderName, const QString& pSQL, const QString& CRI);
+    bool CloseProvider(const QString& pProviderName);
+    void UpdateLogUser(qint32 pUser_ID, qint32 op_Security, qint32 op_Table, const QString& pRemarks,
+                       qint16 PTable_ID, double PAutoNo);
+    QString DLookup(const QString& TableName, const QString& FieldName, const QString& Criteria);
+    qint32 DCount(const QString& TableName, const QString& Criteria);
+    bool DeleteRecord(const QString& TableName, const QString& Criteria);
+    bool DeleteVlaueLists(qint32 pList_id, qint32 pUser_ID, const QString& ProvName);
+    bool GetList(qint32 pList_id, QString& List);
+    bool Exec(const QString& Ps);
+    bool CheckIfTableExist(const QString& TableName);
+    bool GetConnectionType(bool& ISAccess);
+
+    // ---- Stored documents and pictures (server/documents)
+    QString DocCheckIn(qint32 PAutoNo, qint32 pUser_ID, const QString& pTableName, const QString& pFieldName,
+                       const rpc::StreamPtr& pFileData, const rpc::CallbackPtr& pCallBack, const QString& ProvName);
+    QString DocCheckIn_1(qint32 pUser_ID, const QString& pTableName, const QString& pFieldName, const QString& FCRI,
+                         const rpc::StreamPtr& pFileData, const rpc::CallbackPtr& pCallBack, const QString& ProvName);
+    QString DocCheckIn_2(qint32 pUser_ID, const QString& pTableName, const rpc::StreamPtr& pFileData,
+                         const rpc::CallbackPtr& pCallBack);
+    rpc::StreamPtr DocCopyOutForPreview(qint32 PAutoNo, qint32 pUser_ID, const QString& pTableName,
+                                        const QString& pFieldName, const QString& CheckPath, qint32& FIndex);
+    rpc::StreamPtr DocCopyOutForPreview_1(qint32 pUser_ID, const QString& pTableName, const QString& pFieldName,
+                                          const QString& FCRI, const QString& CheckPath, qint32& FIndex);
+    rpc::StreamPtr DocCopyOutForPreview_2(qint32 pUser_ID, const QString& CheckPath, qint32& FIndex);
+    bool DocDelete(qint32 PAutoNo, qint32 pUser_ID, const QString& pTableName, const QString& pFieldName,
+                   const rpc::StreamPtr& pFileData, const rpc::CallbackPtr& pCallBack, const QString& ProvName);
+
+    // ---- Card-holder tables and maintenance (server/tableschema)
+    bool CreateTableSchema(const QString& TableName, const rpc::StreamPtr& XMLStream, const rpc::CallbackPtr& pCallBack,
+                           qint32 UserID);
+    rpc::StreamPtr GetTableSchema(const QString& TableName, const rpc::CallbackPtr& pCallBack, qint32 UserID,
+                                  qint32& FIndex);
+    bool MigrateTableData(const QString& TableName, const QString& TableStruct, const rpc::StreamPtr& pFileData,
+                          const rpc::CallbackPtr& pCallBack, qint32 UserID);
+    bool UpdateTableSchema(const QString& TableName, const rpc::StreamPtr& XMLStream, const QString& DeletedField,
+                           const QString& FieldNameChange, const rpc::CallbackPtr& pCallBack, qint32 UserID);
+    // SchemaFileName from a client must name a file of the Temp folder.
+    void Update_TableList_Schema(const QString& TableName, const QString& SchemaFileName, const QString& ListFields,
+                                 const QString& ParentField);
+    bool UpgradeImageToArchive(const QString& pTableName, const rpc::CallbackPtr& pCallBack);
+    bool FixAutoEmpty(const QString& TableName, const rpc::CallbackPtr& pCallBack, qint32 UserID);
+    void RepairDB(qint32 pUser_ID, const rpc::CallbackPtr& pCallBack, bool DropPosted);
+
+    // ---- Module internals used by the provider calls and the other parts
+    // Opens DM().Conn on the current data source when it is closed.
+    static void EnsureConnected();
+    // A provider of this session failed to apply one record of a delta.
+    void ProvsUpdateError(qint32 errorCode, const QString& message);
+    Tx11ProviderList& Provs() { return provs_; }
+    // Serves this session's providers to client datasets (open, apply,
+    // refresh, close by name).
+    dataset::ProviderSession& ProviderData() { return *providerData_; }
+    TFileListRecords& FileList() { return fileList_; }
+    rpc::Session& session() const { return session_; }
+
+    // The logged-in user's id; every audit row and file record uses it.
+    qint32 ActingUserId() const;
+    // A user id the client passed must be the logged-in user's; the id, or
+    // an RpcError for the client.
+    qint32 CheckedUserId(qint32 passed) const;
+
+private:
+    void addDesignedProviders();
+    // Keeps the message as the error text and writes "label:message" to the log.
+    void fail(const QString& label, const QString& message);
+    void setError(const QString& message) { errorText_ = message; }
+    // Opens a stored file for the client and records it in the file list.
+    rpc::StreamPtr handOut(const QString& path, qint32 autoNo, qint32& FIndex);
+    // Table_List rows: a new one for a created table (its id, 0 on failure).
+    int AddNewTable(const QString& TableName, const QString& SchemaFileName, const QString& ListFields,
+                    const QString& ParentField);
+    void updateTableList(const QString& TableName, const QString& SchemaFileName, const QString& ListFields,
+                         const QString& ParentField);
+    // The uploaded field list in a new Temp file; empty when it did not arrive.
+    QString receiveUpload(const rpc::StreamPtr& stream, const rpc::CallbackPtr& callback);
+    void audit(const QString& remark, const QString& tableName);
+
+    rpc::Session& session_;
+    Tx11ProviderList provs_;
+    std::unique_ptr<dataset::ProviderSession> providerData_;
+    TFileListRecords fileList_;
+    QString errorText_;
+    qint32 errorCode_ = 0;
+};
+
+// Registers "TMethodAdmin" with every method clients call, with the kinds of
+// their parameters, and the provider calls that open, apply, refresh and
+// close a session's providers by name.
+void RegisterMethodAdmin(rpc::ServerRegistry& registry);
+
+} // namespace prismara

@@ -1,0 +1,129 @@
+#include "server/methods/ProviderCalls.h"
+#include "framework/data/Tx11ProviderList.h"
+#include "platform/dataset/DataSetError.h"
+#include "platform/dataset/WirePacket.h"
+#include "platform/dataset/provider/ProviderSession.h"
+#include "platform/rpc/RpcError.h"
+#include "platform/rpc/ServerRegistry.h"
+#include "platform/rpc/Session.h"
+#include "server/methods/ExceptionText.h"
+#include "server/methods/MethodAdmin.h"
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborValue>
+
+namespace prismara {
+
+namespace {
+
+// The password column of secUsers never reaches a client.
+const QString kSecretColumn = QStringLiteral("User_pass");
+
+using rpc::Value;
+using rpc::Values;
+using T = rpc::ValueType;
+
+TMethodAdmin& ModuleOf(rpc::Call& call, const rpc::ServerClassInfo& cls)
+{
+    return *static_cast<TMethodAdmin*>(call.session().instanceOf(cls));
+}
+
+// Hands the provider's current SQL (its markers filled from the defaults
+// when the client never set them) to the session's provider data.
+void PrepareProvider(TMethodAdmin& module, const QString& name)
+{
+    TMethodAdmin::EnsureConnected();
+    Tx11ProviderItem* item = module.Provs().Find(name);
+    if (!item)
+        throw rpc::RpcError(QStringLiteral("Provider '%1' not found").arg(name));
+    QString sql = item->CommandText();
+    if (HasProviderMarkers(sql))
+        sql = FillProviderTemplate(sql, item->DefaultValues());
+    if (sql.trimmed().isEmpty())
+        throw rpc::RpcError(QStringLiteral("Provider '%1' has no SQL text").arg(name));
+    module.ProviderData().setProviderSql(name, sql);
+}
+
+QByteArray OpenPacket(TMethodAdmin& module, const QString& name)
+{
+    PrepareProvider(module, name);
+    return DropPacketColumn(module.ProviderData().open(name), kSecretColumn);
+}
+
+template <class Work>
+Values Run(Work&& work)
+{
+    try {
+        return work();
+    } catch (const rpc::RpcError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw rpc::RpcError(ExceptionText(e));
+    }
+}
+
+} // namespace
+
+QByteArray DropPacketColumn(const QByteArray& packet, const QString& column)
+{
+    QCborMap map = QCborValue::fromCbor(packet).toMap();
+    const QCborArray fields = map.value(QStringLiteral("fields")).toArray();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        if (fields.at(i).toMap().value(QStringLiteral("name")).toString().compare(column, Qt::CaseInsensitive) == 0)
+            at = i;
+    if (at < 0)
+        return packet;
+    QCborArray keptFields = fields;
+    keptFields.removeAt(at);
+    QCborArray rows;
+    for (const QCborValue& row : map.value(QStringLiteral("rows")).toArray()) {
+        QCborArray values = row.toArray();
+        if (at < values.size())
+            values.removeAt(at);
+        rows.append(values);
+    }
+    map.insert(QStringLiteral("fields"), keptFields);
+    map.insert(QStringLiteral("rows"), rows);
+    return QCborValue(map).toCbor();
+}
+
+void RegisterProviderCalls(rpc::ServerRegistry& registry, const rpc::ServerClassInfo& methodAdmin)
+{
+    const rpc::ServerClassInfo* cls = &methodAdmin;
+    registry.addBuiltin(QStringLiteral("Provider.Open"), {T::Text, T::Bytes}, [cls](rpc::Call& c) {
+        return Run([&] { return Values{Value::bytes(OpenPacket(ModuleOf(c, *cls), c.param(0).toText()))}; });
+    });
+    registry.addBuiltin(QStringLiteral("Provider.Refresh"), {T::Text, T::Bytes}, [cls](rpc::Call& c) {
+        return Run([&] { return Values{Value::bytes(OpenPacket(ModuleOf(c, *cls), c.param(0).toText()))}; });
+    });
+    registry.addBuiltin(QStringLiteral("Provider.Apply"), {T::Text, T::Bytes}, [cls](rpc::Call& c) {
+        TMethodAdmin& module = ModuleOf(c, *cls);
+        const QString name = c.param(0).toText();
+        return Run([&] {
+            const QByteArray packet = c.param(1).toBytes();
+            const dataset::Delta delta = dataset::decodeDelta(packet);
+            for (const dataset::FieldDef& f : delta.fields)
+                if (f.name.compare(kSecretColumn, Qt::CaseInsensitive) == 0)
+                    throw rpc::RpcError(QStringLiteral("The column %1 cannot be changed through a provider.")
+                                            .arg(kSecretColumn));
+            PrepareProvider(module, name);
+            try {
+                return Values{Value::int32(module.ProviderData().apply(name, packet))};
+            } catch (const std::exception& e) {
+                module.ProvsUpdateError(1, ExceptionText(e));
+                throw;
+            }
+        });
+    });
+    registry.addBuiltin(QStringLiteral("Provider.Close"), {T::Text, T::Bytes}, [cls](rpc::Call& c) {
+        return Run([&] {
+            TMethodAdmin& module = ModuleOf(c, *cls);
+            module.ProviderData().close(c.param(0).toText());
+            return Values{};
+        });
+    });
+}
+
+} // namespace prismara

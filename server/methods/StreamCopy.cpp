@@ -1,0 +1,61 @@
+#include "server/methods/StreamCopy.h"
+#include "framework/core/Log.h"
+
+#include <QFile>
+#include <QJsonValue>
+#include <QSaveFile>
+
+namespace prismara {
+
+void NotifyCallback(rpc::Callback* callback, const QJsonValue& value)
+{
+    if (!callback)
+        return;
+    try {
+        callback->execute(value);
+    } catch (const std::exception&) {
+        // Progress is a courtesy; the work goes on without it.
+    }
+}
+
+bool CopyStreamToFile(QIODevice& source, const QString& fileName, rpc::Callback* callback, QString* error)
+{
+    // Written through a temporary file that only becomes fileName when the
+    // whole stream arrived, so a broken upload leaves nothing behind.
+    QSaveFile file(fileName);
+    QString message;
+    if (!file.open(QIODevice::WriteOnly)) {
+        message = file.errorString();
+    } else {
+        QByteArray block(UploadBlockBytes, Qt::Uninitialized);
+        bool first = true;
+        for (;;) {
+            const qint64 read = source.read(block.data(), UploadBlockBytes);
+            if (read < 0) {
+                message = source.errorString().isEmpty() ? QStringLiteral("The upload could not be read.")
+                                                         : source.errorString();
+                break;
+            }
+            if (read > 0 && file.write(block.constData(), read) != read) {
+                message = file.errorString();
+                break;
+            }
+            if (!first)
+                NotifyCallback(callback, QJsonValue(static_cast<double>(read)));
+            first = false;
+            if (read == 0)
+                break;
+        }
+        if (message.isEmpty() && !file.commit())
+            message = file.errorString();
+    }
+    if (message.isEmpty())
+        return true;
+    file.cancelWriting();
+    WriteLogLine(QStringLiteral("CopyStreamToFile:") + message);
+    if (error)
+        *error = message;
+    return false;
+}
+
+} // namespace prismara

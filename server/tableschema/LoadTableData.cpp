@@ -1,0 +1,153 @@
+#include "server/tableschema/LoadTableData.h"
+#include "common/tableop/TableOperation.h"
+#include "framework/data/Tx11AdoConnection.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/DataPacketXml.h"
+#include "platform/sql/SqlDialect.h"
+#include "server/documents/StoredFiles.h"
+#include "server/methods/ExceptionText.h"
+#include "server/methods/SqlNames.h"
+#include "server/methods/StreamCopy.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QFile>
+#include <QJsonValue>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace prismara {
+
+namespace {
+
+bool IsBlankRow(const dataset::ClientDataSet& rows)
+{
+    for (int f = 0; f < rows.fieldCount(); ++f) {
+        const QVariant v = rows.value(f);
+        if (!v.isNull() && !v.toString().trimmed().isEmpty())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool LoadTableData(const QString& tableName, QIODevice& stream, bool tableExisted, int userId, rpc::Callback* callback,
+                   Tx11AdoConnection& connection, QString* error)
+{
+    QString message;
+    const QString upload = TTable_Operation::NewTempFileName(QStringLiteral(".Xml"), true);
+    if (!CopyStreamToFile(stream, upload, callback, &message)) {
+        *error = message;
+        return false;
+    }
+    struct RemoveUpload {
+        QString name;
+        ~RemoveUpload() { QFile::remove(name); }
+    } removeUpload{upload};
+
+    const sql::SqlDialect& dialect = connection.dialect();
+    QSqlDatabase db = connection.database();
+    const QString plain = PlainName(tableName);
+    const auto actual = dialect.findTable(db, plain);
+    if (!actual) {
+        *error = QStringLiteral("The table %1 does not exist.").arg(tableName);
+        return false;
+    }
+    // Target columns by upper-case name: the catalogue's spelling and type.
+    QHash<QString, sql::ColumnInfo> target;
+    for (const sql::ColumnInfo& c : dialect.columns(db, *actual))
+        target.insert(c.name.toUpper(), c);
+
+    dataset::ClientDataSet source;
+    dataset::loadDataPacketXmlFile(source, upload);
+
+    const bool hasAutoNo = target.contains(QStringLiteral("AUTONO"));
+    const int base = hasAutoNo && tableExisted
+        ? static_cast<int>(connection.GetNextID(*actual, QStringLiteral("AutoNo"), QString()).toDouble())
+        : 0;
+    QString folder;
+    QStringList storedFiles;
+    const QDate today = QDate::currentDate();
+    const auto valueFor = [&](const sql::ColumnInfo& column) -> QVariant {
+        if (sql::IsNumericAdoType(column.adoType) || column.adoType == sql::AdoType::Integer)
+            return today.year() * 10000 + today.month() * 100 + today.day();
+        return today;
+    };
+
+    const bool inTransaction = db.transaction();
+    const auto failWith = [&](const QString& text) {
+        if (inTransaction)
+            db.rollback();
+        for (const QString& f : storedFiles)
+            QFile::remove(f);
+        *error = text;
+        return false;
+    };
+
+    int i = 0, reported = 0;
+    try {
+        for (source.first(); !source.eof(); source.next()) {
+            if (IsBlankRow(source))
+                continue;
+            QMap<QString, QVariant> row;  // upper-case target column -> value
+            for (const dataset::FieldDef& field : source.fields()) {
+                const QString key = field.name.toUpper();
+                const QVariant value = source.value(field.name);
+                if (tableExisted && key == u"AUTONO")
+                    continue;
+                if (tableExisted && field.isBlobLike() && target.contains(key + QStringLiteral("_1"))) {
+                    if (hasAutoNo)
+                        row.insert(QStringLiteral("AUTONO"), base + i);
+                    if (value.isNull())
+                        continue;
+                    if (folder.isEmpty())
+                        folder = StorageFolder(connection, true);
+                    const QString name = NewStoredName();
+                    QFile file(folder + name);
+                    if (!file.open(QIODevice::WriteOnly) || file.write(value.toByteArray()) < 0)
+                        return failWith(file.errorString());
+                    storedFiles << file.fileName();
+                    row.insert(key + QStringLiteral("_1"), name);
+                } else if (target.contains(key)) {
+                    row.insert(key, value);
+                }
+            }
+            if (target.contains(QStringLiteral("USER_ID")))
+                row.insert(QStringLiteral("USER_ID"), userId);
+            if (target.contains(QStringLiteral("CARD_DATE")))
+                row.insert(QStringLiteral("CARD_DATE"), valueFor(target.value(QStringLiteral("CARD_DATE"))));
+            if (target.contains(QStringLiteral("PRINT_COUNT")))
+                row.insert(QStringLiteral("PRINT_COUNT"), 0);
+
+            QStringList names, marks;
+            for (auto it = row.cbegin(); it != row.cend(); ++it) {
+                names << dialect.quoteIdentifier(target.value(it.key()).name);
+                marks << QStringLiteral("?");
+            }
+            QSqlQuery insert(db);
+            if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                    .arg(dialect.quoteIdentifier(*actual), names.join(u','), marks.join(u','))))
+                return failWith(insert.lastError().text());
+            for (const QVariant& v : row)
+                insert.addBindValue(dialect.toStorage(v));
+            if (!insert.exec())
+                return failWith(QStringLiteral("Row %1: %2").arg(i + 1).arg(insert.lastError().text()));
+
+            if (i % 100 == 0) {
+                if (callback) {
+                    NotifyCallback(callback, QJsonValue(i - reported));
+                    reported = i;
+                }
+            }
+            ++i;
+        }
+    } catch (const std::exception& e) {
+        return failWith(ExceptionText(e));
+    }
+    if (inTransaction && !db.commit())
+        return failWith(db.lastError().text());
+    return true;
+}
+
+} // namespace prismara

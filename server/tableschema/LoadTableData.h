@@ -1,0 +1,23 @@
+#pragma once
+// Loads the rows of an uploaded XML datapacket into a card-holder table, as
+// one transaction: a row that cannot be written makes the whole load fail,
+// with nothing kept (stored files of its pictures included).
+#include "platform/rpc/Value.h"
+
+#include <QString>
+
+class QIODevice;
+
+namespace prismara {
+
+class Tx11AdoConnection;
+
+// tableExisted: the table was registered before. Then AutoNo is not copied;
+// a picture field F whose table has a text column F_1 goes to a stored file
+// named in F_1, and AutoNo numbers the rows from the table's next value.
+// Every row gets User_ID, Card_Date (today) and Print_count 0 where the table
+// has them. Progress: the row count every 100 rows. False with *error.
+bool LoadTableData(const QString& tableName, QIODevice& stream, bool tableExisted, int userId, rpc::Callback* callback,
+                   Tx11AdoConnection& connection, QString* error);
+
+} // namespace prismara

@@ -1,0 +1,261 @@
+// Card-holder tables end to end: created from a field list, read back,
+// changed, loaded with data, their pictures moved out, their rows numbered.
+#include "tests/client/session/MethodServerFixture.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/DataPacketXml.h"
+#include "platform/rpc/RpcError.h"
+#include "server/core/DataModule.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QJsonValue>
+
+namespace prismara::testing {
+namespace {
+
+using dataset::FieldDef;
+using dataset::FieldType;
+
+struct DesignedField {
+    const char* name;
+    int type;
+    int size;
+    bool unique;
+    int listId;
+};
+
+FieldDef Def(const char* name, FieldType type, int size = 0)
+{
+    FieldDef f;
+    f.name = QString::fromLatin1(name);
+    f.type = type;
+    f.size = size;
+    return f;
+}
+
+// The field-list datapacket the table designer uploads.
+rpc::StreamPtr FieldList(const QList<DesignedField>& fields)
+{
+    dataset::ClientDataSet list;
+    list.setFields({Def("Field_id", FieldType::Int32), Def("Data_type", FieldType::UInt16),
+                    Def("Duplicate", FieldType::UInt16), Def("Field_name", FieldType::WideString, 32),
+                    Def("FSize", FieldType::Int32), Def("ISIMAge", FieldType::Boolean),
+                    Def("Design_order", FieldType::Int32), Def("ISList", FieldType::Boolean),
+                    Def("List_ID", FieldType::Int16), Def("IsParentF", FieldType::Boolean),
+                    Def("ISColor", FieldType::Boolean)});
+    list.createDataSet();
+    int order = 1;
+    for (const DesignedField& f : fields) {
+        list.append();
+        list.setValue(QStringLiteral("Field_id"), order);
+        list.setValue(QStringLiteral("Data_type"), f.type);
+        list.setValue(QStringLiteral("Duplicate"), f.unique ? 0 : 1);
+        list.setValue(QStringLiteral("Field_name"), QString::fromLatin1(f.name));
+        list.setValue(QStringLiteral("FSize"), f.size > 0 ? QVariant(f.size) : QVariant());
+        list.setValue(QStringLiteral("ISIMAge"), false);
+        list.setValue(QStringLiteral("Design_order"), order++);
+        list.setValue(QStringLiteral("ISList"), f.type == 8);
+        list.setValue(QStringLiteral("List_ID"), f.listId);
+        list.setValue(QStringLiteral("IsParentF"), false);
+        list.setValue(QStringLiteral("ISColor"), false);
+        list.post();
+    }
+    auto buffer = std::make_shared<QBuffer>();
+    buffer->setData(dataset::saveDataPacketXml(list));
+    buffer->open(QIODevice::ReadOnly);
+    return buffer;
+}
+
+class Recorder : public rpc::Callback {
+public:
+    QJsonValue execute(const QJsonValue& value) override
+    {
+        calls << (value.isString() ? value.toString() : QString::number(value.toInteger()));
+        return {};
+    }
+    QStringList calls;
+};
+
+class TableSchema : public MethodServerFixture {
+protected:
+    // Column name (lower case) -> the schema row's fields.
+    QMap<QString, QVariantMap> schemaOf(const QString& table)
+    {
+        qint32 index = -1;
+        rpc::StreamPtr stream = admin_->GetTableSchema(table, nullptr, 1, index);
+        EXPECT_NE(stream, nullptr);
+        QMap<QString, QVariantMap> out;
+        if (!stream)
+            return out;
+        dataset::ClientDataSet s;
+        dataset::loadDataPacketXml(s, stream->readAll());
+        for (s.first(); !s.eof(); s.next()) {
+            QVariantMap row;
+            for (const char* f : {"Field_id", "DATA_TYPE", "CHARACTER_MAXIMUM_LENGTH", "ISUnique", "ISList", "List_ID"})
+                row.insert(QString::fromLatin1(f), s.value(QString::fromLatin1(f)));
+            out.insert(s.value(QStringLiteral("COLUMN_NAME")).toString().toLower(), row);
+        }
+        return out;
+    }
+};
+
+TEST_P(TableSchema, CreatedReadBackAndChanged)
+{
+    loginWithAllRights(1);
+    ASSERT_TRUE(admin_->CreateTableSchema(QStringLiteral("Staff"),
+                                          FieldList({{"Name", 0, 50, true, 0}, {"Age", 1, 0, false, 0},
+                                                     {"Colour", 8, 0, false, 3}}),
+                                          nullptr, 1))
+        << admin_->ErrorMessage().toStdString();
+    EXPECT_EQ(admin_->DCount(QStringLiteral("Table_List"), QStringLiteral("Table_Name='Staff'")), 1);
+    EXPECT_EQ(admin_->DLookup(QStringLiteral("Table_List"), QStringLiteral("Lists"), QStringLiteral("Table_Name='Staff'")),
+              QStringLiteral("Colour;3"));
+    EXPECT_EQ(admin_->DCount(QStringLiteral("secLog"), QStringLiteral("OP_Remarks='New  Table Created :Staff'")), 1);
+
+    auto schema = schemaOf(QStringLiteral("Staff"));
+    ASSERT_EQ(schema.size(), 3);
+    EXPECT_EQ(schema[QStringLiteral("name")][QStringLiteral("CHARACTER_MAXIMUM_LENGTH")].toInt(), 50);
+    EXPECT_TRUE(schema[QStringLiteral("name")][QStringLiteral("ISUnique")].toBool());
+    EXPECT_TRUE(schema[QStringLiteral("colour")][QStringLiteral("ISList")].toBool());
+    EXPECT_EQ(schema[QStringLiteral("colour")][QStringLiteral("List_ID")].toInt(), 3);
+    EXPECT_EQ(schema[QStringLiteral("colour")][QStringLiteral("DATA_TYPE")].toString(), QStringLiteral("8"));
+
+    sql(QStringLiteral("Insert Into Staff (Name, Age, Colour) Values ('Ali', 30, 'Red')"));
+    // Drop Colour, rename Age to Years, widen Name, add Mail.
+    ASSERT_TRUE(admin_->UpdateTableSchema(QStringLiteral("Staff"),
+                                          FieldList({{"Name", 0, 80, true, 0}, {"Years", 1, 0, false, 0},
+                                                     {"Mail", 0, 60, false, 0}}),
+                                          QStringLiteral("Colour|Missing"), QStringLiteral("Age.Years"), nullptr, 1))
+        << admin_->ErrorMessage().toStdString();
+    schema = schemaOf(QStringLiteral("Staff"));
+    EXPECT_EQ(schema.keys(), (QStringList{QStringLiteral("mail"), QStringLiteral("name"), QStringLiteral("years")}));
+    EXPECT_EQ(schema[QStringLiteral("name")][QStringLiteral("CHARACTER_MAXIMUM_LENGTH")].toInt(), 80);
+    EXPECT_TRUE(schema[QStringLiteral("name")][QStringLiteral("ISUnique")].toBool());
+    EXPECT_EQ(admin_->DLookup(QStringLiteral("Staff"), QStringLiteral("Years"), QStringLiteral("Name='Ali'")),
+              QStringLiteral("30"));
+    EXPECT_EQ(admin_->DCount(QStringLiteral("secLog"), QStringLiteral("OP_Remarks='Update Successfully to Table  :Staff'")), 1);
+}
+
+TEST_P(TableSchema, HostileNamesRunNothingAndRightsAreChecked)
+{
+    loginWithAllRights(1);
+    EXPECT_FALSE(admin_->CreateTableSchema(QStringLiteral("T(x int);Drop Table secLog;--"),
+                                           FieldList({{"A", 1, 0, false, 0}}), nullptr, 1));
+    EXPECT_FALSE(admin_->CreateTableSchema(QStringLiteral("T2"), FieldList({{"A\" int);Drop Table secLog;--", 1, 0, false, 0}}),
+                                           nullptr, 1));
+    EXPECT_TRUE(admin_->CheckIfTableExist(isPostgres() ? QStringLiteral("seclog") : QStringLiteral("secLog")));
+    EXPECT_FALSE(admin_->CheckIfTableExist(QStringLiteral("T2")));
+    ASSERT_TRUE(admin_->CreateTableSchema(QStringLiteral("T3"), FieldList({{"A", 1, 0, false, 0}}), nullptr, 1));
+    EXPECT_THROW(admin_->UpdateTableSchema(QStringLiteral("T3"), FieldList({{"A", 1, 0, false, 0}}),
+                                           QStringLiteral("A;Drop Table secLog"), QString(), nullptr, 1),
+                 rpc::RpcError);
+    EXPECT_THROW(admin_->UpdateTableSchema(QStringLiteral("T3"), FieldList({{"A", 1, 0, false, 0}}), QString(),
+                                           QStringLiteral("A.B';Drop Table secLog;--"), nullptr, 1),
+                 rpc::RpcError);
+    EXPECT_TRUE(admin_->CheckIfTableExist(isPostgres() ? QStringLiteral("seclog") : QStringLiteral("secLog")));
+
+    loginAs(QStringLiteral("5|clerk|1|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|FALSE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE"));
+    EXPECT_THROW(admin_->CreateTableSchema(QStringLiteral("T4"), FieldList({{"A", 1, 0, false, 0}}), nullptr, 5),
+                 rpc::RpcError);
+    EXPECT_THROW(admin_->FixAutoEmpty(QStringLiteral("T3"), nullptr, 5), rpc::RpcError);
+    EXPECT_FALSE(admin_->CheckIfTableExist(QStringLiteral("T4")));
+}
+
+TEST_P(TableSchema, MigratedDataAndPicturesGoToStoredFiles)
+{
+    loginWithAllRights(7);
+    ASSERT_TRUE(admin_->MigrateTableData(
+        QStringLiteral("Cards"),
+        QStringLiteral("Create Table Cards (AutoNo Integer, User_ID Integer, Print_count Integer, Name varchar(50), "
+                       "Photo varbinary(max), Photo_1 varchar(2048))"),
+        nullptr, nullptr, 7))
+        << admin_->ErrorMessage().toStdString();
+    EXPECT_EQ(admin_->DCount(QStringLiteral("Table_List"), QStringLiteral("Table_Name='Cards'")), 1);
+    sql(QStringLiteral("Insert Into Cards (AutoNo, Name) Values (41, 'Old')"));
+
+    dataset::ClientDataSet rows;
+    rows.setFields({Def("Name", FieldType::WideString, 50), Def("Photo", FieldType::Blob), Def("AutoNo", FieldType::Int32)});
+    rows.createDataSet();
+    for (int i = 0; i < 250; ++i) {
+        rows.append();
+        rows.setValue(QStringLiteral("Name"), QStringLiteral("P%1").arg(i));
+        rows.setValue(QStringLiteral("Photo"), QByteArray("picture") + QByteArray::number(i));
+        rows.setValue(QStringLiteral("AutoNo"), 999);
+        rows.post();
+    }
+    rows.append();  // a blank row is skipped
+    rows.post();
+    auto data = std::make_shared<QBuffer>();
+    data->setData(dataset::saveDataPacketXml(rows));
+    data->open(QIODevice::ReadOnly);
+    auto progress = std::make_shared<Recorder>();
+    ASSERT_TRUE(admin_->MigrateTableData(QStringLiteral("Cards"), QString(), data, progress, 7))
+        << admin_->ErrorMessage().toStdString();
+    EXPECT_EQ(progress->calls.mid(progress->calls.size() - 3), (QStringList{"0", "100", "100"}));
+    EXPECT_EQ(admin_->DCount(QStringLiteral("Cards"), QString()), 251);
+    EXPECT_EQ(admin_->DLookup(QStringLiteral("Cards"), QStringLiteral("AutoNo"), QStringLiteral("Name='P0'")),
+              QStringLiteral("42"));
+    EXPECT_EQ(admin_->DLookup(QStringLiteral("Cards"), QStringLiteral("User_ID"), QStringLiteral("Name='P9'")),
+              QStringLiteral("7"));
+    const QString stored = admin_->DLookup(QStringLiteral("Cards"), QStringLiteral("Photo_1"), QStringLiteral("Name='P9'"));
+    QFile file(appFolder() + QStringLiteral("Files/") + stored);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << stored.toStdString();
+    EXPECT_EQ(file.readAll(), QByteArray("picture9"));
+
+    // A row the table refuses fails the whole load.
+    dataset::ClientDataSet bad;
+    bad.setFields({Def("Name", FieldType::WideString, 200)});
+    bad.createDataSet();
+    bad.append();
+    bad.setValue(QStringLiteral("Name"), QString(isPostgres() ? 120 : 1, u'x'));
+    bad.post();
+    auto badData = std::make_shared<QBuffer>();
+    badData->setData(dataset::saveDataPacketXml(bad));
+    badData->open(QIODevice::ReadOnly);
+    if (isPostgres()) {
+        EXPECT_FALSE(admin_->MigrateTableData(QStringLiteral("Cards"), QString(), badData, nullptr, 7));
+        EXPECT_EQ(admin_->DCount(QStringLiteral("Cards"), QString()), 251);
+        EXPECT_EQ(admin_->DCount(QStringLiteral("secLog"), QStringLiteral("OP_Remarks='Migrate and New  Table Failed :Cards'")), 1);
+    }
+}
+
+TEST_P(TableSchema, PictureColumnsMoveToStoredFiles)
+{
+    loginWithAllRights(1);
+    sql(QStringLiteral("Create Table Pics (Name varchar(20), Pic varbinary(max));"
+                       "Insert Into Pics (Name, Pic) Values ('a', NULL);"
+                       "Insert Into Table_List (Table_id, Table_Name) Values (5, 'Pics')"));
+    sql(isPostgres() ? QStringLiteral("Insert Into Pics (Name, Pic) Values ('b', '\\x414243'::bytea)")
+                     : QStringLiteral("Insert Into Pics (Name, Pic) Values ('b', X'414243')"));
+    ASSERT_TRUE(admin_->UpgradeImageToArchive(QStringLiteral("Pics"), nullptr)) << admin_->ErrorMessage().toStdString();
+    const QString stored = admin_->DLookup(QStringLiteral("Pics"), QStringLiteral("Pic_1"), QStringLiteral("Name='b'"));
+    QFile file(appFolder() + QStringLiteral("Files/") + stored);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << stored.toStdString();
+    EXPECT_EQ(file.readAll(), QByteArray("ABC"));
+    EXPECT_EQ(admin_->DLookup(QStringLiteral("Pics"), QStringLiteral("AutoNo"), QStringLiteral("Name='b'")), QStringLiteral("2"));
+    EXPECT_EQ(admin_->DLookup(QStringLiteral("Pics"), QStringLiteral("Pic"), QString()), QStringLiteral("0"));
+}
+
+TEST_P(TableSchema, FixAutoEmptyNumbersTheRowsWithoutANumber)
+{
+    loginWithAllRights(1);
+    sql(QStringLiteral("Create Table Nums (AutoNo Integer, Name varchar(10));"
+                       "Insert Into Nums (AutoNo, Name) Values (41, 'a');"
+                       "Insert Into Nums (Name) Values ('b');Insert Into Nums (Name) Values ('c');"
+                       "Insert Into Nums (Name) Values ('d')"));
+    auto progress = std::make_shared<Recorder>();
+    ASSERT_TRUE(admin_->FixAutoEmpty(QStringLiteral("Nums"), progress, 1));
+    EXPECT_EQ(progress->calls, (QStringList{"Reset:3", "Update:1", "Update:1", "Update:1"}));
+    EXPECT_EQ(admin_->DCount(QStringLiteral("Nums"), QStringLiteral("AutoNo in (42, 43, 44)")), 3);
+
+    progress->calls.clear();
+    admin_->RepairDB(1, progress, true);
+    EXPECT_EQ(progress->calls, (QStringList{"Reset:6", "Update:1:1", "Update:1:1", "Update:1:1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, TableSchema, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),
+                         EngineParamName);
+
+} // namespace
+} // namespace prismara::testing

@@ -1,0 +1,97 @@
+#include "server/documents/StoredFiles.h"
+#include "server/methods/StreamCopy.h"
+#include "server/methods/WireText.h"
+#include "framework/core/LetterPairs.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QJsonValue>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace prismara {
+namespace {
+
+TEST(WireText, RoundTripsEveryCharacterAndReadsFormBlanks)
+{
+    const QString text = QStringLiteral("Name like 'A*' + 50% \u0639\u0644\u064a;\r\n");
+    EXPECT_EQ(DecodeWireText(EncodeWireText(text)), text);
+    // A client that writes blanks as "+" and "%20" alike.
+    EXPECT_EQ(DecodeWireText(EncodeLetterPairs(QStringLiteral("a+b%20c"))), QStringLiteral("a b c"));
+}
+
+class Recorder : public rpc::Callback {
+public:
+    QJsonValue execute(const QJsonValue& value) override
+    {
+        calls << value.toInteger();
+        return {};
+    }
+    QList<qint64> calls;
+};
+
+TEST(CopyStreamToFile, ReportsEachBlockAfterTheFirst)
+{
+    QTemporaryDir dir;
+    const struct {
+        int size;
+        QList<qint64> reports;
+    } cases[] = {{0, {}}, {100, {0}}, {20000, {3616, 0}}, {40000, {16384, 7232, 0}}};
+    for (const auto& c : cases) {
+        QByteArray data(c.size, 'x');
+        QBuffer source(&data);
+        source.open(QIODevice::ReadOnly);
+        Recorder recorder;
+        const QString target = dir.filePath(QStringLiteral("f%1").arg(c.size));
+        ASSERT_TRUE(CopyStreamToFile(source, target, &recorder));
+        EXPECT_EQ(recorder.calls, c.reports) << c.size;
+        EXPECT_EQ(QFile(target).size(), c.size);
+    }
+}
+
+// A stream that breaks after its first block.
+class BrokenStream : public QIODevice {
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        if (given_)
+            return -1;
+        given_ = true;
+        std::fill(data, data + max, 'y');
+        return max;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    bool given_ = false;
+};
+
+TEST(CopyStreamToFile, AnUploadThatBreaksLeavesNoFile)
+{
+    QTemporaryDir dir;
+    BrokenStream source;
+    source.open(QIODevice::ReadOnly);
+    const QString target = dir.filePath(QStringLiteral("broken"));
+    QString error;
+    EXPECT_FALSE(CopyStreamToFile(source, target, nullptr, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFile::exists(target));
+}
+
+TEST(StoredFiles, OnlyThirtyTwoUpperCaseHexDigitsNameAStoredFile)
+{
+    EXPECT_TRUE(IsStoredName(NewStoredName()));
+    for (const char* bad : {"", "../x", "..\\x", "67452301ab89efcd0123456789abcdef", "67452301AB89EFCD0123456789ABCDE",
+                            "67452301AB89EFCD0123456789ABCDEF0", "/etc/passwd", "67452301AB89EFCD0123456789ABCDE/"})
+        EXPECT_FALSE(IsStoredName(QString::fromLatin1(bad))) << bad;
+    QTemporaryDir dir;
+    const QString name = NewStoredName();
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_EQ(StoredFilePath(dir.path() + u'/', name), dir.filePath(name));
+    EXPECT_EQ(StoredFilePath(dir.path() + u'/', QStringLiteral("../") + name), QString());
+}
+
+} // namespace
+} // namespace prismara

@@ -1,0 +1,114 @@
+#include "server/security/EncodedText.h"
+#include "server/security/LoginGuard.h"
+#include "server/security/LoginThrottle.h"
+#include "server/security/PasswordHash.h"
+#include "server/security/SecLog.h"
+
+#include "framework/core/LetterPairs.h"
+#include "framework/core/UserInfo.h"
+#include "platform/rpc/Session.h"
+#include "server/core/SessionUser.h"
+
+#include "framework/core/AppPaths.h"
+#include "framework/core/IniSettings.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace prismara;
+
+TEST(SecLogTime, HundredthsOfTheClock)
+{
+    EXPECT_EQ(LogTimeOf(QTime(9, 5, 7, 250)), 9050725);
+    EXPECT_EQ(LogTimeOf(QTime(23, 59, 59, 999)), 23595999);
+    EXPECT_EQ(LogTimeOf(QTime(0, 0, 0, 9)), 0);
+}
+
+TEST(EncodedText, RoundTripsWhatClientsSend)
+{
+    for (const QString& text : {QStringLiteral("ali"), QStringLiteral("a b+c%d;e'f"), QStringLiteral("مدير 1"),
+                                QString()}) {
+        EXPECT_EQ(DecodeEncodedText(EncodeEncodedText(text)), text) << text.toStdString();
+    }
+    // Blanks as "+" or "%20", and a stray "%" kept.
+    EXPECT_EQ(DecodeEncodedText(EncodeLetterPairs(QStringLiteral("a+b%20c%zz%4"))), u"a b c%zz%4");
+}
+
+TEST(UserInfoText, RoundTripsTheDocumentedExample)
+{
+    const QString text = QStringLiteral(
+        "7|ali|3|TRUE|FALSE|TRUE|FALSE|FALSE|FALSE|TRUE|FALSE|FALSE|FALSE|FALSE|FALSE|FALSE|FALSE");
+    TzSecUserInfo user;
+    user.User_id = 7;
+    user.User_name = QStringLiteral("ali");
+    user.Parent_id = 3;
+    RightsFromMasks(5, 1, user);
+    EXPECT_EQ(UserInfoToText(user), text);
+    EXPECT_EQ(ParseUserInfo(text), user);
+    int features = 0, opTable = 0;
+    RightsToMasks(ParseUserInfo(text), features, opTable);
+    EXPECT_EQ(features, 5);
+    EXPECT_EQ(opTable, 1);
+}
+
+TEST(PasswordHash, HashesAndOlderLetterPairs)
+{
+    const QString hash = HashPassword(QStringLiteral("Secret ü"));
+    EXPECT_TRUE(IsPasswordHash(hash));
+    EXPECT_NE(hash, HashPassword(QStringLiteral("Secret ü")));  // salted
+    EXPECT_EQ(VerifyPassword(QStringLiteral("Secret ü"), hash), PasswordCheck::Right);
+    EXPECT_EQ(VerifyPassword(QStringLiteral("secret ü"), hash), PasswordCheck::Wrong);
+
+    const QString legacy = EncodeLetterPairs(QStringLiteral("Pass1"));
+    EXPECT_FALSE(IsPasswordHash(legacy));
+    EXPECT_EQ(VerifyPassword(QStringLiteral("Pass1"), legacy), PasswordCheck::RightButLegacy);
+    EXPECT_EQ(VerifyPassword(QStringLiteral("pass1"), legacy), PasswordCheck::Wrong);
+    EXPECT_EQ(VerifyPassword(QStringLiteral("Pass1"), HashLetterPairPassword(legacy)), PasswordCheck::Right);
+}
+
+TEST(LoginThrottle, DoublesPerNameUpToTheCapAndClearsOnSuccess)
+{
+    SetLoginDelayLimits({20, 70});
+    ResetLoginThrottle();
+    const int expected[] = {20, 40, 70, 70};
+    for (int wait : expected) {
+        RecordLoginFailure(QStringLiteral("Ali"));
+        EXPECT_EQ(LoginDelayMs(QStringLiteral("aLI")), wait);
+    }
+    EXPECT_EQ(LoginDelayMs(QStringLiteral("sara")), 0);
+    QElapsedTimer timer;
+    timer.start();
+    WaitBeforeLoginAttempt(QStringLiteral("ali"));
+    EXPECT_GE(timer.elapsed(), 60);
+    RecordLoginSuccess(QStringLiteral("ALI"));
+    EXPECT_EQ(LoginDelayMs(QStringLiteral("ali")), 0);
+    SetLoginDelayLimits({});
+    ResetLoginThrottle();
+}
+
+TEST(LoginGuard, OnlyTheLoginCallsBeforeLogin)
+{
+    rpc::Session session(rpc::Session::Transport::Tcp, QStringLiteral("127.0.0.1"));
+    for (const char* open : {"TMethodAdmin.GetVersion", "TMethodAdmin.GetConnectionType", "TMethodAdmin.ErrorMessage",
+                             "TUserSecurity.ErrorMessage", "tusersecurity.login_user"})
+        EXPECT_TRUE(LoginGuard(session, QString::fromLatin1(open)).isEmpty()) << open;
+    for (const char* closed : {"TUserSecurity.GetAccountInfo", "TMethodAdmin.Exec", "Provider.Open",
+                               "TUserSecurity.IsAccountValid"})
+        EXPECT_EQ(LoginGuard(session, QString::fromLatin1(closed)), u"Please log in first.") << closed;
+    TzSecUserInfo user;
+    user.User_id = 7;
+    SetSessionUser(session, user);
+    EXPECT_TRUE(LoginGuard(session, QStringLiteral("TMethodAdmin.Exec")).isEmpty());
+}
+
+TEST(LoginThrottle, LimitsComeFromTheIniFile)
+{
+    QTemporaryDir dir;
+    SetAppFolderForTesting(dir.path());
+    EXPECT_EQ(ReadLoginDelayLimits().firstMs, 500);
+    EXPECT_EQ(ReadLoginDelayLimits().maxMs, 8000);
+    WriteIniSetting("Security", "LoginDelayFirstMs", 0);
+    EXPECT_EQ(ReadLoginDelayLimits().firstMs, 0);
+    SetAppFolderForTesting({});
+}
