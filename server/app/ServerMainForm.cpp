@@ -6,6 +6,7 @@
 #include "framework/ui/Tx11Form.h"
 #include "server/app/BackupOptions.h"
 #include "server/app/Tx11SystemTray.h"
+#include "server/backup/RestoreDataBase.h"
 #include "server/core/DataModule.h"
 
 #include <QApplication>
@@ -25,8 +26,6 @@ TServerMainForm::TServerMainForm(QWidget* parent) : QMainWindow(parent)
     backupOptions_->setObjectName(QStringLiteral("mBackupOptions"));
     restoreDb_ = menu_->addAction(QStringLiteral("Restore DB"));
     restoreDb_->setObjectName(QStringLiteral("mRestoreDB"));
-    // Restoring comes with the backup work; until then the item stays off.
-    restoreDb_->setEnabled(false);
     about_ = menu_->addAction(QStringLiteral("About ..."));
     about_->setObjectName(QStringLiteral("mAbout"));
 
@@ -34,6 +33,10 @@ TServerMainForm::TServerMainForm(QWidget* parent) : QMainWindow(parent)
     connect(shutDown_, &QAction::triggered, this, GuardedSlot(context, [this] { ShutDown(); }));
     connect(backupOptions_, &QAction::triggered, this, GuardedSlot(context, [this] {
                 TBackupOptions dialog(DM().Conn, this);
+                dialog.exec();
+            }));
+    connect(restoreDb_, &QAction::triggered, this, GuardedSlot(context, [this] {
+                TRestoreDataBase dialog(this, &DM().Conn);
                 dialog.exec();
             }));
     connect(about_, &QAction::triggered, this, GuardedSlot(context, [this] {

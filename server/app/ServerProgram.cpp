@@ -13,6 +13,7 @@
 #include "server/app/StartupConnection.h"
 #include "server/app/TempSweeper.h"
 #include "server/app/Tx11SystemTray.h"
+#include "server/backup/DailyBackup.h"
 #include "server/core/DataModule.h"
 
 #include <QApplication>
@@ -90,6 +91,9 @@ int Run()
         container.Stop();
         return outcome == StartupOutcome::MissingSettings ? ExitMissingSettings : ExitStartFailed;
     }
+
+    // The older single-server setting's start-up backup (nothing otherwise).
+    StartupBackup();
 
     SignalWatcher signalWatcher;
     QObject::connect(&signalWatcher, &SignalWatcher::Terminate, qApp, [](int number) {

@@ -8,6 +8,9 @@
 #include "server/app/DatedLog.h"
 #include "server/schema/FirstAdministrator.h"
 #include "server/schema/Upgrade.h"
+#include "server/backup/BackupError.h"
+#include "server/backup/BackupSettings.h"
+#include "server/backup/DailyBackup.h"
 #include "server/core/DataModule.h"
 #include "server/creation/DatabaseCreation.h"
 #include "server/datasource/ConnectionSettings.h"
@@ -145,7 +148,20 @@ StartupOutcome StartupConnection()
 
     RunUpgrade(BuildConnectionString());
 
+    // The daily backup runs before the sessions' connection opens.
+    try {
+        DM().Conn.setConnectionString(BuildConnectionString());
+        StartupBackupCheck();
+    } catch (const BackupError& e) {
+        ReportStartupProblem(QStringLiteral("Backup: ") + QString::fromUtf8(e.what()));
+        return StartupOutcome::Failed;
+    }
+
     if (OpenDataModule()) {
+        try {
+            WriteBackupSettings(DM().Conn);
+        } catch (const std::exception&) {
+        }
         WriteDatedLogLine(QStringLiteral("Database open: ") + CurrentDataSource().Name);
         return StartupOutcome::Opened;
     }
