@@ -1,5 +1,7 @@
 #include "client/session/ProgramPictures.h"
 
+#include "common/settings/UploadKey.h"
+
 #include "client/imagectrl/ImageFiles.h"
 #include "client/imagectrl/ImgCtrl.h"
 #include "client/session/ClientFiles.h"
@@ -30,9 +32,7 @@ constexpr int kBmp = 3;
 
 QString UploadKey()
 {
-    return ReadIniSetting(QStringLiteral("Security"), QStringLiteral("UploadKey"),
-                          QStringLiteral("PrismaraUploadKey001;"))
-        .toString();
+    return UploadKeySetting();
 }
 
 void AddProgramPicture(TList_Image& list, const QVariant& key, const QString& name, const QString& localPath)

@@ -14,7 +14,9 @@
 #include "server/app/TempSweeper.h"
 #include "server/app/Tx11SystemTray.h"
 #include "server/backup/DailyBackup.h"
+#include "common/settings/UploadKey.h"
 #include "server/core/DataModule.h"
+#include "server/security/LoginThrottle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -58,7 +60,9 @@ int Run()
     if (!headless)
         InstallMessageBoxErrorReporter();
 
-    DM();
+    // Settings the sessions share read-only, read once before any session exists.
+    DM().Settings.uploadKey = UploadKeySetting();
+    SetLoginDelayLimits(ReadLoginDelayLimits());
     std::unique_ptr<TServerMainForm> mainForm;
     if (!headless) {
         mainForm = std::make_unique<TServerMainForm>();
