@@ -45,8 +45,12 @@ void AddSourceFile(zip_t* archive, const QString& sourceFile, const QString& ent
         zip_source_free(source);
         throw BackupError(QStringLiteral("%1: %2").arg(entryName, ZipErrorText(archive)));
     }
+    // Backups are written every day and read almost never: the fastest
+    // deflate level keeps the daily copy close to the engine's own speed.
     if (store)
         zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    else
+        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
     const QDateTime modified = QFileInfo(sourceFile).lastModified();
     zip_file_set_mtime(archive, zip_uint64_t(index), time_t(modified.toSecsSinceEpoch()), 0);
 }
