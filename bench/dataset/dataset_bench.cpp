@@ -9,6 +9,7 @@
 #include "platform/dataset/WirePacket.h"
 #include "platform/dataset/provider/ProviderQuery.h"
 #include "server/core/DataModule.h"
+#include "server/methods/ProviderCalls.h"
 #include "server/methods/WireText.h"
 
 #include <QBuffer>
@@ -106,6 +107,41 @@ void BM_WriteQueryPacketInProcess(benchmark::State& state)
     state.counters["packet_MB"] = double(bytes) / 1e6;
 }
 
+// The pieces of an open, one at a time, on a packet made once.
+QByteArray MakePacket()
+{
+    QSqlDatabase db = DM().Conn.database();
+    QByteArray packet;
+    QBuffer buffer(&packet);
+    buffer.open(QIODevice::WriteOnly);
+    dataset::writeQueryPacket(db, kSelect, &buffer);
+    return packet;
+}
+
+// The server's pass that keeps the password column out of every packet.
+void BM_DropPacketColumnInProcess(benchmark::State& state)
+{
+    const QByteArray packet = MakePacket();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DropPacketColumn(packet, QStringLiteral("User_pass")));
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// The client's load of a received packet.
+void BM_DecodeDataSetInProcess(benchmark::State& state)
+{
+    const QByteArray packet = MakePacket();
+    int rows = 0;
+    for (auto _ : state) {
+        dataset::ClientDataSet set;
+        dataset::decodeDataSet(set, packet);
+        rows = set.recordCount();
+    }
+    if (rows != kRows)
+        return state.SkipWithError("wrong row count");
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
 // load: also read the packet into a client dataset, as a client's open does.
 void OpenOverTcp(benchmark::State& state, BenchServer& server, bool load)
 {
@@ -150,6 +186,9 @@ void AddDataSetBenchmarks(Engine engine, BenchServer& server)
     configure(benchmark::RegisterBenchmark(("BM_QueryInProcess" + suffix).c_str(), BM_QueryInProcess));
     configure(benchmark::RegisterBenchmark(("BM_WriteQueryPacketInProcess" + suffix).c_str(),
                                            BM_WriteQueryPacketInProcess));
+    configure(benchmark::RegisterBenchmark(("BM_DropPacketColumnInProcess" + suffix).c_str(),
+                                           BM_DropPacketColumnInProcess));
+    configure(benchmark::RegisterBenchmark(("BM_DecodeDataSetInProcess" + suffix).c_str(), BM_DecodeDataSetInProcess));
     configure(benchmark::RegisterBenchmark(("BM_ProviderOpenCallOverTcp" + suffix).c_str(),
                                            [&server](benchmark::State& s) { OpenOverTcp(s, server, false); }));
     configure(benchmark::RegisterBenchmark(("BM_OpenDataSetOverTcp" + suffix).c_str(),

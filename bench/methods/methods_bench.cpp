@@ -93,6 +93,22 @@ void NextIdInProcess(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// The SELECT MAX that GetNextID runs, alone: the rest of its time is the
+// catalogue lookup of the column's type.
+void BM_MaxQueryInProcess(benchmark::State& state)
+{
+    QSqlQuery q(DM().Conn.database());
+    int last = 0;
+    for (auto _ : state) {
+        Exec(q, QStringLiteral("Select Max(Key_id) From BenchKeys"));
+        q.next();
+        last = q.value(0).toInt() + 1;
+    }
+    if (last != kKeyRows + 1)
+        return state.SkipWithError("wrong next id");
+    state.SetItemsProcessed(state.iterations());
+}
+
 // ---- Loading rows
 
 struct CardRow {
@@ -136,6 +152,21 @@ QByteArray CardPacketXml(const QVector<CardRow>& rows)
         set.loadRow({r.autoNo, r.name, r.city, r.code, r.born, r.qty, r.amount, r.note});
     set.endLoad();
     return dataset::saveDataPacketXml(set);
+}
+
+// The upload read into a dataset, the first step of LoadTableData.
+void BM_ReadUploadInProcess(benchmark::State& state)
+{
+    const QByteArray xml = CardPacketXml(MakeCardRows());
+    int rows = 0;
+    for (auto _ : state) {
+        dataset::ClientDataSet set;
+        dataset::loadDataPacketXml(set, xml);
+        rows = set.recordCount();
+    }
+    if (rows != kLoadRows)
+        return state.SkipWithError("wrong row count");
+    state.SetItemsProcessed(state.iterations() * kLoadRows);
 }
 
 void EmptyCards(benchmark::State& state)
@@ -218,8 +249,12 @@ void AddMethodBenchmarks(Engine engine, BenchServer& server)
         ->Threads(16)
         ->UseRealTime()
         ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("BM_MaxQueryInProcess" + suffix).c_str(), BM_MaxQueryInProcess)
+        ->UseRealTime()
+        ->Unit(benchmark::kMicrosecond);
     using Function = void (*)(benchmark::State&);
     for (const auto& [name, fn] : {std::pair<const char*, Function>{"BM_LoadTableData", BM_LoadTableData},
+                                   std::pair<const char*, Function>{"BM_ReadUploadInProcess", BM_ReadUploadInProcess},
                                    std::pair<const char*, Function>{"BM_BoundInsertsInProcess", BM_BoundInsertsInProcess}})
         benchmark::RegisterBenchmark((name + suffix).c_str(), fn)
             ->Unit(benchmark::kMillisecond)
