@@ -1,0 +1,197 @@
+// Seconds to back up and restore 100,000 card-holder rows with 10,000
+// pictures, on SQLite and on PostgreSQL (a private cluster started here),
+// beside sqlite3's .backup/.restore and pg_dump/pg_restore on the same data.
+// Each case runs once per repetition: the work is seconds long.
+#include "framework/core/AppPaths.h"
+#include "framework/data/ConnectionText.h"
+#include "framework/data/Tx11AdoConnection.h"
+#include "server/backup/BackupFiles.h"
+#include "server/backup/BackupSettings.h"
+#include "server/backup/DailyBackup.h"
+#include "server/backup/PgTools.h"
+#include "server/backup/RestoreBackup.h"
+#include "server/datasource/ConnectionSettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+using namespace prismara;
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kPictures = 10000;
+constexpr int kPictureBytes = 8 * 1024;
+
+QTemporaryDir* work = nullptr;
+ConnectionParams sqliteParams, pgParams;
+QString pgState;
+
+void Must(bool ok, const char* what)
+{
+    if (!ok) {
+        fprintf(stderr, "setup failed: %s\n", what);
+        std::exit(1);
+    }
+}
+
+void Populate(Tx11AdoConnection& conn, bool postgres)
+{
+    conn.ExecuteSQL(QStringLiteral("Create table [Settings] ([Setting_id] Integer not null, [Setting_name] Varchar(50), "
+                                   "[Setting_value] Varchar(128), [Dept_ID] Integer default 0, [User_ID] Integer default 0)"));
+    conn.ExecuteSQL(QStringLiteral("Create table [Cards] ([ID] Integer not null primary key, [Name] nvarchar(100), "
+                                   "[Employee_No] varchar(20), [Expiry] Integer, [Photo] image)"));
+    QSqlDatabase db = conn.database();
+    Must(db.transaction(), "begin");
+    QRandomGenerator random(7);
+    for (int first = 1; first <= kRows; first += 500) {
+        QString sql = QStringLiteral("INSERT INTO cards (id, name, employee_no, expiry) VALUES ");
+        for (int id = first; id < first + 500; ++id)
+            sql += QStringLiteral("%1(%2, 'حامل البطاقة %2 Card holder', 'E%2', 20261231)").arg(id == first ? "" : ",").arg(id);
+        Must(QSqlQuery(db).exec(sql), "rows");
+    }
+    QByteArray picture(kPictureBytes, Qt::Uninitialized);
+    for (int id = 1; id <= kPictures; ++id) {
+        random.fillRange(reinterpret_cast<quint32*>(picture.data()), kPictureBytes / 4);
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE cards SET photo = ? WHERE id = ?"));
+        q.addBindValue(picture);
+        q.addBindValue(id * (kRows / kPictures));
+        Must(q.exec(), "picture");
+    }
+    Must(db.commit(), "commit");
+    Q_UNUSED(postgres);
+}
+
+int RunTool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(program, args);
+    p.waitForFinished(-1);
+    return p.exitCode();
+}
+
+QString PgConnInfo()
+{
+    return QStringLiteral("host=%1 port=%2 user=%3 dbname=%4").arg(pgParams.host).arg(pgParams.port).arg(pgParams.user, pgParams.database);
+}
+
+// Our daily backup; the folder is emptied first so every run writes a new file.
+void OurBackup(benchmark::State& state, const ConnectionParams* params)
+{
+    const QString folder = work->filePath(QStringLiteral("BackUp/"));
+    Tx11AdoConnection conn(BuildConnectionText(*params));
+    BackupSettings() = TBackupSettings{QString(), true, folder, 10, 0};
+    for (auto _ : state) {
+        QDir(folder).removeRecursively();
+        BackupSettings().BackupLastDate = 0;
+        DailyBackup(conn);
+    }
+}
+
+void OurRestore(benchmark::State& state, const ConnectionParams* params)
+{
+    const QString folder = work->filePath(QStringLiteral("BackUp/"));
+    const QDate today = BackupToday();
+    const bool pg = params == &pgParams;
+    for (auto _ : state) {
+        Tx11AdoConnection conn(BuildConnectionText(*params));
+        RestoreBackupSet(conn, folder, QString::number(today.year()), today.month(), pg ? 1 : today.day());
+    }
+}
+
+void Sqlite3Backup(benchmark::State& state)
+{
+    const QString copy = work->filePath(QStringLiteral("cli.db"));
+    for (auto _ : state) {
+        QFile::remove(copy);
+        Must(RunTool(QStringLiteral("sqlite3"), {sqliteParams.database, QStringLiteral(".backup '%1'").arg(copy)}) == 0, "sqlite3 .backup");
+    }
+}
+
+void Sqlite3Restore(benchmark::State& state)
+{
+    const QString copy = work->filePath(QStringLiteral("cli.db"));
+    for (auto _ : state)
+        Must(RunTool(QStringLiteral("sqlite3"), {sqliteParams.database, QStringLiteral(".restore '%1'").arg(copy)}) == 0, "sqlite3 .restore");
+}
+
+void PgDumpPlain(benchmark::State& state)
+{
+    const QString file = work->filePath(QStringLiteral("cli.dump"));
+    for (auto _ : state)
+        Must(RunTool(PgProgram(QStringLiteral("pg_dump")), {QStringLiteral("-Fc"), QStringLiteral("-f"), file, QStringLiteral("--dbname=") + PgConnInfo()}) == 0, "pg_dump");
+}
+
+void PgRestorePlain(benchmark::State& state)
+{
+    const QString file = work->filePath(QStringLiteral("cli.dump"));
+    for (auto _ : state)
+        Must(RunTool(PgProgram(QStringLiteral("pg_restore")), {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
+                                                  QStringLiteral("--dbname=") + PgConnInfo(), file}) == 0, "pg_restore");
+}
+
+void StartPostgres()
+{
+    // The cluster runs as postgres: its folder must be reachable for that user.
+    pgState = QDir::tempPath() + QStringLiteral("/prismara-backup-bench-pg");
+    Must(RunTool(QStringLiteral(PRISMARA_PGCLUSTER_SCRIPT), {QStringLiteral("start"), pgState}) == 0, "cluster");
+    QFile env(pgState + QStringLiteral("/server.env"));
+    Must(env.open(QIODevice::ReadOnly), "server.env");
+    pgParams.driver = QStringLiteral("QPSQL");
+    for (const QByteArray& line : env.readAll().split('\n')) {
+        if (line.startsWith("PG_HOST="))
+            pgParams.host = QString::fromUtf8(line.mid(8));
+        else if (line.startsWith("PG_PORT="))
+            pgParams.port = line.mid(8).toInt();
+        else if (line.startsWith("PG_USER="))
+            pgParams.user = QString::fromUtf8(line.mid(8));
+    }
+    pgParams.database = QStringLiteral("postgres");
+    {
+        Tx11AdoConnection admin(BuildConnectionText(pgParams));
+        admin.Open();
+        QSqlQuery(admin.database()).exec(QStringLiteral("CREATE DATABASE cards_bench"));
+    }
+    pgParams.database = QStringLiteral("cards_bench");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    work = &dir;
+    SetAppFolderForTesting(dir.path());
+    sqliteParams.driver = QStringLiteral("QSQLITE");
+    sqliteParams.database = dir.filePath(QStringLiteral("Cards.db"));
+    CurrentDataSource().ConnectionType = 2; // the server computer takes the backups
+    StartPostgres();
+    for (const ConnectionParams* p : {&sqliteParams, &pgParams}) {
+        Tx11AdoConnection conn(BuildConnectionText(*p));
+        conn.Open();
+        Populate(conn, p == &pgParams);
+    }
+    benchmark::RegisterBenchmark("sqlite/our_backup", OurBackup, &sqliteParams)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
+    benchmark::RegisterBenchmark("sqlite/our_restore", OurRestore, &sqliteParams)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
+    benchmark::RegisterBenchmark("sqlite/sqlite3_backup", Sqlite3Backup)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
+    benchmark::RegisterBenchmark("sqlite/sqlite3_restore", Sqlite3Restore)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
+    benchmark::RegisterBenchmark("postgres/our_backup", OurBackup, &pgParams)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
+    benchmark::RegisterBenchmark("postgres/our_restore", OurRestore, &pgParams)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
+    benchmark::RegisterBenchmark("postgres/pg_dump", PgDumpPlain)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
+    benchmark::RegisterBenchmark("postgres/pg_restore", PgRestorePlain)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    RunTool(QStringLiteral(PRISMARA_PGCLUSTER_SCRIPT), {QStringLiteral("stop"), pgState});
+    return 0;
+}

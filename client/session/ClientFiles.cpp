@@ -1,0 +1,119 @@
+#include "client/session/ClientFiles.h"
+
+#include "framework/core/AppPaths.h"
+#include "framework/core/IniSettings.h"
+#include "framework/core/IntDates.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <QUuid>
+
+namespace prismara {
+
+TPictureSettings PictureSettings;
+
+QString ClientTempFolder()
+{
+    return TempFolder() + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('/');
+}
+
+QString NewTempFileName(const QString& extension, bool withPath)
+{
+    const QString folder = ClientTempFolder();
+    QDir().mkpath(folder);
+    const QByteArray bytes = QUuid::createUuid().toRfc4122();
+    // The GUID's bytes in memory order: the first three groups little-endian.
+    static const int order[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+    QByteArray memoryOrder(16, '\0');
+    for (int i = 0; i < 16; ++i)
+        memoryOrder[i] = bytes[order[i]];
+    const QString digits = QString::fromLatin1(memoryOrder.toHex().toUpper());
+    return withPath ? folder + digits + extension : digits;
+}
+
+void ClearFolder(const QString& folder) noexcept
+{
+    try {
+        QDir dir(folder);
+        const auto entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const bool mainThread = QCoreApplication::instance()
+                                && QThread::currentThread() == QCoreApplication::instance()->thread();
+        for (const QFileInfo& entry : entries) {
+            if (entry.isSymLink() || !entry.isDir())
+                QFile::remove(entry.filePath());   // a link goes as a link
+            if (mainThread)
+                QCoreApplication::processEvents();
+        }
+    } catch (...) {
+    }
+}
+
+void ClearClientTempFolder() noexcept
+{
+    ClearFolder(ClientTempFolder());
+}
+
+void RemoveStaleClientTempFolders() noexcept
+{
+    try {
+        QDir temp(TempFolder());
+        const qint64 own = QCoreApplication::applicationPid();
+        for (const QString& name : temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            bool isNumber = false;
+            const qint64 pid = name.toLongLong(&isNumber);
+            if (!isNumber || pid == own || QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)))
+                continue;
+            const QFileInfo info(temp.filePath(name));
+            if (info.isSymLink())
+                continue;
+            QDir(info.filePath()).removeRecursively();
+        }
+    } catch (...) {
+    }
+}
+
+QByteArray FileToMemoryStream(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QString YMDToDMYText(int ymd)
+{
+    int year = 0, month = 0, day = 0;
+    DecodeYMD(ymd, year, month, day);
+    return QStringLiteral("%1/%2/%3")
+        .arg(day, 2, 10, QLatin1Char('0'))
+        .arg(month, 2, 10, QLatin1Char('0'))
+        .arg(year, 4, 10, QLatin1Char('0'));
+}
+
+void LoadPictureSettings()
+{
+    const QString section = QStringLiteral("GenSetting");
+    PictureSettings.ResizeImageBeforeSave =
+        ReadIniSetting(section, QStringLiteral("ResizeImageBeforeSave"), false).toString().compare(
+            QLatin1String("True"), Qt::CaseInsensitive) == 0;
+    const QString type = ReadIniSetting(section, QStringLiteral("ImageType"), QStringLiteral("GIF")).toString();
+    static const char* const names[] = {"GIF", "PNG", "JPG", "BMP"};
+    static const char* const exts[] = {".gif", ".png", ".jpg", ".bmp"};
+    for (int i = 0; i < 4; ++i) {
+        if (type == QLatin1String(names[i])) {
+            PictureSettings.ImageTypeCode = i;
+            PictureSettings.ImageExt = QLatin1String(exts[i]);
+        }
+    }
+    bool ok = false;
+    int v = ReadIniSetting(section, QStringLiteral("ImageWidth"), 800).toString().toInt(&ok);
+    PictureSettings.ImageWidth = ok ? v : 0;
+    v = ReadIniSetting(section, QStringLiteral("ImageHeight"), 600).toString().toInt(&ok);
+    PictureSettings.ImageHeight = ok ? v : 0;
+}
+
+} // namespace prismara

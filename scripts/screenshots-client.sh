@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# scripts/screenshots-client.sh OUTDIR [BUILD_DIR]
+# Starts the server and the client under a virtual display, logs in as the
+# first administrator and saves screenshots of the login box and the main
+# window, in English and in Arabic, as PNG files in OUTDIR.
+# Needs xvfb-run, xdotool and xwd (scripts/packages.d/client.txt).
+set -euo pipefail
+out="${1:?usage: scripts/screenshots-client.sh OUTDIR [BUILD_DIR]}"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${2:-$root/build/test}"
+client_bin="$build/client/app/PrismaraPrinterClient"
+server_bin="${PRISMARA_SERVER_BIN:-$build/server/PrismaraPrinterServer}"
+user="${PRISMARA_ADMIN_USER:-Admin}"
+password="${PRISMARA_ADMIN_PASSWORD:-123}"
+mkdir -p "$out"
+out="$(cd "$out" && pwd)"
+
+if [ -z "${DISPLAY:-}" ] || [ -z "${PRISMARA_IN_XVFB:-}" ]; then
+  export PRISMARA_IN_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$out" "$build"
+fi
+
+work="$(mktemp -d)"
+server_pid=""
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+export ASAN_OPTIONS=detect_leaks=0
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+http=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+
+mkdir -p "$work/server" "$work/client"
+printf '[Port]\nTCP=%s\nHTTP=%s\n' "$port" "$http" > "$work/server/PrismaraPrinterServer.ini"
+PRISMARA_HOME="$work/server" "$server_bin" >"$work/server.out" 2>&1 &
+server_pid=$!
+for _ in $(seq 1 100); do
+  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+  sleep 0.2
+done
+
+shot() { xwd -root -silent | convert xwd:- "$out/$1.png"; }
+
+wait_window() {  # wait until a window whose name matches $1 is shown
+  for _ in $(seq 1 100); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+run_client() {  # $1 = GUI value (0 English, 1 Arabic), $2 = name suffix
+  printf '[Global]\nGUI=%s\n[Connection]\nType=0\nTCP=%s\nHTTP=%s\n' "$1" "$port" "$http" \
+    > "$work/client/PrismaraPrinterClient.ini"
+  PRISMARA_HOME="$work/client" "$client_bin" >"$work/client-$2.out" 2>&1 &
+  local pid=$!
+  if wait_window "Sec Login|تسجيل الدخول"; then
+    sleep 1
+    shot "login-$2"
+    xdotool type --delay 30 "$user"
+    xdotool key Tab
+    xdotool type --delay 30 "$password"
+    xdotool key Return
+  fi
+  sleep 3
+  shot "main-$2"
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
+run_client 0 en
+run_client 1 ar
+echo "screenshots in $out"

@@ -1,0 +1,19 @@
+#pragma once
+// Small builders the server's dialogs share.
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace prismara {
+
+class Tx60SpeedButton;
+
+// A label with the text of the interface language.
+QLabel* BiLabel(const QString& arabic, const QString& english, QWidget* parent);
+// A heading label: larger and bold.
+QLabel* BiHeading(const QString& arabic, const QString& english, QWidget* parent);
+// A dialog button with both captions and an optional hot key ("Return", "Esc", "Ctrl+Z").
+Tx60SpeedButton* BiButton(const QString& arabic, const QString& english, const QString& hotKey, QWidget* parent);
+
+} // namespace prismara

@@ -1,0 +1,85 @@
+#include "server/app/ServerContainer.h"
+
+#include "framework/core/AppPaths.h"
+#include "framework/core/Language.h"
+#include "framework/core/Log.h"
+#include "framework/ui/Headless.h"
+#include "framework/ui/Messages.h"
+#include "server/app/DatedLog.h"
+#include "server/methods/MethodAdmin.h"
+#include "server/security/LoginGuard.h"
+#include "server/security/UserSecurity.h"
+
+#include <QDir>
+
+namespace prismara {
+
+std::shared_ptr<rpc::ServerRegistry> BuildServerRegistry()
+{
+    auto registry = std::make_shared<rpc::ServerRegistry>();
+    RegisterUserSecurity(*registry);
+    RegisterMethodAdmin(*registry);
+    registry->setCallGuard(&LoginGuard);
+    return registry;
+}
+
+TServerContainer::TServerContainer() : registry_(BuildServerRegistry()) {}
+
+TServerContainer::~TServerContainer()
+{
+    Stop();
+}
+
+void TServerContainer::SetEndpoint(const ServerEndpoint& endpoint)
+{
+    endpoint_ = endpoint;
+}
+
+void TServerContainer::Start()
+{
+    rpc::ServerConfig config;
+    if (!endpoint_.address.isEmpty())
+        config.address = QHostAddress(endpoint_.address);
+    config.tcpPort = quint16(endpoint_.tcpPort);
+    if (endpoint_.httpPort > 0)
+        config.httpPort = quint16(endpoint_.httpPort);
+    config.certificateFile = endpoint_.certificateFile;
+    config.privateKeyFile = endpoint_.privateKeyFile;
+    // Streams arriving from clients live in a folder of their own under Temp,
+    // out of reach of the Temp timer; each is removed when its call is done.
+    const QString streams = TempFolder() + QStringLiteral("streams/");
+    QDir().mkpath(streams);
+    config.limits.tempFolder = streams;
+    config.log = [](const QString& line) { WriteLogLine(line); };
+    server_ = std::make_unique<rpc::RpcServer>(registry_, config);
+    server_->start();
+}
+
+void TServerContainer::Stop()
+{
+    if (server_) {
+        server_->stop();
+        server_.reset();
+    }
+}
+
+bool TServerContainer::Running() const
+{
+    return server_ && server_->isRunning();
+}
+
+QString ServerStartErrorText()
+{
+    return LangText(QStringLiteral("المنفذ الخاص بالخادم مستخدم بالفعل"),
+                    QStringLiteral("Could not bind socket. Address and port are already in use"));
+}
+
+void ShowServerStartError()
+{
+    if (CanShowModalBoxes())
+        ShowMsg(ServerStartErrorText());
+    else
+        ReportStartupProblem(ServerStartErrorText());
+}
+
+} // namespace prismara

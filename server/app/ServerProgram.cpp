@@ -1,0 +1,139 @@
+#include "server/app/ServerProgram.h"
+
+#include "framework/core/AppPaths.h"
+#include "framework/core/IniSettings.h"
+#include "framework/ui/Headless.h"
+#include "framework/ui/Messages.h"
+#include "platform/rpc/RpcError.h"
+#include "server/app/DatedLog.h"
+#include "server/app/ServerContainer.h"
+#include "server/app/ServerMainForm.h"
+#include "server/app/ServerPorts.h"
+#include "server/app/SignalWatcher.h"
+#include "server/app/StartupConnection.h"
+#include "server/app/TempSweeper.h"
+#include "server/app/Tx11SystemTray.h"
+#include "server/backup/DailyBackup.h"
+#include "server/core/DataModule.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+namespace prismara {
+
+namespace {
+
+constexpr int kTempTimerMs = 50000;
+
+QString MissingPortsText()
+{
+    return QStringLiteral("No server ports are configured. Set [Port] TCP (and HTTP, 0 for none) in %1.")
+        .arg(IniFileName());
+}
+
+void SayReady(const TServerContainer& container)
+{
+    const QString line = QStringLiteral("Server started: TCP %1, HTTP %2")
+                             .arg(container.Server()->tcpPort())
+                             .arg(container.Server()->httpPort());
+    WriteDatedLogLine(line);
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+int Run()
+{
+    QApplication::setQuitOnLastWindowClosed(false);  // the main window is never shown
+    QApplication::setApplicationDisplayName(QStringLiteral("طباعة الكروت Prismara Printer"));
+    InitAppPaths();
+    QDir().mkpath(TempFolder());
+    const int language = ReadIniSetting(QStringLiteral("Language"), QStringLiteral("LastLanguage"), 0).toInt();
+    QApplication::setLayoutDirection(language == 1 ? Qt::RightToLeft : Qt::LeftToRight);
+
+    const bool headless = IsHeadless() || !Tx11SystemTray::Available();
+    SetHeadless(headless);
+    if (!headless)
+        InstallMessageBoxErrorReporter();
+
+    DM();
+    std::unique_ptr<TServerMainForm> mainForm;
+    if (!headless) {
+        mainForm = std::make_unique<TServerMainForm>();
+        mainForm->SysTray()->Show();
+    }
+    TServerContainer container;
+
+    int tcp = 0, http = 0;
+    if (!ReadServerPorts(tcp, http)) {
+        if (headless) {
+            ReportStartupProblem(MissingPortsText());
+            return ExitMissingSettings;
+        }
+        return ExitStartFailed;  // the dialog was cancelled
+    }
+    ServerEndpoint endpoint = ReadServerEndpoint();
+    endpoint.tcpPort = tcp;
+    endpoint.httpPort = http;
+    container.SetEndpoint(endpoint);
+    try {
+        container.Start();
+    } catch (const rpc::RpcError& e) {
+        WriteDatedLogLine(e.message());
+        ShowServerStartError();
+        return ExitStartFailed;
+    }
+
+    const StartupOutcome outcome = StartupConnection();
+    if (outcome != StartupOutcome::Opened) {
+        container.Stop();
+        return outcome == StartupOutcome::MissingSettings ? ExitMissingSettings : ExitStartFailed;
+    }
+
+    // The older single-server setting's start-up backup (nothing otherwise).
+    StartupBackup();
+
+    SignalWatcher signalWatcher;
+    QObject::connect(&signalWatcher, &SignalWatcher::Terminate, qApp, [](int number) {
+        WriteDatedLogLine(QStringLiteral("Stopping on signal %1").arg(number));
+        QApplication::quit();
+    });
+    QTimer tempTimer;
+    QObject::connect(&tempTimer, &QTimer::timeout, [] { SweepTempFolder(TempFolder(), kTempTimerMs); });
+    tempTimer.start(kTempTimerMs);
+
+    SayReady(container);
+    QApplication::exec();
+
+    container.Stop();
+    DM().Conn.Close();
+    mainForm.reset();
+    WriteDatedLogLine(QStringLiteral("Server stopped"));
+    return ExitClean;
+}
+
+} // namespace
+
+void ChooseHeadlessPlatform()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+int RunServerProgram()
+{
+    try {
+        return Run();
+    } catch (const std::exception& e) {
+        ReportStartupProblem(QStringLiteral("LoadImages:") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        ReportStartupProblem(QStringLiteral("LoadImages:unknown error"));
+    }
+    DM().Conn.Close();
+    return ExitStartFailed;
+}
+
+} // namespace prismara

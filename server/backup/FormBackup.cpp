@@ -1,0 +1,22 @@
+#include "server/backup/FormBackup.h"
+#include "server/backup/ZipArchive.h"
+
+namespace prismara {
+
+TFormBackup::TFormBackup(const QString& copyName, const QString& zipName, QWidget* parent)
+    : TBackupJobWindow(QStringLiteral("Backup database  عمل نسخة احتياطية"), parent),
+      copyName_(copyName),
+      zipName_(zipName)
+{
+    setObjectName(QStringLiteral("FormBackup"));
+    setWindowTitle(QStringLiteral("Backup database  عمل نسخة احتياطية"));
+}
+
+void ZipDayCopy(const QString& copyName, const QString& entryName, const QString& zipName)
+{
+    ZipWriter writer(zipName);
+    writer.addFile(copyName, entryName);
+    writer.commit();
+}
+
+} // namespace prismara

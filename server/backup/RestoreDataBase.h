@@ -1,0 +1,61 @@
+#pragma once
+// The restore window: lists the backup sets of one month and restores the
+// chosen one into the server's database. A successful restore ends the
+// server program; the next start opens the restored database.
+#include <QDialog>
+#include <functional>
+
+class QComboBox;
+class QLineEdit;
+class QStandardItemModel;
+class QTableView;
+class QPushButton;
+
+namespace prismara {
+
+class Tx11AdoConnection;
+class Tx11Form;
+
+class TRestoreDataBase : public QDialog {
+    Q_OBJECT
+public:
+    // conn: the server's shared connection (DM().Conn when null).
+    explicit TRestoreDataBase(QWidget* parent = nullptr, Tx11AdoConnection* conn = nullptr);
+
+    // What a successful restore does after its message: ends the program.
+    std::function<void()> EndProgram;
+
+    QComboBox* cbMonth() const { return cbMonth_; }
+    QLineEdit* TextYear() const { return textYear_; }
+    QPushButton* btnGetBackup() const { return btnGetBackup_; }
+    QTableView* G() const { return grid_; }
+    QPushButton* btnOk() const { return btnOk_; }
+    QPushButton* btnCancel() const { return btnCancel_; }
+    QStandardItemModel* dsBackupContent() const { return model_; }
+    Tx11Form* Fx() const { return fx_; }
+
+    // The buttons' work (also reached by Enter and a double click).
+    void GetBackup();
+    void RestoreCurrent();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QString backupFolder() const;
+
+    Tx11AdoConnection& conn_;
+    Tx11Form* fx_ = nullptr;
+    QComboBox* cbMonth_ = nullptr;
+    QLineEdit* textYear_ = nullptr;
+    QPushButton* btnGetBackup_ = nullptr;
+    QTableView* grid_ = nullptr;
+    QStandardItemModel* model_ = nullptr;
+    QPushButton* btnOk_ = nullptr;
+    QPushButton* btnCancel_ = nullptr;
+    // The month and year the listed sets came from.
+    int listedMonth_ = 0;
+    QString listedYear_;
+};
+
+} // namespace prismara

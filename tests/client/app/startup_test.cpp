@@ -1,0 +1,259 @@
+#include "TestServer.h"
+
+#include "client/app/ClientMainForm.h"
+#include "client/app/StartUp.h"
+#include "client/session/DataModule.h"
+#include "client/session/GeneralSettings.h"
+#include "client/session/SecLogin.h"
+#include "framework/controls/Tx11Buttons.h"
+#include "framework/controls/Tx11Edit.h"
+#include "framework/core/AppPaths.h"
+#include "framework/core/IniSettings.h"
+#include "framework/ui/Messages.h"
+#include "framework/ui/Q11FormMsg.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace prismara {
+namespace {
+
+using testing::TestServer;
+using testing::TestServerOptions;
+
+// Answers the login dialog with the given passwords, one per showing.
+class LoginDriver {
+public:
+    explicit LoginDriver(QStringList passwords, QString userName = QStringLiteral("Admin"))
+        : passwords_(std::move(passwords)), userName_(std::move(userName))
+    {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { poke(); });
+        timer_.start();
+    }
+    int dialogsSeen() const { return seen_; }
+    bool passwordBoxHadFocus() const { return passwordFocus_; }
+
+private:
+    void poke()
+    {
+        auto* login = qobject_cast<TSecLogin*>(QApplication::activeModalWidget());
+        if (!login)
+            return;
+        if (login != last_) {
+            last_ = login;
+            ++seen_;
+            passwordFocus_ = login->XUserName()->text() == userName_;
+        }
+        if (passwords_.isEmpty()) {
+            login->BtnCancel()->click();
+            return;
+        }
+        login->XUserName()->setText(userName_);
+        login->XPassword()->setText(passwords_.takeFirst());
+        login->BtnOk()->click();
+    }
+
+    QTimer timer_;
+    QStringList passwords_;
+    QString userName_;
+    TSecLogin* last_ = nullptr;
+    int seen_ = 0;
+    bool passwordFocus_ = false;
+};
+
+class StartUpTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetAppFolderForTesting(dir_.path());
+        SetProgramEnder([this] { ++ended_; });
+        SetMessageBoxPresenterForTesting([this](TQ11FormMsg& box) {
+            boxes_ << box.text();
+            return answerYes_ ? TQ11FormMsg::kResultOk : TQ11FormMsg::kResultCancel;
+        });
+        CurrentUser = TzSecUserInfo{};
+    }
+    void TearDown() override
+    {
+        client::DM().CloseConnection();
+        SetMessageBoxPresenterForTesting({});
+        SetProgramEnder({});
+        SetAppFolderForTesting(QString());
+    }
+    std::unique_ptr<TClientMainForm> makeMainForm()
+    {
+        auto form = std::make_unique<TClientMainForm>();
+        form->Timer()->stop();
+        return form;
+    }
+
+    QTemporaryDir dir_;
+    int ended_ = 0;
+    bool answerYes_ = true;
+    QStringList boxes_;
+};
+
+TEST_F(StartUpTest, WrongServerVersionEndsBeforeLogin)
+{
+    TestServerOptions options;
+    options.version = QStringLiteral("1.0.62");
+    TestServer server(options);
+    server.writeClientIni();
+    LoginDriver driver({QStringLiteral("123")});
+    auto form = makeMainForm();
+    EXPECT_FALSE(form->TimerTimer());
+    EXPECT_EQ(ended_, 1);
+    EXPECT_EQ(driver.dialogsSeen(), 0);
+    EXPECT_EQ(server.loginAttempts(), 0);
+    ASSERT_FALSE(boxes_.isEmpty());
+    EXPECT_EQ(boxes_.last(), QStringLiteral("The Server version and client version are not the same."));
+}
+
+TEST_F(StartUpTest, ThreeWrongPasswordsEndTheProgram)
+{
+    TestServer server;
+    server.writeClientIni();
+    LoginDriver driver({QStringLiteral("bad1"), QStringLiteral("bad2"), QStringLiteral("bad3")});
+    auto form = makeMainForm();
+    EXPECT_FALSE(form->TimerTimer());
+    EXPECT_EQ(ended_, 1);
+    EXPECT_EQ(server.loginAttempts(), 3);
+    EXPECT_EQ(boxes_.count(QStringLiteral("Incorrect user name or password.")), 3);
+    EXPECT_TRUE(ReadIniSetting(QStringLiteral("Login"), QStringLiteral("User name"), QString()).toString().isEmpty());
+    EXPECT_FALSE(GeneralSettingsLoaded());
+}
+
+TEST_F(StartUpTest, RightPasswordLogsInRemembersTheUserAndCreatesMissingSettings)
+{
+    TestServer server;
+    server.writeClientIni();
+    LoginDriver driver({QStringLiteral("wrong"), QStringLiteral("123")});
+    auto form = makeMainForm();
+    EXPECT_TRUE(form->TimerTimer());
+    EXPECT_EQ(ended_, 0);
+    EXPECT_EQ(CurrentUser.User_id, 1);
+    EXPECT_EQ(CurrentUser.User_name, QStringLiteral("Admin"));
+    EXPECT_TRUE(CurrentUser.Print_Report);
+    EXPECT_EQ(ReadIniSetting(QStringLiteral("Login"), QStringLiteral("User name"), QString()).toString(),
+              QStringLiteral("Admin"));
+    EXPECT_EQ(ReadIniSetting(QStringLiteral("AppDBType"), QStringLiteral("DBType"), 0).toString(), QStringLiteral("1"));
+    EXPECT_TRUE(GeneralSettingsLoaded());
+    EXPECT_GE(server.settingsRowCount(), 31);
+    EXPECT_EQ(server.settingValue(109), QStringLiteral("5"));
+    EXPECT_EQ(server.settingValue(118), QStringLiteral("dd/mm/yyyy"));
+    EXPECT_EQ(server.settingValue(130), QStringLiteral("1"));
+    EXPECT_EQ(server.settingValue(128), QStringLiteral("True"));
+}
+
+TEST_F(StartUpTest, StoredSettingsAreReadAndEmptyValuesGiveDefaults)
+{
+    TestServer server;
+    server.execSql(QStringLiteral("insert into Settings values (109, 'BadgeDigits', '7', 0, 0)"));
+    server.execSql(QStringLiteral("insert into Settings values (130, 'OverTimeScale', '1.5', 0, 0)"));
+    server.execSql(QStringLiteral("insert into Settings values (119, 'DateSeparator', '', 0, 0)"));
+    server.writeClientIni();
+    LoginDriver driver({QStringLiteral("123")});
+    auto form = makeMainForm();
+    ASSERT_TRUE(form->TimerTimer());
+    EXPECT_EQ(GeneralSetup.BadgeDigits, 7);
+    EXPECT_DOUBLE_EQ(GeneralSetup.OverTimeScale, 1.5);
+    EXPECT_EQ(GeneralSetup.DateSeparator, QStringLiteral("-"));
+    EXPECT_EQ(server.settingValue(119), QString());   // the row itself is not changed
+}
+
+TEST_F(StartUpTest, StoredUserNameIsOfferedAgain)
+{
+    TestServer server;
+    server.writeClientIni();
+    WriteIniSetting(QStringLiteral("Login"), QStringLiteral("User name"), QStringLiteral("Admin"));
+    LoginDriver driver({QStringLiteral("123")});
+    auto form = makeMainForm();
+    EXPECT_TRUE(form->TimerTimer());
+    EXPECT_TRUE(driver.passwordBoxHadFocus());
+}
+
+class RefusingChild : public QWidget {
+public:
+    bool refuse = true;
+protected:
+    void closeEvent(QCloseEvent* e) override { refuse ? e->ignore() : e->accept(); }
+};
+
+TEST_F(StartUpTest, SwitchUserClosesChildrenThenLogsInAgain)
+{
+    TestServer server;
+    server.writeClientIni();
+    LoginDriver driver({QStringLiteral("123"), QStringLiteral("123")});
+    auto form = makeMainForm();
+    ASSERT_TRUE(form->TimerTimer());
+    auto* child = new RefusingChild;
+    form->MdiArea()->addSubWindow(child)->show();
+    form->SwitchUser();
+    EXPECT_EQ(driver.dialogsSeen(), 1);   // a child refused: nothing else happened
+    EXPECT_TRUE(client::DM().Connected());
+    child->refuse = false;
+    form->SwitchUser();
+    EXPECT_TRUE(form->MdiArea()->subWindowList().isEmpty());
+    EXPECT_EQ(driver.dialogsSeen(), 2);
+    EXPECT_EQ(server.loginAttempts(), 2);
+    EXPECT_EQ(ended_, 0);
+}
+
+TEST_F(StartUpTest, LanguageSwitchWritesTheIniAndEnds)
+{
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    auto form = makeMainForm();
+    answerYes_ = false;
+    form->LanguageClick();
+    EXPECT_EQ(ended_, 0);
+    answerYes_ = true;
+    form->LanguageClick();
+    EXPECT_EQ(ended_, 1);
+    EXPECT_EQ(ReadIniSetting(QStringLiteral("Global"), QStringLiteral("GUI"), 0).toString(), QStringLiteral("1"));
+}
+
+TEST_F(StartUpTest, ArabicIniGivesRightToLeftAndTheSideMenuFollowsTheMenus)
+{
+    WriteIniSetting(QStringLiteral("Global"), QStringLiteral("GUI"), 1);
+    auto form = makeMainForm();
+    EXPECT_EQ(QApplication::layoutDirection(), Qt::RightToLeft);
+    QStringList names;
+    for (const TCmpData& c : form->Commands())
+        names << c.ItemName;
+    EXPECT_FALSE(names.contains(QStringLiteral("mCardDesign2")));
+    EXPECT_EQ(names.first(), QStringLiteral("mSetupData1"));
+    EXPECT_EQ(names.last(), QStringLiteral("mUserReport"));
+    form->GroupClick(0);   // "System control" has no visible commands
+    EXPECT_TRUE(form->CommandButtons().isEmpty());
+    form->GroupClick(3);
+    EXPECT_EQ(form->CommandButtons().size(), 10);
+    form->GroupClick(3);   // the open group again closes the panel
+    EXPECT_EQ(form->CurrentGroup(), -1);
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+TEST_F(StartUpTest, NoServerOffersTheDialogAndCancelEnds)
+{
+    WriteIniSetting(QStringLiteral("Connection"), QStringLiteral("TCP"), 1);   // nothing listens there
+    QTimer cancel;
+    cancel.setInterval(20);
+    QObject::connect(&cancel, &QTimer::timeout, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            d->reject();
+    });
+    cancel.start();
+    auto form = makeMainForm();
+    EXPECT_FALSE(form->TimerTimer());
+    EXPECT_EQ(ended_, 1);
+    ASSERT_FALSE(boxes_.isEmpty());
+    EXPECT_TRUE(boxes_.first().startsWith(QStringLiteral("Connection to ")));
+}
+
+} // namespace
+} // namespace prismara

@@ -1,0 +1,152 @@
+#include "tests/server/app/ServerTestSupport.h"
+
+#include "tests/support/pg/PgTestServer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTcpServer>
+
+namespace prismara::testing {
+
+QString ServerExecutable()
+{
+    const QString fromEnv = qEnvironmentVariable("PRISMARA_SERVER_EXE");
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../../server/PrismaraPrinterServer"));
+}
+
+int FreeLoopbackPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+ServerHome::ServerHome(const QString& iniText)
+{
+    if (!iniText.isEmpty())
+        writeIni(iniText);
+}
+
+void ServerHome::writeIni(const QString& text) const
+{
+    QFile file(iniFile());
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(text.toUtf8());
+}
+
+QString ServerHome::logText() const
+{
+    QFile file(path() + QStringLiteral("PrismaraPrinterServer.LOG"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString PortSection(int tcp, int http)
+{
+    return QStringLiteral("[Port]\nTCP=%1\nHTTP=%2\nAddress=127.0.0.1\n").arg(tcp).arg(http);
+}
+
+ServerProcess::ServerProcess(const ServerHome& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PRISMARA_HOME"), home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    process_.setProcessEnvironment(env);
+    process_.start(ServerExecutable(), {});
+    process_.waitForStarted(10000);
+}
+
+ServerProcess::~ServerProcess()
+{
+    if (process_.state() != QProcess::NotRunning) {
+        process_.terminate();
+        if (!process_.waitForFinished(30000)) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+}
+
+void ServerProcess::drain()
+{
+    out_ += QString::fromUtf8(process_.readAllStandardOutput());
+    err_ += QString::fromUtf8(process_.readAllStandardError());
+}
+
+bool ServerProcess::waitReady(int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        drain();
+        if (out_.contains(QStringLiteral("Server started")))
+            return true;
+        if (process_.state() == QProcess::NotRunning)
+            return false;
+        process_.waitForReadyRead(200);
+    }
+    return false;
+}
+
+int ServerProcess::waitExit(int timeoutMs)
+{
+    const bool ended = process_.state() == QProcess::NotRunning || process_.waitForFinished(timeoutMs);
+    drain();
+    if (!ended || process_.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return process_.exitCode();
+}
+
+int ServerProcess::terminate(int timeoutMs)
+{
+    process_.terminate();
+    return waitExit(timeoutMs);
+}
+
+TMMConnectionSettings PgLogin()
+{
+    const PgServerAddress a = PgTestServerAddress();
+    TMMConnectionSettings ds;
+    ds.Engine = EnginePostgres;
+    ds.ConnectionType = 2;
+    ds.ServerName = a.host + u':' + QString::number(a.port);
+    ds.LoginName = a.user;
+    return ds;
+}
+
+QString UniquePgName()
+{
+    return QStringLiteral("App_%1_%2").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->generate() % 100000000);
+}
+
+bool PgDatabaseExists(const QString& name)
+{
+    const PgServerAddress a = PgTestServerAddress();
+    const QString connection = QStringLiteral("exists_probe");
+    bool found = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+        db.setHostName(a.host);
+        db.setPort(a.port);
+        db.setUserName(a.user);
+        db.setDatabaseName(QStringLiteral("postgres"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"));
+            q.addBindValue(name);
+            found = q.exec() && q.next();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return found;
+}
+
+} // namespace prismara::testing

@@ -1,0 +1,61 @@
+#pragma once
+// Shared pieces of the server program's tests: the built program, a private
+// program folder, free loopback ports and the test cluster's login.
+#include "server/datasource/ConnectionSettings.h"
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace prismara::testing {
+
+// build/<tree>/server/PrismaraPrinterServer, beside this test's tree.
+QString ServerExecutable();
+
+// A loopback port nobody listens on right now.
+int FreeLoopbackPort();
+
+// A program folder (PRISMARA_HOME) with the INI text given.
+class ServerHome {
+public:
+    explicit ServerHome(const QString& iniText = {});
+    QString path() const { return dir_.path() + u'/'; }
+    QString iniFile() const { return path() + QStringLiteral("PrismaraPrinterServer.ini"); }
+    QString logText() const;
+    void writeIni(const QString& text) const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+// "[Port]" with both ports on loopback.
+QString PortSection(int tcp, int http);
+
+// The server program running in a home; stopped (SIGTERM) when destroyed.
+class ServerProcess {
+public:
+    explicit ServerProcess(const ServerHome& home);
+    ~ServerProcess();
+    // Waits for "Server started" on standard output; false when the program
+    // ended or the wait timed out.
+    bool waitReady(int timeoutMs = 60000);
+    // Waits for the end; the exit code, or -1 for a crash or a time-out.
+    int waitExit(int timeoutMs = 60000);
+    // SIGTERM, then waitExit.
+    int terminate(int timeoutMs = 60000);
+    QString output() const { return out_; }
+    QString errors() const { return err_; }
+
+private:
+    void drain();
+    QProcess process_;
+    QString out_, err_;
+};
+
+// The login of the PostgreSQL test cluster as a data source (no database).
+TMMConnectionSettings PgLogin();
+// A database name no other test uses.
+QString UniquePgName();
+bool PgDatabaseExists(const QString& name);
+
+} // namespace prismara::testing
