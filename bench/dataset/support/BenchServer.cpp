@@ -1,0 +1,72 @@
+#include "bench/dataset/support/BenchServer.h"
+#include "framework/core/AppPaths.h"
+#include "framework/core/UserInfo.h"
+#include "platform/rpc/ServerRegistry.h"
+#include "platform/rpc/Session.h"
+#include "server/core/DataModule.h"
+#include "server/core/SessionUser.h"
+#include "server/methods/MethodAdmin.h"
+#include "server/schema/CreationScripts.h"
+
+#include <QDir>
+#include <stdexcept>
+
+namespace prismara::bench {
+
+namespace {
+
+const QString kAllRights = QStringLiteral("1|admin|1|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE");
+
+} // namespace
+
+BenchServer::BenchServer(const BenchDatabase& database)
+{
+    SetAppFolderForTesting(appDir_.path());
+    QDir().mkpath(tempFolder());
+    DM().Conn.setConnectionString(BuildConnectionText(database.params()));
+    DM().Conn.Open();
+    sql(GetCreationScript(database.engine() == Engine::Postgres ? 2 : 1));
+
+    auto registry = std::make_shared<rpc::ServerRegistry>();
+    RegisterMethodAdmin(*registry);
+    registry->addBuiltin(QStringLiteral("Bench.SetUser"), {rpc::ValueType::Text}, [](rpc::Call& c) {
+        SetSessionUser(c.session(), ParseUserInfo(c.param(0).toText()));
+        return rpc::Values{};
+    });
+    rpc::ServerConfig config;
+    config.address = QHostAddress::LocalHost;
+    config.tcpPort = 0;
+    config.httpPort = 0;
+    config.limits.tempFolder = tempFolder();
+    server_ = std::make_unique<rpc::RpcServer>(registry, config);
+    server_->start();
+}
+
+BenchServer::~BenchServer()
+{
+    server_->stop();
+    server_.reset();
+    DM().Conn.Close();
+    SetAppFolderForTesting(QString());
+}
+
+std::unique_ptr<rpc::Connection> BenchServer::openClient(rpc::ConnectionParams::Protocol protocol) const
+{
+    rpc::ConnectionParams params;
+    params.protocol = protocol;
+    params.host = QStringLiteral("127.0.0.1");
+    params.port = protocol == rpc::ConnectionParams::Protocol::Tcp ? server_->tcpPort() : server_->httpPort();
+    params.tempFolder = tempFolder();
+    auto connection = std::make_unique<rpc::Connection>();
+    connection->open(params);
+    connection->call(QStringLiteral("Bench.SetUser"), {rpc::Value::text(kAllRights)});
+    return connection;
+}
+
+void BenchServer::sql(const QString& script) const
+{
+    if (!DM().Conn.ExecuteScript(script))
+        throw std::runtime_error(DM().Conn.LastError().toStdString());
+}
+
+} // namespace prismara::bench

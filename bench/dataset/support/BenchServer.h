@@ -1,0 +1,35 @@
+#pragma once
+// The real server on loopback for a benchmark: the program's data module on
+// a database of the engine (made with the creation script, as a new database
+// is), TMethodAdmin registered, TCP and HTTP on free ports. Clients log in
+// through "Bench.SetUser", a call only benchmarks register, so rights pass
+// without a stored user.
+#include "bench/dataset/support/BenchEngine.h"
+#include "platform/rpc/Connection.h"
+#include "platform/rpc/RpcServer.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+namespace prismara::bench {
+
+class BenchServer {
+public:
+    // Throws std::runtime_error when the database cannot be prepared.
+    explicit BenchServer(const BenchDatabase& database);
+    ~BenchServer();
+    BenchServer(const BenchServer&) = delete;
+    BenchServer& operator=(const BenchServer&) = delete;
+
+    // A new connection (so a new session) logged in with every right.
+    std::unique_ptr<rpc::Connection> openClient(rpc::ConnectionParams::Protocol protocol) const;
+    // Runs a script on the data module's connection of the calling thread.
+    void sql(const QString& script) const;
+    QString tempFolder() const { return appDir_.path() + QStringLiteral("/Temp"); }
+
+private:
+    QTemporaryDir appDir_;
+    std::unique_ptr<rpc::RpcServer> server_;
+};
+
+} // namespace prismara::bench
