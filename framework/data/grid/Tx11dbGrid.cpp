@@ -107,6 +107,7 @@ void Tx11dbGrid::setDataSet(dataset::ClientDataSet* dataSet)
 void Tx11dbGrid::setBiDiMode(TBiDiMode mode)
 {
     Tx60DBGrid::setBiDiMode(mode);
+    splitTitleLines();
     SetupColumnsWidths();
     if (m_footer)
         m_footer->AlignToGrid();
@@ -116,8 +117,21 @@ void Tx11dbGrid::setBiDiMode(TBiDiMode mode)
 void Tx11dbGrid::changeEvent(QEvent* event)
 {
     Tx60DBGrid::changeEvent(event);
-    if (event->type() == QEvent::LayoutDirectionChange)
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        splitTitleLines();
         SetupColumnsWidths();
+    }
+}
+
+// A title shows one line per ';' or '|' separated part; the grid base
+// stacks the '|' parts.
+void Tx11dbGrid::splitTitleLines()
+{
+    for (int i = 0; i < Columns().Count(); ++i) {
+        Tx60ColumnTitle& title = Columns().Items(i).Title();
+        if (title.Caption().contains(QLatin1Char(';')))
+            title.setCaption(Replace(title.Caption(), {QStringLiteral(";")}, {QStringLiteral("|")}));
+    }
 }
 
 // --- column additions ------------------------------------------------------------
@@ -210,6 +224,7 @@ void Tx11dbGrid::linkChanged()
         m_active = active;
         if (active) {
             applyTitleColors();
+            splitTitleLines();
             refreshTotals(true);
             if (m_saveLayout)
                 LoadLayout();

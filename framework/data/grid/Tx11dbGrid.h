@@ -109,6 +109,7 @@ private:
     void dataChanged();
     void refreshTotals(bool rebuild);
     void applyTitleColors();
+    void splitTitleLines();
     void updateRecordNoColumn();
 
     std::vector<ColumnExtras> m_extras;

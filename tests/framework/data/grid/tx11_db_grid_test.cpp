@@ -211,10 +211,12 @@ TEST(Tx11dbGrid, TitleHeightIsFixedWhateverTheTitleLines)
     GridForm f;
     f.addColumns();
     f.grid->Columns().Items(0).Title().setCaption_e("Two|Lines");
+    f.grid->Columns().Items(1).Title().setCaption_e("Three;Short;Lines");
     f.fill({1});
     f.grid->setDataSet(&f.ds);
     f.form.show();
-    EXPECT_EQ(f.grid->titleLevels(), 2);
+    EXPECT_EQ(f.grid->titleLevels(), 3);
+    EXPECT_EQ(f.grid->Columns().Items(1).Title().Caption_e(), "Three;Short;Lines");
     for (int h : {40, 18, 60}) {
         f.grid->set_TitleHeight(h);
         EXPECT_EQ(f.grid->horizontalHeader()->height(), h);
@@ -270,4 +272,34 @@ TEST(GridTextOps, ShiftReplaceAndLines)
     EXPECT_EQ(Replace("a;b|c", {";", "|"}, {"-", "+"}), "a-b+c");
     EXPECT_EQ(CellTextLines("A;B|C\nD"), QStringList({"A", "B", "C", "D"}));
     EXPECT_EQ(CellTextLines("A;;B"), QStringList({"A", "", "B"}));
+}
+
+TEST(Tx11dbGrid, ColumnsAlternateTheirColoursAndRecordsTheirShade)
+{
+    GridForm f;
+    f.addColumns();
+    f.fill({1, 2, 3});
+    f.grid->setDataSet(&f.ds);
+    f.grid->set_RowBiColor(true);
+    f.grid->set_Footer(f.footer);
+    f.form.show();
+    f.grid->setCurrentIndex(f.grid->model()->index(0, 2)); // keep the sampled cells unselected
+    const QImage image = f.grid->viewport()->grab().toImage();
+    const struct {
+        int row, column;
+        QColor expected;
+    } cases[] = {{1, 0, QColor(255, 255, 255)}, {2, 0, QColor(239, 239, 239)},
+                 {1, 1, QColor(236, 232, 224)}, {2, 1, QColor(220, 216, 208)}};
+    for (const auto& c : cases) {
+        const QRect cell = f.grid->visualRect(f.grid->model()->index(c.row, c.column));
+        EXPECT_EQ(QColor(image.pixel(cell.right() - 3, cell.top() + 2)), c.expected) << c.row << "," << c.column;
+    }
+    EXPECT_EQ(f.grid->Columns().Items(0).Title().Color(), QColor(250, 240, 200));
+    EXPECT_EQ(f.grid->Columns().Items(1).Title().Color(), QColor(230, 220, 180));
+    // The footer's labels sit under their columns.
+    f.grid->Columns().Items(1).setWidth(120);
+    ASSERT_EQ(f.footer->labelCount(), 3);
+    EXPECT_EQ(f.footer->label(1)->width(), 116);
+    EXPECT_LT(f.footer->label(0)->x(), f.footer->label(1)->x());
+    EXPECT_LT(f.footer->label(1)->x(), f.footer->label(2)->x());
 }
