@@ -7,9 +7,11 @@
 #include "framework/core/Language.h"
 #include "framework/core/Log.h"
 #include "framework/data/Tx11AdoConnection.h"
+#include "framework/data/grid/Tx11dbGrid.h"
 #include "framework/ui/GuardedSlot.h"
 #include "framework/ui/Messages.h"
 #include "framework/ui/Tx11Form.h"
+#include "platform/dataset/ClientDataSet.h"
 #include "server/core/DataModule.h"
 
 #include <QApplication>
@@ -21,8 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardItemModel>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace prismara {
@@ -70,18 +70,31 @@ TRestoreDataBase::TRestoreDataBase(QWidget* parent, Tx11AdoConnection* conn)
     btnGetBackup_ = MakeButton(QStringLiteral("عرض النسخ"), QStringLiteral("Get backups"), QStringLiteral("[Enter]"), this);
     btnGetBackup_->setObjectName(QStringLiteral("btnGetBackup"));
 
-    model_ = new QStandardItemModel(0, 2, this);
-    model_->setHorizontalHeaderLabels({LangText(QStringLiteral("رقم النسخة"), QStringLiteral("Backup #")),
-                                       LangText(QStringLiteral("تاريخ النسخة"), QStringLiteral("Backup Date"))});
-    grid_ = new QTableView(this);
+    sets_ = new dataset::ClientDataSet(this);
+    sets_->setFields({{QStringLiteral("Position"), dataset::FieldType::Int32},
+                      {QStringLiteral("BackupType"), dataset::FieldType::Int32},
+                      {QStringLiteral("BackupFinishDate"), dataset::FieldType::WideString, 40}});
+    sets_->createDataSet();
+    grid_ = new Tx11dbGrid(this);
     grid_->setObjectName(QStringLiteral("G"));
-    grid_->setModel(model_);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setAlternatingRowColors(true);
+    const struct {
+        const char* field;
+        QString arabic, english;
+    } columns[] = {{"Position", QStringLiteral("رقم النسخة"), QStringLiteral("Backup #")},
+                   {"BackupFinishDate", QStringLiteral("تاريخ النسخة"), QStringLiteral("Backup Date")}};
+    for (const auto& c : columns) {
+        Tx60Column& column = grid_->Columns().Add();
+        column.BiDiField().setFieldName_a(QString::fromLatin1(c.field));
+        column.BiDiField().setFieldName_e(QString::fromLatin1(c.field));
+        column.Title().setCaption_a(c.arabic);
+        column.Title().setCaption_e(c.english);
+    }
+    grid_->setOptions((grid_->Options() | dgRowSelect) & ~(dgEditing | dgIndicator));
+    grid_->setReadOnly(true);
+    grid_->set_RowBiColor(true);
+    grid_->setBiDiMode(IsArabicUi() ? bdRightToLeft : bdLeftToRight);
+    grid_->setDataSet(sets_);
     grid_->horizontalHeader()->setStretchLastSection(true);
-    grid_->verticalHeader()->hide();
 
     btnOk_ = MakeButton(QStringLiteral("موافق"), QStringLiteral("Ok"), QStringLiteral("[Enter]"), this);
     btnOk_->setObjectName(QStringLiteral("btnOk"));
@@ -127,7 +140,7 @@ TRestoreDataBase::TRestoreDataBase(QWidget* parent, Tx11AdoConnection* conn)
     const QString context = objectName();
     connect(btnGetBackup_, &QPushButton::clicked, this, GuardedSlot(context, [this] { GetBackup(); }));
     connect(btnOk_, &QPushButton::clicked, this, GuardedSlot(context, [this] { RestoreCurrent(); }));
-    connect(grid_, &QTableView::doubleClicked, this, GuardedSlot(context, [this] { RestoreCurrent(); }));
+    connect(grid_, &QAbstractItemView::doubleClicked, this, GuardedSlot(context, [this] { RestoreCurrent(); }));
     connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -148,7 +161,7 @@ void TRestoreDataBase::keyPressEvent(QKeyEvent* event)
 
 void TRestoreDataBase::GetBackup()
 {
-    model_->removeRows(0, model_->rowCount());
+    sets_->emptyDataSet();
     listedMonth_ = 0;
     const int month = cbMonth_->currentIndex() + 1;
     if (cbMonth_->currentIndex() < 0) {
@@ -179,11 +192,12 @@ void TRestoreDataBase::GetBackup()
     }
     try {
         for (const TBackupSetInfo& set : ListBackupSets(params, folder, year, month)) {
-            auto* position = new QStandardItem(QString::number(set.Position));
-            position->setData(set.Position, Qt::UserRole);
-            position->setData(set.BackupType, Qt::UserRole + 1);
-            auto* finished = new QStandardItem(QLocale().toString(set.BackupFinishDate, QLocale::ShortFormat));
-            model_->appendRow({position, finished});
+            sets_->append();
+            sets_->setValue(QStringLiteral("Position"), set.Position);
+            sets_->setValue(QStringLiteral("BackupType"), set.BackupType);
+            sets_->setValue(QStringLiteral("BackupFinishDate"),
+                            QLocale().toString(set.BackupFinishDate, QLocale::ShortFormat));
+            sets_->post();
         }
     } catch (const BackupError& e) {
         ShowError(objectName() + QStringLiteral(": ") + e.message());
@@ -191,17 +205,15 @@ void TRestoreDataBase::GetBackup()
     }
     listedMonth_ = month;
     listedYear_ = year;
-    if (model_->rowCount() > 0)
-        grid_->selectRow(model_->rowCount() - 1);
+    if (!sets_->isEmpty())
+        sets_->last();
 }
 
 void TRestoreDataBase::RestoreCurrent()
 {
-    const QModelIndex current = grid_->currentIndex();
-    if (!current.isValid() || listedMonth_ == 0)
+    if (sets_->isEmpty() || listedMonth_ == 0)
         return;
-    const QStandardItem* item = model_->item(current.row(), 0);
-    const int position = item->data(Qt::UserRole).toInt();
+    const int position = sets_->value(QStringLiteral("Position")).toInt();
     if (!Sure(fx_->BiString(TxtReplace), false))
         return;
     QString folder;

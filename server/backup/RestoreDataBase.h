@@ -7,13 +7,16 @@
 
 class QComboBox;
 class QLineEdit;
-class QStandardItemModel;
-class QTableView;
 class QPushButton;
 
 namespace prismara {
 
+namespace dataset {
+class ClientDataSet;
+} // namespace dataset
+
 class Tx11AdoConnection;
+class Tx11dbGrid;
 class Tx11Form;
 
 class TRestoreDataBase : public QDialog {
@@ -28,10 +31,11 @@ public:
     QComboBox* cbMonth() const { return cbMonth_; }
     QLineEdit* TextYear() const { return textYear_; }
     QPushButton* btnGetBackup() const { return btnGetBackup_; }
-    QTableView* G() const { return grid_; }
+    Tx11dbGrid* G() const { return grid_; }
     QPushButton* btnOk() const { return btnOk_; }
     QPushButton* btnCancel() const { return btnCancel_; }
-    QStandardItemModel* dsBackupContent() const { return model_; }
+    // The listed sets: Position, BackupType, BackupFinishDate (display text).
+    dataset::ClientDataSet* dsBackupContent() const { return sets_; }
     Tx11Form* Fx() const { return fx_; }
 
     // The buttons' work (also reached by Enter and a double click).
@@ -49,8 +53,8 @@ private:
     QComboBox* cbMonth_ = nullptr;
     QLineEdit* textYear_ = nullptr;
     QPushButton* btnGetBackup_ = nullptr;
-    QTableView* grid_ = nullptr;
-    QStandardItemModel* model_ = nullptr;
+    Tx11dbGrid* grid_ = nullptr;
+    dataset::ClientDataSet* sets_ = nullptr;
     QPushButton* btnOk_ = nullptr;
     QPushButton* btnCancel_ = nullptr;
     // The month and year the listed sets came from.

@@ -7,6 +7,7 @@
 #include "server/backup/MonthFile.h"
 #include "server/backup/RestoreDataBase.h"
 #include "server/backup/ZipArchive.h"
+#include "platform/dataset/ClientDataSet.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -129,7 +130,7 @@ TEST_P(RestoreWindowTest, ChecksInputListsSetsAndRestores)
         window.GetBackup();
         ASSERT_EQ(boxes.size(), 1) << c.year.toStdString();
         EXPECT_EQ(boxes[0], c.message);
-        EXPECT_EQ(window.dsBackupContent()->rowCount(), 0);
+        EXPECT_EQ(window.dsBackupContent()->recordCount(), 0);
     }
 
     window.TextYear()->setText(QStringLiteral("2024"));
@@ -137,8 +138,8 @@ TEST_P(RestoreWindowTest, ChecksInputListsSetsAndRestores)
     boxes.clear();
     window.GetBackup();
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
-    ASSERT_EQ(window.dsBackupContent()->rowCount(), 1);
-    window.G()->setCurrentIndex(window.dsBackupContent()->index(0, 0));
+    ASSERT_EQ(window.dsBackupContent()->recordCount(), 1);
+    window.dsBackupContent()->setRecNo(1);
 
     answer = TQ11FormMsg::kResultCancel; // No: nothing happens
     window.RestoreCurrent();
