@@ -15,7 +15,7 @@ TFormBackup::TFormBackup(const QString& copyName, const QString& zipName, QWidge
 void ZipDayCopy(const QString& copyName, const QString& entryName, const QString& zipName)
 {
     ZipWriter writer(zipName);
-    writer.addFile(copyName, entryName);
+    writer.addFile(copyName, entryName, true);
     writer.commit();
 }
 
