@@ -8,6 +8,7 @@
 #include "platform/dataset/WirePacket.h"
 #include "platform/rpc/RpcError.h"
 
+#include <QFile>
 #include <QWidget>
 
 namespace prismara {
@@ -23,13 +24,34 @@ QString MessageOf(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
+// The packet comes as a stream in a temporary file (older servers send Bytes).
+// The file is removed as soon as the rows are read.
+void LoadPacket(dataset::ClientDataSet& dataSet, const rpc::Value& packet, const QString& providerName)
+{
+    if (packet.type() == rpc::ValueType::Bytes)
+        return dataset::decodeDataSet(dataSet, packet.toBytes());
+    const rpc::StreamPtr stream = packet.toStream();
+    if (!stream)
+        throw rpc::RpcError(QStringLiteral("The server sent no data for provider ") + providerName);
+    struct RemoveFile {
+        QIODevice& device;
+        ~RemoveFile()
+        {
+            device.close();
+            if (auto* file = qobject_cast<QFile*>(&device))
+                file->remove();
+        }
+    } removeFile{*stream};
+    dataset::decodeDataSet(dataSet, stream.get());
+}
+
 void LoadFromProvider(dataset::ClientDataSet& dataSet, const QString& providerName)
 {
     const rpc::Values answer = client::DM().Conn.call(QString::fromLatin1(kProviderOpen),
                                               {rpc::Value::text(providerName), rpc::Value::bytes({})});
     if (answer.isEmpty())
         throw rpc::RpcError(QStringLiteral("The server sent no data for provider ") + providerName);
-    dataset::decodeDataSet(dataSet, answer.last().toBytes());
+    LoadPacket(dataSet, answer.last(), providerName);
 }
 
 } // namespace

@@ -1,17 +1,24 @@
 #include "server/methods/ProviderCalls.h"
+#include "framework/core/AppPaths.h"
 #include "framework/data/Tx11ProviderList.h"
 #include "platform/dataset/DataSetError.h"
 #include "platform/dataset/WirePacket.h"
+#include "platform/dataset/provider/ProviderQuery.h"
 #include "platform/dataset/provider/ProviderSession.h"
 #include "platform/rpc/RpcError.h"
 #include "platform/rpc/ServerRegistry.h"
 #include "platform/rpc/Session.h"
+#include "platform/sql/SqlDialect.h"
+#include "server/core/DataModule.h"
 #include "server/methods/ExceptionText.h"
 #include "server/methods/MethodAdmin.h"
 
 #include <QCborArray>
 #include <QCborMap>
+#include <QCborStreamReader>
 #include <QCborValue>
+#include <QDir>
+#include <QTemporaryFile>
 
 namespace prismara {
 
@@ -45,10 +52,49 @@ void PrepareProvider(TMethodAdmin& module, const QString& name)
     module.ProviderData().setProviderSql(name, sql);
 }
 
-QByteArray OpenPacket(TMethodAdmin& module, const QString& name)
+// A temporary file for one answer. It lives in Temp/streams, out of reach of
+// the Temp timer, and is removed when the last reference goes, i.e. once the
+// answer was sent.
+std::shared_ptr<QTemporaryFile> NewAnswerFile()
+{
+    const QString folder = TempFolder() + QStringLiteral("streams/");
+    QDir().mkpath(folder);
+    auto file = std::make_shared<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("provider-XXXXXX.tmp")));
+    if (!file->open())
+        throw rpc::RpcError(QStringLiteral("Cannot create a temporary file in %1").arg(folder));
+    return file;
+}
+
+void Rewind(QIODevice& file)
+{
+    if (!file.seek(0))
+        throw rpc::RpcError(QStringLiteral("Cannot read the temporary file: %1").arg(file.errorString()));
+}
+
+// The packet is written row by row to a temporary file and sent as a stream,
+// so neither its size nor its blobs meet the frame limit.
+rpc::StreamPtr OpenPacket(TMethodAdmin& module, const QString& name)
 {
     PrepareProvider(module, name);
-    return DropPacketColumn(module.ProviderData().open(name), kSecretColumn);
+    QSqlDatabase db = DM().Conn.database();
+    const QString select = sql::DialectForDriver(db.driverName()).adaptSql(module.ProviderData().providerSql(name));
+    auto file = NewAnswerFile();
+    dataset::writeQueryPacket(db, select, file.get());
+    if (!file->flush())
+        throw rpc::RpcError(QStringLiteral("Cannot write the temporary file: %1").arg(file->errorString()));
+    Rewind(*file);
+    if (!PacketHasColumn(*file, kSecretColumn)) {
+        Rewind(*file);
+        return file;
+    }
+    // Only packets that carry the secret column are read whole and rewritten.
+    Rewind(*file);
+    auto kept = NewAnswerFile();
+    const QByteArray packet = DropPacketColumn(file->readAll(), kSecretColumn);
+    if (kept->write(packet) != packet.size() || !kept->flush())
+        throw rpc::RpcError(QStringLiteral("Cannot write the temporary file: %1").arg(kept->errorString()));
+    Rewind(*kept);
+    return kept;
 }
 
 template <class Work>
@@ -64,6 +110,28 @@ Values Run(Work&& work)
 }
 
 } // namespace
+
+bool PacketHasColumn(QIODevice& packet, const QString& column)
+{
+    // The map's fields come before its rows: read entries up to the fields and
+    // never touch a row.
+    QCborStreamReader reader(&packet);
+    if (!reader.isMap() || !reader.enterContainer())
+        return false;
+    while (reader.lastError() == QCborError::NoError && reader.hasNext()) {
+        const QString key = QCborValue::fromCbor(reader).toString();
+        if (key == QLatin1String("rows"))
+            return false;
+        const QCborValue value = QCborValue::fromCbor(reader);
+        if (key != QLatin1String("fields"))
+            continue;
+        for (const QCborValue& field : value.toArray())
+            if (field.toMap().value(QStringLiteral("name")).toString().compare(column, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+    return false;
+}
 
 QByteArray DropPacketColumn(const QByteArray& packet, const QString& column)
 {
@@ -92,12 +160,11 @@ QByteArray DropPacketColumn(const QByteArray& packet, const QString& column)
 void RegisterProviderCalls(rpc::ServerRegistry& registry, const rpc::ServerClassInfo& methodAdmin)
 {
     const rpc::ServerClassInfo* cls = &methodAdmin;
-    registry.addBuiltin(QStringLiteral("Provider.Open"), {T::Text, T::Bytes}, [cls](rpc::Call& c) {
-        return Run([&] { return Values{Value::bytes(OpenPacket(ModuleOf(c, *cls), c.param(0).toText()))}; });
-    });
-    registry.addBuiltin(QStringLiteral("Provider.Refresh"), {T::Text, T::Bytes}, [cls](rpc::Call& c) {
-        return Run([&] { return Values{Value::bytes(OpenPacket(ModuleOf(c, *cls), c.param(0).toText()))}; });
-    });
+    for (const char* name : {"Provider.Open", "Provider.Refresh"}) {
+        registry.addBuiltin(QString::fromLatin1(name), {T::Text, T::Bytes}, [cls](rpc::Call& c) {
+            return Run([&] { return Values{Value::stream(OpenPacket(ModuleOf(c, *cls), c.param(0).toText()))}; });
+        });
+    }
     registry.addBuiltin(QStringLiteral("Provider.Apply"), {T::Text, T::Bytes}, [cls](rpc::Call& c) {
         TMethodAdmin& module = ModuleOf(c, *cls);
         const QString name = c.param(0).toText();

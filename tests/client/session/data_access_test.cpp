@@ -113,7 +113,7 @@ TEST_P(DataAccess, ProvidersBelongToTheSessionAndHideThePassword)
                                   .call(QStringLiteral("Provider.Open"),
                                         {rpc::Value::text(QStringLiteral("FRUIT")), rpc::Value::bytes({})})
                                   .value(0)
-                                  .toBytes();
+                                  .readAllStream();
     const QCborArray rows = QCborValue::fromCbor(packet).toMap().value(QStringLiteral("rows")).toArray();
     ASSERT_EQ(rows.size(), 1);
 
@@ -123,7 +123,7 @@ TEST_P(DataAccess, ProvidersBelongToTheSessionAndHideThePassword)
                                  .call(QStringLiteral("Provider.Open"),
                                        {rpc::Value::text(QStringLiteral("SecUser")), rpc::Value::bytes({})})
                                  .value(0)
-                                 .toBytes();
+                                 .readAllStream();
     const QStringList fields = PacketFieldNames(users);
     EXPECT_TRUE(fields.contains(QStringLiteral("user_name")));
     EXPECT_FALSE(fields.contains(QStringLiteral("user_pass")));

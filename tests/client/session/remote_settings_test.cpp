@@ -2,14 +2,24 @@
 // TMethodAdmin and provider calls, on both engines.
 #include "MethodServerFixture.h"
 
+#include "client/session/ClientFiles.h"
 #include "client/session/DataModule.h"
 #include "client/session/GeneralSettings.h"
 #include "client/session/RemoteData.h"
 #include "framework/skin/ThemeSettings.h"
+#include "framework/core/AppPaths.h"
 #include "framework/core/IniSettings.h"
 #include "framework/ui/Messages.h"
 #include "framework/ui/Q11FormMsg.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "server/core/DataModule.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
 
 namespace prismara::testing {
 namespace {
@@ -23,6 +33,7 @@ protected:
             boxes_ << box.text();
             return TQ11FormMsg::kResultOk;
         });
+        QDir().mkpath(ClientTempFolder());   // as the client's start does
         WriteIniSetting(QStringLiteral("Connection"), QStringLiteral("TCP"), int(server_->tcpPort()));
         ASSERT_TRUE(client::DM().ConnectToServer());
         client::DM().Conn.call(QStringLiteral("Test.SetUser"),
@@ -108,6 +119,58 @@ TEST_P(RemoteSettings, SqlWithArabicTextAndQuotesArrivesUnchanged)
     EXPECT_EQ(stored(901), QStringLiteral("شعار البطاقة + 100%"));
     EXPECT_FALSE(ExecRemoteSQL(QStringLiteral("insert into NoSuchTable values (1)")));
     EXPECT_EQ(boxes_.size(), 1);
+}
+
+// Temporary files left by provider answers: the server's in Temp/streams, the
+// client's in its own temp folder. Waits a little for the server, which
+// removes its file once the answer is sent.
+QStringList LeftoverFiles()
+{
+    QStringList left;
+    const QDeadlineTimer deadline(2000);
+    do {
+        left = QDir(TempFolder() + QStringLiteral("streams")).entryList({QStringLiteral("*.tmp")}, QDir::Files)
+               + QDir(ClientTempFolder()).entryList({QStringLiteral("*.tmp")}, QDir::Files);
+        if (left.isEmpty())
+            break;
+        QThread::msleep(20);
+    } while (!deadline.hasExpired());
+    return left;
+}
+
+TEST_P(RemoteSettings, PacketsLargerThanAFrameOpenAndLeaveNoFiles)
+{
+    // 20 photos of 1 MiB: the packet is well over the 16 MB frame limit.
+    constexpr int kRows = 20;
+    constexpr int kPhotoBytes = 1 << 20;
+    QString error;
+    OnWorkerThread([&] {
+        QSqlQuery q(DM().Conn.database());
+        if (!q.exec(QStringLiteral("Create Table Photos (Photo_id integer primary key, Photo %1)")
+                        .arg(isPostgres() ? QStringLiteral("bytea") : QStringLiteral("blob")))) {
+            error = q.lastError().text();
+            return;
+        }
+        q.prepare(QStringLiteral("Insert Into Photos (Photo_id, Photo) Values (?, ?)"));
+        for (int i = 1; i <= kRows && error.isEmpty(); ++i) {
+            q.addBindValue(i);
+            q.addBindValue(QByteArray(kPhotoBytes, char(i)));
+            if (!q.exec())
+                error = q.lastError().text();
+        }
+    });
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+
+    dataset::ClientDataSet ds;
+    OpenRemoteDataSet(ds, QStringLiteral("Photos"), QStringLiteral("Select * from Photos order by Photo_id"), true);
+    ASSERT_TRUE(boxes_.isEmpty()) << boxes_.join(u'\n').toStdString();
+    ASSERT_TRUE(ds.isActive());
+    ASSERT_EQ(ds.recordCount(), kRows);
+    ds.last();
+    const QByteArray photo = ds.value(QStringLiteral("Photo")).toByteArray();
+    EXPECT_EQ(photo.size(), kPhotoBytes);
+    EXPECT_EQ(photo, QByteArray(kPhotoBytes, char(kRows)));
+    EXPECT_EQ(LeftoverFiles(), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RemoteSettings, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),

@@ -1,7 +1,10 @@
 #include "server/documents/StoredFiles.h"
+#include "server/methods/ProviderCalls.h"
 #include "server/methods/StreamCopy.h"
 #include "server/methods/WireText.h"
 #include "framework/core/LetterPairs.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/WirePacket.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -91,6 +94,47 @@ TEST(StoredFiles, OnlyThirtyTwoUpperCaseHexDigitsNameAStoredFile)
     f.close();
     EXPECT_EQ(StoredFilePath(dir.path() + u'/', name), dir.filePath(name));
     EXPECT_EQ(StoredFilePath(dir.path() + u'/', QStringLiteral("../") + name), QString());
+}
+
+// A written packet of two text columns and one row.
+QByteArray TwoColumnPacket(const QString& second)
+{
+    QList<dataset::FieldDef> fields(2);
+    fields[0].name = QStringLiteral("User_name");
+    fields[0].type = dataset::FieldType::WideString;
+    fields[1].name = second;
+    fields[1].type = dataset::FieldType::WideString;
+    QByteArray packet;
+    QBuffer out(&packet);
+    out.open(QIODevice::WriteOnly);
+    dataset::WirePacketWriter writer(&out, dataset::WirePacketWriter::Kind::DataSet, fields);
+    writer.writeRow({QStringLiteral("admin"), QStringLiteral("secret")});
+    writer.finish();
+    return packet;
+}
+
+TEST(ProviderPackets, TheSecretColumnIsFoundInTheHeadAndDropped)
+{
+    struct Case {
+        QString second;
+        bool has;
+    };
+    for (const Case& c : {Case{QStringLiteral("User_pass"), true}, Case{QStringLiteral("USER_PASS"), true},
+                          Case{QStringLiteral("User_password"), false}}) {
+        const QByteArray packet = TwoColumnPacket(c.second);
+        QBuffer in;
+        in.setData(packet);
+        in.open(QIODevice::ReadOnly);
+        EXPECT_EQ(PacketHasColumn(in, QStringLiteral("user_pass")), c.has) << c.second.toStdString();
+        const QByteArray kept = DropPacketColumn(packet, QStringLiteral("User_pass"));
+        dataset::ClientDataSet ds;
+        dataset::decodeDataSet(ds, kept);
+        EXPECT_EQ(ds.fieldCount(), c.has ? 1 : 2) << c.second.toStdString();
+        EXPECT_EQ(ds.value(QStringLiteral("User_name")).toString(), QStringLiteral("admin"));
+    }
+    QBuffer empty;
+    empty.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(PacketHasColumn(empty, QStringLiteral("User_pass")));
 }
 
 } // namespace
