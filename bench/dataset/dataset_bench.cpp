@@ -157,11 +157,12 @@ void OpenOverTcp(benchmark::State& state, BenchServer& server, bool load)
     try {
         for (auto _ : state) {
             open.execute();
-            const QByteArray packet = open.results().value(0).toBytes();
-            bytes = packet.size();
-            if (load) {
+            // The packet arrives as a stream in a temporary file, as the client reads it.
+            const rpc::StreamPtr packet = open.results().value(0).toStream();
+            bytes = packet ? packet->size() : 0;
+            if (load && packet) {
                 dataset::ClientDataSet rowsRead;
-                dataset::decodeDataSet(rowsRead, packet);
+                dataset::decodeDataSet(rowsRead, packet.get());
                 rows = rowsRead.recordCount();
             } else {
                 rows = kRows;

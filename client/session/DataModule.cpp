@@ -1,5 +1,7 @@
 #include "client/session/DataModule.h"
 
+#include <QDir>
+
 #include "client/session/ClientFiles.h"
 #include "client/session/ProductInfo.h"
 #include "framework/core/IniSettings.h"
@@ -75,6 +77,9 @@ bool TDM::ConnectToServer()
         const QStringList lines = rpc::BuildConnectionParams(settings);
         rpc::ConnectionParams params = rpc::ConnectionParams::fromLines(lines);
         params.tempFolder = ClientTempFolder();
+        // Streams from the server land here; the folder may not exist yet
+        // when the connection is made before the main window first shows.
+        QDir().mkpath(params.tempFolder);
         Conn.open(params);
         if (Conn.isOpen()) {
             UserSecurityClient.reset();
