@@ -3,7 +3,7 @@
 # Starts the server and the client under a virtual display, logs in as the
 # first administrator and saves screenshots of the login box and the main
 # window, in English and in Arabic, as PNG files in OUTDIR.
-# Needs xvfb-run, xdotool and xwd (scripts/packages.d/client.txt).
+# Needs xvfb-run, xdotool, xwd (scripts/packages.d/client.txt) and gm or convert.
 set -euo pipefail
 out="${1:?usage: scripts/screenshots-client.sh OUTDIR [BUILD_DIR]}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -23,7 +23,10 @@ fi
 work="$(mktemp -d)"
 server_pid=""
 cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  if [ -n "$server_pid" ]; then
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -33,15 +36,27 @@ port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); pr
 http=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 
 mkdir -p "$work/server" "$work/client"
-printf '[Port]\nTCP=%s\nHTTP=%s\n' "$port" "$http" > "$work/server/PrismaraPrinterServer.ini"
-PRISMARA_HOME="$work/server" "$server_bin" >"$work/server.out" 2>&1 &
+# A fresh SQLite database with the first administrator; the server runs
+# headless (no tray, no dialogs) even though a display is there.
+printf '[Port]\nTCP=%s\nHTTP=%s\n[Startup]\nCreateDefault=True\n[FirstRun]\nUserName=%s\nPassword=%s\n' \
+  "$port" "$http" "$user" "$password" > "$work/server/PrismaraPrinterServer.ini"
+PRISMARA_HOME="$work/server" QT_QPA_PLATFORM=offscreen "$server_bin" >"$work/server.out" 2>&1 &
 server_pid=$!
-for _ in $(seq 1 100); do
-  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+ready=""
+for _ in $(seq 1 300); do
+  grep -q '^Server started' "$work/server.out" 2>/dev/null && { ready=1; break; }
+  kill -0 "$server_pid" 2>/dev/null || break
   sleep 0.2
 done
+if [ -z "$ready" ]; then
+  echo "the server did not start:" >&2
+  cat "$work/server.out" >&2
+  exit 1
+fi
 
-shot() { xwd -root -silent | convert xwd:- "$out/$1.png"; }
+# GraphicsMagick when there, else ImageMagick.
+if command -v gm >/dev/null 2>&1; then to_png=(gm convert); else to_png=(convert); fi
+shot() { xwd -root -silent | "${to_png[@]}" xwd:- "png:$out/$1.png"; }
 
 wait_window() {  # wait until a window whose name matches $1 is shown
   for _ in $(seq 1 100); do
