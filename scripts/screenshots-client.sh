@@ -27,7 +27,7 @@ cleanup() {
     kill "$server_pid" 2>/dev/null || true
     wait "$server_pid" 2>/dev/null || true
   fi
-  rm -rf "$work"
+  [ -n "${PRISMARA_KEEP_WORK:-}" ] && echo "work folder: $work" || rm -rf "$work"
 }
 trap cleanup EXIT
 
@@ -56,14 +56,23 @@ fi
 
 # GraphicsMagick when there, else ImageMagick.
 if command -v gm >/dev/null 2>&1; then to_png=(gm convert); else to_png=(convert); fi
-shot() { xwd -root -silent | "${to_png[@]}" xwd:- "png:$out/$1.png"; }
+# One window at a time: a root capture shows windows with an alpha visual
+# (the login box) as black under a bare X server.
+shot() { xwd -id "$1" -silent | "${to_png[@]}" xwd:- "png:$out/$2.png"; }
 
-wait_window() {  # wait until a window whose name matches $1 is shown
+window_of() {  # the first visible window whose name matches $1, waiting for it
   for _ in $(seq 1 100); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && return 0
+    xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 | grep . && return 0
     sleep 0.2
   done
   return 1
+}
+
+click_at() {  # $1 window, $2 $3 offsets inside it
+  local x y
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  x=$((X + $2)); y=$((Y + $3))
+  xdotool mousemove "$x" "$y" click 1
 }
 
 run_client() {  # $1 = GUI value (0 English, 1 Arabic), $2 = name suffix
@@ -71,16 +80,29 @@ run_client() {  # $1 = GUI value (0 English, 1 Arabic), $2 = name suffix
     > "$work/client/PrismaraPrinterClient.ini"
   PRISMARA_HOME="$work/client" "$client_bin" >"$work/client-$2.out" 2>&1 &
   local pid=$!
-  if wait_window "Sec Login|تسجيل الدخول"; then
+  local login main
+  if login=$(window_of "Sec Login|تسجيل الدخول"); then
     sleep 1
-    shot "login-$2"
+    shot "$login" "login-$2"
+    # No window manager gives the box the keyboard: click into the fields.
+    # The fields sit on the right in Arabic, on the left in English.
+    local name_x=240 pass_x=240
+    [ "$1" = 1 ] && { name_x=120; pass_x=120; }
+    click_at "$login" "$name_x" 72
     xdotool type --delay 30 "$user"
-    xdotool key Tab
+    click_at "$login" "$pass_x" 100
     xdotool type --delay 30 "$password"
-    xdotool key Return
+    # OK sits left of Cancel in English, right of it in Arabic.
+    if [ "$1" = 1 ]; then click_at "$login" 222 137; else click_at "$login" 137 137; fi
+  else
+    echo "no login box ($2)" >&2
   fi
   sleep 3
-  shot "main-$2"
+  if xdotool search --onlyvisible --name "Sec Login|تسجيل الدخول" >/dev/null 2>&1; then
+    echo "the login did not go through ($2)" >&2
+  fi
+  main=$(xdotool search --onlyvisible --name "Prismara Printer" 2>/dev/null | head -1)
+  [ -n "$main" ] && shot "$main" "main-$2"
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 }
