@@ -83,6 +83,8 @@ TClientMainForm::TClientMainForm(QWidget* parent)
     fx_->BiStrings().Add(6, QStringLiteral("إصدار الخادم وإصدار البرنامج غير متطابقين."),
                          QStringLiteral("The Server version and client version are not the same."));
     fx_->SetOptions(FoSavePosition | FoSaveSize);
+    // The size of a first start; the placement restored below replaces it.
+    resize(1024, 700);
     fx_->SetBeforeOpen([this](QWidget*, bool&) { firstShow(); });
     fx_->Loaded();
     fx_->SetLanguage(arabic ? Qt::RightToLeft : Qt::LeftToRight);
@@ -95,7 +97,6 @@ TClientMainForm::TClientMainForm(QWidget* parent)
     CollectCommands(*mOptions_, 0, commands_);
 
     ApplySkin();
-    resize(1024, 700);
     timer_->start();
 }
 
