@@ -26,7 +26,9 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -83,8 +85,6 @@ TClientMainForm::TClientMainForm(QWidget* parent)
     fx_->BiStrings().Add(6, QStringLiteral("إصدار الخادم وإصدار البرنامج غير متطابقين."),
                          QStringLiteral("The Server version and client version are not the same."));
     fx_->SetOptions(FoSavePosition | FoSaveSize);
-    // The size of a first start; the placement restored below replaces it.
-    resize(1024, 700);
     fx_->SetBeforeOpen([this](QWidget*, bool&) { firstShow(); });
     fx_->Loaded();
     fx_->SetLanguage(arabic ? Qt::RightToLeft : Qt::LeftToRight);
@@ -101,6 +101,16 @@ TClientMainForm::TClientMainForm(QWidget* parent)
 }
 
 TClientMainForm::~TClientMainForm() = default;
+
+void TClientMainForm::placeForFirstStart()
+{
+    // With nothing stored the restored placement is the layout's minimum,
+    // too small to work in: open centred at a working size instead.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 700);
+    const QSize size = QSize(1024, 700).boundedTo(area.size()).expandedTo(minimumSize());
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, area));
+}
 
 QAction* TClientMainForm::addItem(QMenu* menu, const char* name, const QString& arabic, const QString& english,
                                   std::function<void()> handler, bool hidden)
@@ -277,6 +287,8 @@ QAction* TClientMainForm::MenuItem(const QString& name) const
 
 void TClientMainForm::firstShow()
 {
+    if (ReadIniSetting(fx_->PlacementSection(), QStringLiteral("Width"), 0).toInt() <= 0)
+        placeForFirstStart();
     RemoveStaleClientTempFolders();
     ClearClientTempFolder();
     LoadPictureSettings();

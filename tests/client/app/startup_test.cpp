@@ -13,11 +13,13 @@
 #include "framework/core/IniSettings.h"
 #include "framework/ui/Messages.h"
 #include "framework/ui/Q11FormMsg.h"
+#include "framework/ui/Tx11Form.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -240,6 +242,23 @@ TEST_F(StartUpTest, ArabicIniGivesRightToLeftAndTheSideMenuFollowsTheMenus)
     form->GroupClick(3);   // the open group again closes the panel
     EXPECT_EQ(form->CurrentGroup(), -1);
     QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+TEST_F(StartUpTest, FirstStartOpensAtAWorkingSizeAndAStoredSizeWins)
+{
+    auto form = makeMainForm();
+    const QString section = form->findChild<Tx11Form*>()->PlacementSection();
+    form->show();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(form->size(), QSize(1024, 700).boundedTo(area.size()).expandedTo(form->minimumSize()));
+    form.reset();
+
+    const QSize stored(700, 500);   // above the layout minimum
+    WriteIniSetting(section, QStringLiteral("Width"), stored.width());
+    WriteIniSetting(section, QStringLiteral("Height"), stored.height());
+    form = makeMainForm();
+    form->show();
+    EXPECT_EQ(form->size(), stored.boundedTo(area.size()));
 }
 
 TEST_F(StartUpTest, NoServerOffersTheDialogAndCancelEnds)
