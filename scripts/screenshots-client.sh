@@ -102,7 +102,15 @@ run_client() {  # $1 = GUI value (0 English, 1 Arabic), $2 = name suffix
     echo "the login did not go through ($2)" >&2
   fi
   main=$(xdotool search --onlyvisible --name "Prismara Printer" 2>/dev/null | head -1)
-  [ -n "$main" ] && shot "$main" "main-$2"
+  if [ -n "$main" ]; then
+    shot "$main" "main-$2"
+    # Open the last side-menu group (Setup List) to show its commands.
+    local group_x=60
+    [ "$1" = 1 ] && group_x=$(( $(xdotool getwindowgeometry --shell "$main" | sed -n 's/^WIDTH=//p') - 60 ))
+    click_at "$main" "$group_x" 273
+    sleep 1
+    shot "$main" "menu-$2"
+  fi
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 }
