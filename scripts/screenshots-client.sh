@@ -3,7 +3,7 @@
 # Starts the server and the client under a virtual display, logs in as the
 # first administrator and saves screenshots of the login box and the main
 # window, in English and in Arabic, as PNG files in OUTDIR.
-# Needs xvfb-run, xdotool and xwd (scripts/packages.d/client.txt).
+# Needs xvfb-run, xdotool, xwd (scripts/packages.d/client.txt) and gm or convert.
 set -euo pipefail
 out="${1:?usage: scripts/screenshots-client.sh OUTDIR [BUILD_DIR]}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -23,8 +23,11 @@ fi
 work="$(mktemp -d)"
 server_pid=""
 cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
-  rm -rf "$work"
+  if [ -n "$server_pid" ]; then
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
+  [ -n "${PRISMARA_KEEP_WORK:-}" ] && echo "work folder: $work" || rm -rf "$work"
 }
 trap cleanup EXIT
 
@@ -33,22 +36,43 @@ port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); pr
 http=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 
 mkdir -p "$work/server" "$work/client"
-printf '[Port]\nTCP=%s\nHTTP=%s\n' "$port" "$http" > "$work/server/PrismaraPrinterServer.ini"
-PRISMARA_HOME="$work/server" "$server_bin" >"$work/server.out" 2>&1 &
+# A fresh SQLite database with the first administrator; the server runs
+# headless (no tray, no dialogs) even though a display is there.
+printf '[Port]\nTCP=%s\nHTTP=%s\n[Startup]\nCreateDefault=True\n[FirstRun]\nUserName=%s\nPassword=%s\n' \
+  "$port" "$http" "$user" "$password" > "$work/server/PrismaraPrinterServer.ini"
+PRISMARA_HOME="$work/server" QT_QPA_PLATFORM=offscreen "$server_bin" >"$work/server.out" 2>&1 &
 server_pid=$!
-for _ in $(seq 1 100); do
-  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+ready=""
+for _ in $(seq 1 300); do
+  grep -q '^Server started' "$work/server.out" 2>/dev/null && { ready=1; break; }
+  kill -0 "$server_pid" 2>/dev/null || break
   sleep 0.2
 done
+if [ -z "$ready" ]; then
+  echo "the server did not start:" >&2
+  cat "$work/server.out" >&2
+  exit 1
+fi
 
-shot() { xwd -root -silent | convert xwd:- "$out/$1.png"; }
+# GraphicsMagick when there, else ImageMagick.
+if command -v gm >/dev/null 2>&1; then to_png=(gm convert); else to_png=(convert); fi
+# One window at a time: a root capture shows windows with an alpha visual
+# (the login box) as black under a bare X server.
+shot() { xwd -id "$1" -silent | "${to_png[@]}" xwd:- "png:$out/$2.png"; }
 
-wait_window() {  # wait until a window whose name matches $1 is shown
+window_of() {  # the first visible window whose name matches $1, waiting for it
   for _ in $(seq 1 100); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && return 0
+    xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 | grep . && return 0
     sleep 0.2
   done
   return 1
+}
+
+click_at() {  # $1 window, $2 $3 offsets inside it
+  local x y
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  x=$((X + $2)); y=$((Y + $3))
+  xdotool mousemove "$x" "$y" click 1
 }
 
 run_client() {  # $1 = GUI value (0 English, 1 Arabic), $2 = name suffix
@@ -56,16 +80,37 @@ run_client() {  # $1 = GUI value (0 English, 1 Arabic), $2 = name suffix
     > "$work/client/PrismaraPrinterClient.ini"
   PRISMARA_HOME="$work/client" "$client_bin" >"$work/client-$2.out" 2>&1 &
   local pid=$!
-  if wait_window "Sec Login|تسجيل الدخول"; then
+  local login main
+  if login=$(window_of "Sec Login|تسجيل الدخول"); then
     sleep 1
-    shot "login-$2"
+    shot "$login" "login-$2"
+    # No window manager gives the box the keyboard: click into the fields.
+    # The fields sit on the right in Arabic, on the left in English.
+    local name_x=240 pass_x=240
+    [ "$1" = 1 ] && { name_x=120; pass_x=120; }
+    click_at "$login" "$name_x" 72
     xdotool type --delay 30 "$user"
-    xdotool key Tab
+    click_at "$login" "$pass_x" 100
     xdotool type --delay 30 "$password"
-    xdotool key Return
+    # OK sits left of Cancel in English, right of it in Arabic.
+    if [ "$1" = 1 ]; then click_at "$login" 222 137; else click_at "$login" 137 137; fi
+  else
+    echo "no login box ($2)" >&2
   fi
   sleep 3
-  shot "main-$2"
+  if xdotool search --onlyvisible --name "Sec Login|تسجيل الدخول" >/dev/null 2>&1; then
+    echo "the login did not go through ($2)" >&2
+  fi
+  main=$(xdotool search --onlyvisible --name "Prismara Printer" 2>/dev/null | head -1)
+  if [ -n "$main" ]; then
+    shot "$main" "main-$2"
+    # Open the last side-menu group (Setup List) to show its commands.
+    local group_x=60
+    [ "$1" = 1 ] && group_x=$(( $(xdotool getwindowgeometry --shell "$main" | sed -n 's/^WIDTH=//p') - 60 ))
+    click_at "$main" "$group_x" 273
+    sleep 1
+    shot "$main" "menu-$2"
+  fi
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 }

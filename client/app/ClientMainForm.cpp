@@ -26,7 +26,9 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -95,11 +97,20 @@ TClientMainForm::TClientMainForm(QWidget* parent)
     CollectCommands(*mOptions_, 0, commands_);
 
     ApplySkin();
-    resize(1024, 700);
     timer_->start();
 }
 
 TClientMainForm::~TClientMainForm() = default;
+
+void TClientMainForm::placeForFirstStart()
+{
+    // With nothing stored the restored placement is the layout's minimum,
+    // too small to work in: open centred at a working size instead.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 700);
+    const QSize size = QSize(1024, 700).boundedTo(area.size()).expandedTo(minimumSize());
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, area));
+}
 
 QAction* TClientMainForm::addItem(QMenu* menu, const char* name, const QString& arabic, const QString& english,
                                   std::function<void()> handler, bool hidden)
@@ -276,6 +287,8 @@ QAction* TClientMainForm::MenuItem(const QString& name) const
 
 void TClientMainForm::firstShow()
 {
+    if (ReadIniSetting(fx_->PlacementSection(), QStringLiteral("Width"), 0).toInt() <= 0)
+        placeForFirstStart();
     RemoveStaleClientTempFolders();
     ClearClientTempFolder();
     LoadPictureSettings();

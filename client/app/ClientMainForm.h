@@ -62,6 +62,7 @@ private:
     void buildLayout();
     void fillItemPanel(int group);
     void firstShow();
+    void placeForFirstStart();
     void notAvailable();
     void exitNow();
 

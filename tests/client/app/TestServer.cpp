@@ -1,5 +1,7 @@
 #include "TestServer.h"
 
+#include "SqliteFile.h"
+
 #include "framework/core/IniSettings.h"
 #include "framework/core/LetterPairs.h"
 #include "platform/dataset/provider/ProviderSession.h"
@@ -7,7 +9,6 @@
 #include "platform/rpc/Session.h"
 
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <QUrl>
@@ -146,52 +147,17 @@ QString TestServer::databaseFile() const
 
 void TestServer::execSql(const QString& sql) const
 {
-    const QString name = QStringLiteral("testserver_check");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(databaseFile());
-        db.open();
-        QSqlQuery q(db);
-        if (!q.exec(sql))
-            throw RpcError(q.lastError().text());
-    }
-    QSqlDatabase::removeDatabase(name);
+    ExecSql(databaseFile(), sql);
 }
 
 int TestServer::settingsRowCount() const
 {
-    int n = -1;
-    const QString name = QStringLiteral("testserver_check");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(databaseFile());
-        db.open();
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("select count(*) from Settings"));
-        if (q.next())
-            n = q.value(0).toInt();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return n;
+    return SettingsRowCount(databaseFile());
 }
 
 QString TestServer::settingValue(int id) const
 {
-    QString v;
-    const QString name = QStringLiteral("testserver_check");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(databaseFile());
-        db.open();
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("select Setting_value from Settings where Setting_id = ?"));
-        q.addBindValue(id);
-        q.exec();
-        if (q.next())
-            v = q.value(0).toString();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return v;
+    return SettingValue(databaseFile(), id);
 }
 
 void TestServer::writeClientIni() const

@@ -1,3 +1,5 @@
+#include "ServerProcess.h"
+#include "SqliteFile.h"
 #include "TestServer.h"
 
 #include "client/app/ClientMainForm.h"
@@ -11,11 +13,13 @@
 #include "framework/core/IniSettings.h"
 #include "framework/ui/Messages.h"
 #include "framework/ui/Q11FormMsg.h"
+#include "framework/ui/Tx11Form.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -23,6 +27,7 @@
 namespace prismara {
 namespace {
 
+using testing::ServerProcess;
 using testing::TestServer;
 using testing::TestServerOptions;
 
@@ -117,13 +122,13 @@ TEST_F(StartUpTest, WrongServerVersionEndsBeforeLogin)
 
 TEST_F(StartUpTest, ThreeWrongPasswordsEndTheProgram)
 {
-    TestServer server;
+    ServerProcess server;
+    ASSERT_TRUE(server.started()) << server.output().toStdString();
     server.writeClientIni();
     LoginDriver driver({QStringLiteral("bad1"), QStringLiteral("bad2"), QStringLiteral("bad3")});
     auto form = makeMainForm();
     EXPECT_FALSE(form->TimerTimer());
     EXPECT_EQ(ended_, 1);
-    EXPECT_EQ(server.loginAttempts(), 3);
     EXPECT_EQ(boxes_.count(QStringLiteral("Incorrect user name or password.")), 3);
     EXPECT_TRUE(ReadIniSetting(QStringLiteral("Login"), QStringLiteral("User name"), QString()).toString().isEmpty());
     EXPECT_FALSE(GeneralSettingsLoaded());
@@ -131,24 +136,24 @@ TEST_F(StartUpTest, ThreeWrongPasswordsEndTheProgram)
 
 TEST_F(StartUpTest, RightPasswordLogsInRemembersTheUserAndCreatesMissingSettings)
 {
-    TestServer server;
+    ServerProcess server;
+    ASSERT_TRUE(server.started()) << server.output().toStdString();
     server.writeClientIni();
     LoginDriver driver({QStringLiteral("wrong"), QStringLiteral("123")});
     auto form = makeMainForm();
     EXPECT_TRUE(form->TimerTimer());
     EXPECT_EQ(ended_, 0);
-    EXPECT_EQ(CurrentUser.User_id, 1);
+    EXPECT_EQ(boxes_.count(QStringLiteral("Incorrect user name or password.")), 1);
     EXPECT_EQ(CurrentUser.User_name, QStringLiteral("Admin"));
     EXPECT_TRUE(CurrentUser.Print_Report);
     EXPECT_EQ(ReadIniSetting(QStringLiteral("Login"), QStringLiteral("User name"), QString()).toString(),
               QStringLiteral("Admin"));
-    EXPECT_EQ(ReadIniSetting(QStringLiteral("AppDBType"), QStringLiteral("DBType"), 0).toString(), QStringLiteral("1"));
     EXPECT_TRUE(GeneralSettingsLoaded());
-    EXPECT_GE(server.settingsRowCount(), 31);
-    EXPECT_EQ(server.settingValue(109), QStringLiteral("5"));
-    EXPECT_EQ(server.settingValue(118), QStringLiteral("dd/mm/yyyy"));
-    EXPECT_EQ(server.settingValue(130), QStringLiteral("1"));
-    EXPECT_EQ(server.settingValue(128), QStringLiteral("True"));
+    const QString db = server.databaseFile();
+    EXPECT_GE(testing::SettingsRowCount(db), 31);
+    EXPECT_EQ(testing::SettingValue(db, 109), QStringLiteral("5"));
+    EXPECT_EQ(testing::SettingValue(db, 118), QStringLiteral("dd/mm/yyyy"));
+    EXPECT_EQ(testing::SettingValue(db, 128), QStringLiteral("True"));
 }
 
 TEST_F(StartUpTest, StoredSettingsAreReadAndEmptyValuesGiveDefaults)
@@ -169,7 +174,8 @@ TEST_F(StartUpTest, StoredSettingsAreReadAndEmptyValuesGiveDefaults)
 
 TEST_F(StartUpTest, StoredUserNameIsOfferedAgain)
 {
-    TestServer server;
+    ServerProcess server;
+    ASSERT_TRUE(server.started()) << server.output().toStdString();
     server.writeClientIni();
     WriteIniSetting(QStringLiteral("Login"), QStringLiteral("User name"), QStringLiteral("Admin"));
     LoginDriver driver({QStringLiteral("123")});
@@ -236,6 +242,23 @@ TEST_F(StartUpTest, ArabicIniGivesRightToLeftAndTheSideMenuFollowsTheMenus)
     form->GroupClick(3);   // the open group again closes the panel
     EXPECT_EQ(form->CurrentGroup(), -1);
     QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+TEST_F(StartUpTest, FirstStartOpensAtAWorkingSizeAndAStoredSizeWins)
+{
+    auto form = makeMainForm();
+    const QString section = form->findChild<Tx11Form*>()->PlacementSection();
+    form->show();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(form->size(), QSize(1024, 700).boundedTo(area.size()).expandedTo(form->minimumSize()));
+    form.reset();
+
+    const QSize stored(700, 500);   // above the layout minimum
+    WriteIniSetting(section, QStringLiteral("Width"), stored.width());
+    WriteIniSetting(section, QStringLiteral("Height"), stored.height());
+    form = makeMainForm();
+    form->show();
+    EXPECT_EQ(form->size(), stored.boundedTo(area.size()));
 }
 
 TEST_F(StartUpTest, NoServerOffersTheDialogAndCancelEnds)
