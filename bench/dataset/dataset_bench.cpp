@@ -10,7 +10,7 @@
 #include "platform/dataset/provider/ProviderQuery.h"
 #include "server/core/DataModule.h"
 #include "server/methods/ProviderCalls.h"
-#include "server/methods/WireText.h"
+#include "common/wire/WireText.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -147,7 +147,7 @@ void OpenOverTcp(benchmark::State& state, BenchServer& server, bool load)
 {
     auto connection = server.openClient(rpc::ConnectionParams::Protocol::Tcp);
     TMethodAdminClient admin(connection.get());
-    if (!admin.SetProviderSQLEncr(EncodeLetterPairs(kProvider), EncodeWireText(kSelect), QString()))
+    if (!admin.SetProviderSQLEncr(EncodeLetterPairs(kProvider), EncodeSqlText(kSelect), QString()))
         return state.SkipWithError(qPrintable(admin.ErrorMessage()));
     rpc::Command open(*connection);
     open.prepare(QStringLiteral("Provider.Open"));

@@ -7,7 +7,7 @@
 #include "client/session/ClientFiles.h"
 #include "client/session/DataModule.h"
 #include "client/session/ServerProxies.h"
-#include "client/session/WireText.h"
+#include "common/wire/WireText.h"
 #include "framework/core/IniSettings.h"
 #include "framework/core/Log.h"
 

@@ -1,7 +1,7 @@
 #include "client/session/RemoteData.h"
 
 #include "client/session/DataModule.h"
-#include "client/session/WireText.h"
+#include "common/wire/WireText.h"
 #include "framework/core/Log.h"
 #include "framework/ui/Messages.h"
 #include "platform/dataset/ClientDataSet.h"

@@ -3,7 +3,7 @@
 #include "client/session/ClientFiles.h"
 #include "client/session/DataModule.h"
 #include "client/session/GeneralSettings.h"
-#include "client/session/WireText.h"
+#include "common/wire/WireText.h"
 #include "framework/controls/Tx11Buttons.h"
 #include "framework/controls/Tx11Edit.h"
 #include "framework/controls/Tx11Label.h"

@@ -11,7 +11,7 @@
 #include "server/methods/ExceptionText.h"
 #include "server/methods/SqlNames.h"
 #include "server/methods/StreamCopy.h"
-#include "server/methods/WireText.h"
+#include "common/wire/WireText.h"
 
 #include <QFile>
 

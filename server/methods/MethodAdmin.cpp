@@ -13,7 +13,7 @@
 #include "server/security/SecLog.h"
 #include "server/methods/ExceptionText.h"
 #include "server/methods/SqlNames.h"
-#include "server/methods/WireText.h"
+#include "common/wire/WireText.h"
 
 #include <QLocale>
 #include <QMutex>

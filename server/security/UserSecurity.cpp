@@ -5,7 +5,7 @@
 #include "server/core/Rights.h"
 #include "server/core/SessionUser.h"
 #include "server/security/BoundSql.h"
-#include "server/security/EncodedText.h"
+#include "common/wire/WireText.h"
 #include "server/security/LoginThrottle.h"
 #include "server/security/SecLog.h"
 #include "server/security/UserAccounts.h"
@@ -39,8 +39,8 @@ bool TUserSecurity::IsAccountValid(const QString& pUserName, const QString& pPas
 
 bool TUserSecurity::Login_User(const QString& pUserName, const QString& pPassword)
 {
-    const QString name = DecodeEncodedText(pUserName);
-    const QString password = DecodeEncodedText(pPassword);
+    const QString name = DecodeWireText(pUserName);
+    const QString password = DecodeWireText(pPassword);
     WaitBeforeLoginAttempt(name);
     const auto user = CheckAccount(conn_, name, password);
     if (!user) {

@@ -6,7 +6,7 @@
 #include "platform/rpc/RpcError.h"
 #include "server/core/DataModule.h"
 #include "framework/core/LetterPairs.h"
-#include "server/methods/WireText.h"
+#include "common/wire/WireText.h"
 
 #include <QCborMap>
 #include <QCborArray>
@@ -88,7 +88,7 @@ TEST_P(DataAccess, DeletesNeedTheRightAndAHarmlessName)
 TEST_P(DataAccess, ScriptsRunUpToTheFirstFailureAndNeedTheTableRight)
 {
     loginAs(QStringLiteral("5|clerk|1|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|FALSE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE"));
-    const QString script = EncodeWireText(QStringLiteral(
+    const QString script = EncodeSqlText(QStringLiteral(
         "Insert Into ValueLists (List_id, List_name) Values (7, 'Seven + \u0633');Insert Into NoSuchTable Values (1)"));
     EXPECT_THROW(admin_->Exec(script), rpc::RpcError);
     EXPECT_EQ(admin_->DCount(QStringLiteral("ValueLists"), QString()), 0);
@@ -107,8 +107,8 @@ TEST_P(DataAccess, ProvidersBelongToTheSessionAndHideThePassword)
                        "Insert Into ValueLists (List_id, List_name) Values (1, 'Apple');"
                        "Insert Into ValueLists (List_id, List_name) Values (2, 'Banana')"));
     EXPECT_TRUE(admin_->SetProviderSQLEncr(EncodeLetterPairs(QStringLiteral("Fruit")),
-                                           EncodeWireText(QStringLiteral("Select * From ValueLists")),
-                                           EncodeWireText(QStringLiteral("List_name like 'A*'"))));
+                                           EncodeSqlText(QStringLiteral("Select * From ValueLists")),
+                                           EncodeSqlText(QStringLiteral("List_name like 'A*'"))));
     const QByteArray packet = connection()
                                   .call(QStringLiteral("Provider.Open"),
                                         {rpc::Value::text(QStringLiteral("FRUIT")), rpc::Value::bytes({})})

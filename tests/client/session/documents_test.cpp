@@ -4,7 +4,7 @@
 #include "framework/core/LetterPairs.h"
 #include "platform/rpc/RpcError.h"
 #include "server/core/DataModule.h"
-#include "server/methods/WireText.h"
+#include "common/wire/WireText.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -97,9 +97,9 @@ TEST_P(Documents, CheckInByCriteriaWritesTheNameIntoTheRecords)
     ASSERT_EQ(name.size(), 32);
     EXPECT_EQ(admin_->DLookup(QStringLiteral("Staff"), QStringLiteral("Photo_1"), QStringLiteral("AutoNo=3")), name);
     qint32 index = -1;
-    EXPECT_NE(admin_->DocCopyOutForPreview_1(1, EncodeWireText(QStringLiteral("Staff")),
-                                             EncodeWireText(QStringLiteral("Photo_1")),
-                                             EncodeWireText(QStringLiteral("AutoNo=3")), name, index),
+    EXPECT_NE(admin_->DocCopyOutForPreview_1(1, EncodeSqlText(QStringLiteral("Staff")),
+                                             EncodeSqlText(QStringLiteral("Photo_1")),
+                                             EncodeSqlText(QStringLiteral("AutoNo=3")), name, index),
               nullptr);
 
     // A record that cannot be updated leaves no file behind.

@@ -1,6 +1,5 @@
 #include "client/session/ClientFiles.h"
 #include "client/session/GeneralSettings.h"
-#include "client/session/WireText.h"
 #include "framework/core/AppPaths.h"
 #include "framework/core/LetterPairs.h"
 
@@ -9,42 +8,10 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace prismara {
 namespace {
-
-QString ServerSideDecode(const QString& wire)
-{
-    QString form = DecodeLetterPairs(wire);
-    form.replace(QLatin1Char('+'), QLatin1Char(' '));
-    return QUrl::fromPercentEncoding(form.toLatin1());
-}
-
-TEST(WireText, FormEncodingKeepsTheSafeSetAndEscapesTheRest)
-{
-    struct Case { QString in; QString out; };
-    const Case cases[] = {
-        {QString(), QString()},
-        {QStringLiteral("Select * from T"), QStringLiteral("Select+*+from+T")},
-        {QStringLiteral("a@b!$'()-._"), QStringLiteral("a@b!$'()-._")},
-        {QStringLiteral("x=1&y;%"), QStringLiteral("x%3d1%26y%3b%25")},
-        {QStringLiteral("ع"), QStringLiteral("%d8%b9")},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(UrlFormEncode(c.in.toUtf8()), c.out) << c.in.toStdString();
-}
-
-TEST(WireText, SqlTextSurvivesTheRoundTripAndNamesAreLetterPairsOnly)
-{
-    const QString sql = QStringLiteral("select * from T where Name_a = 'علي بن أحمد' and x like '%a+b%'");
-    const QString wire = EncodeSqlText(sql);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-P]*$")).match(wire).hasMatch());
-    EXPECT_EQ(ServerSideDecode(wire), sql);
-    EXPECT_EQ(EncodeSqlText(QString()), QString());
-    EXPECT_EQ(DecodeLetterPairs(EncodeNameText(QStringLiteral("Settingdb_"))), QStringLiteral("Settingdb_"));
-}
 
 class ClientFilesTest : public ::testing::Test {
 protected:

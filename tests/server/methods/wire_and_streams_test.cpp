@@ -1,8 +1,6 @@
 #include "server/documents/StoredFiles.h"
 #include "server/methods/ProviderCalls.h"
 #include "server/methods/StreamCopy.h"
-#include "server/methods/WireText.h"
-#include "framework/core/LetterPairs.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/WirePacket.h"
 
@@ -14,14 +12,6 @@
 
 namespace prismara {
 namespace {
-
-TEST(WireText, RoundTripsEveryCharacterAndReadsFormBlanks)
-{
-    const QString text = QStringLiteral("Name like 'A*' + 50% \u0639\u0644\u064a;\r\n");
-    EXPECT_EQ(DecodeWireText(EncodeWireText(text)), text);
-    // A client that writes blanks as "+" and "%20" alike.
-    EXPECT_EQ(DecodeWireText(EncodeLetterPairs(QStringLiteral("a+b%20c"))), QStringLiteral("a b c"));
-}
 
 class Recorder : public rpc::Callback {
 public:

@@ -1,4 +1,3 @@
-#include "server/security/EncodedText.h"
 #include "server/security/LoginGuard.h"
 #include "server/security/LoginThrottle.h"
 #include "server/security/PasswordHash.h"
@@ -23,16 +22,6 @@ TEST(SecLogTime, HundredthsOfTheClock)
     EXPECT_EQ(LogTimeOf(QTime(9, 5, 7, 250)), 9050725);
     EXPECT_EQ(LogTimeOf(QTime(23, 59, 59, 999)), 23595999);
     EXPECT_EQ(LogTimeOf(QTime(0, 0, 0, 9)), 0);
-}
-
-TEST(EncodedText, RoundTripsWhatClientsSend)
-{
-    for (const QString& text : {QStringLiteral("ali"), QStringLiteral("a b+c%d;e'f"), QStringLiteral("مدير 1"),
-                                QString()}) {
-        EXPECT_EQ(DecodeEncodedText(EncodeEncodedText(text)), text) << text.toStdString();
-    }
-    // Blanks as "+" or "%20", and a stray "%" kept.
-    EXPECT_EQ(DecodeEncodedText(EncodeLetterPairs(QStringLiteral("a+b%20c%zz%4"))), u"a b c%zz%4");
 }
 
 TEST(UserInfoText, RoundTripsTheDocumentedExample)

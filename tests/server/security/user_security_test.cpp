@@ -4,7 +4,7 @@
 #include "platform/rpc/RpcError.h"
 #include "platform/rpc/Session.h"
 #include "server/core/SessionUser.h"
-#include "server/security/EncodedText.h"
+#include "common/wire/WireText.h"
 #include "server/security/PasswordHash.h"
 #include "server/security/SecLog.h"
 #include "tests/server/security/SecurityFixture.h"
@@ -26,7 +26,7 @@ protected:
     }
     bool login(const QString& name, const QString& password)
     {
-        return module->Login_User(EncodeEncodedText(name), EncodeEncodedText(password));
+        return module->Login_User(EncodeSqlText(name), EncodeSqlText(password));
     }
     QString remarkOf(int userId) { return value("secLog", "OP_Remarks", QStringLiteral("User_id = %1").arg(userId)).toString(); }
 };

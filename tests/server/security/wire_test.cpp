@@ -7,7 +7,7 @@
 #include "platform/rpc/RpcError.h"
 #include "platform/rpc/RpcServer.h"
 #include "server/core/DataModule.h"
-#include "server/security/EncodedText.h"
+#include "common/wire/WireText.h"
 #include "tests/server/security/SecurityFixture.h"
 
 #include <functional>
@@ -68,7 +68,7 @@ protected:
     }
     static bool login(rpc::Connection& c, const QString& name, const QString& password)
     {
-        return c.call("TUserSecurity.Login_User", {Value::text(EncodeEncodedText(name)), Value::text(EncodeEncodedText(password))})
+        return c.call("TUserSecurity.Login_User", {Value::text(EncodeSqlText(name)), Value::text(EncodeSqlText(password))})
             .last()
             .toBoolean();
     }
