@@ -21,7 +21,9 @@ const QString kMaximized = QStringLiteral("Maximized");
 // current side when there is no minimum either.
 int StoredSide(const QString& section, const QString& key, int minimum, int current)
 {
-    const int fallback = minimum > 0 ? minimum : current;
+    // Nothing stored: the size the form was built with, never below its
+    // minimum (a layout's minimum is far smaller than a usable window).
+    const int fallback = std::max(minimum, current);
     const int value = IniInt(ReadIniSetting(section, key, fallback), fallback);
     return value > 0 ? value : (current > 0 ? current : fallback);
 }

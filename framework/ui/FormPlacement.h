@@ -36,7 +36,7 @@ bool IniBool(const QVariant& value, bool def);
 
 // The placement restored from section: starts from current; with saveSize
 // reads Width and Height (a missing, unreadable or non-positive value gives
-// minSize's side when positive, else the current side) and Maximized; with
+// the larger of the current side and minSize's side) and Maximized; with
 // savePosition reads Left and Top (0 when missing or unreadable). Then, with
 // autoCenter or when Left and Top are both 0, the window is centred across
 // screen and placed at a third of its height. Finally the rectangle is
