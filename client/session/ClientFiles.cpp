@@ -1,5 +1,6 @@
 #include "client/session/ClientFiles.h"
 
+#include "common/tableop/TableOperation.h"
 #include "framework/core/AppPaths.h"
 #include "framework/core/IniSettings.h"
 #include "framework/core/IntDates.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
-#include <QUuid>
 
 namespace prismara {
 
@@ -23,16 +23,7 @@ QString ClientTempFolder()
 
 QString NewTempFileName(const QString& extension, bool withPath)
 {
-    const QString folder = ClientTempFolder();
-    QDir().mkpath(folder);
-    const QByteArray bytes = QUuid::createUuid().toRfc4122();
-    // The GUID's bytes in memory order: the first three groups little-endian.
-    static const int order[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
-    QByteArray memoryOrder(16, '\0');
-    for (int i = 0; i < 16; ++i)
-        memoryOrder[i] = bytes[order[i]];
-    const QString digits = QString::fromLatin1(memoryOrder.toHex().toUpper());
-    return withPath ? folder + digits + extension : digits;
+    return TTable_Operation::NewTempFileNameIn(ClientTempFolder(), extension, withPath);
 }
 
 void ClearFolder(const QString& folder) noexcept

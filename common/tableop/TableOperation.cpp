@@ -45,7 +45,7 @@ bool isTrue(const QVariant& v)
 
 } // namespace
 
-TTable_Operation::TTable_Operation() : schema_(std::make_unique<ClientDataSet>())
+TTable_Operation::TTable_Operation() : TempFolderName(TempFolder()), schema_(std::make_unique<ClientDataSet>())
 {
     SchemaSet = schema_.get();
     SchemaSet->setFields(schemaFields());
@@ -58,7 +58,7 @@ void TTable_Operation::LoadFieldList(ClientDataSet* fieldList)
 {
     if (!fieldList)
         return;
-    SchemaFileName = NewTempFileName(QStringLiteral(".Xml"), true);
+    SchemaFileName = NewTempFileNameIn(TempFolderName, QStringLiteral(".Xml"), true);
     fieldList->first();
     ListFieldsText.clear();
     ParentFieldName.clear();
@@ -130,7 +130,7 @@ void TTable_Operation::LoadFieldListPacket(const QByteArray& xml)
 
 void TTable_Operation::SaveSchemaToFile()
 {
-    SchemaFileName = NewTempFileName(QStringLiteral(".Xml"), true);
+    SchemaFileName = NewTempFileNameIn(TempFolderName, QStringLiteral(".Xml"), true);
     dataset::saveDataPacketXmlFile(*SchemaSet, SchemaFileName);
 }
 
@@ -189,7 +189,11 @@ bool TTable_Operation::SameName(const QString& a, const QString& b)
 
 QString TTable_Operation::NewTempFileName(const QString& extension, bool withPath)
 {
-    const QString folder = TempFolder();
+    return NewTempFileNameIn(TempFolder(), extension, withPath);
+}
+
+QString TTable_Operation::NewTempFileNameIn(const QString& folder, const QString& extension, bool withPath)
+{
     QDir().mkpath(folder);
     // A GUID's bytes as they lie in memory: the first three groups little-endian.
     const QUuid id = QUuid::createUuid();
@@ -200,7 +204,9 @@ QString TTable_Operation::NewTempFileName(const QString& extension, bool withPat
     std::copy(std::begin(id.data4), std::end(id.data4), bytes.begin() + 8);
     const QString digits =
         QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes.data()), int(bytes.size())).toHex().toUpper());
-    return withPath ? folder + digits + extension : digits;
+    if (!withPath)
+        return digits;
+    return (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) + digits + extension;
 }
 
 void TTable_Operation::CopyStreamToFile(QIODevice* stream, const QString& fileName, const ProgressCallback& callback,

@@ -27,6 +27,9 @@ public:
     QString ParentFieldName;                 // the value-list column marked as parent
     dataset::ClientDataSet* SchemaSet;       // owned
     QString SchemaFileName;                  // the ".Xml" file of SchemaSet in Temp
+    // Where this object writes its files: the program's Temp folder unless
+    // the program keeps one of its own (each running client has one).
+    QString TempFolderName;
 
     // Fills SchemaSet from a field-list dataset, walking it from its first row
     // in its current order (callers index it on Design_order). Each row goes in
@@ -38,6 +41,17 @@ public:
     void LoadFieldListPacket(const QByteArray& xml);
     // Saves SchemaSet as an XML datapacket under a new Temp name (SchemaFileName).
     void SaveSchemaToFile();
+
+    // Client side: turns the schema file SchemaFileName (one row per column)
+    // into the field-definition rows of a table form, saved to a new ".Xml"
+    // file in TempFolderName whose name is returned through fileName. The
+    // target is emptied first and closed at the end; errors are thrown,
+    // except for the optional ISColor and ISUnique columns.
+    void SchemaToFieldList(dataset::ClientDataSet& fieldDefs, QString& fileName);
+    // Copies every row of a datapacket file into target by field name (fields
+    // the target lacks are skipped) and saves target to a new ".Xml" file in
+    // TempFolderName; target is emptied first and closed at the end.
+    void CopyXmlToDataSet(const QString& sourceFile, dataset::ClientDataSet& target, QString& fileName);
 
     struct IndexOnField {
         QString name;          // empty when no index has exactly that one column
@@ -54,6 +68,8 @@ public:
     // withPath, the Temp folder, the digits and the extension. The Temp folder
     // is created when missing.
     static QString NewTempFileName(const QString& extension, bool withPath);
+    // The same in the given folder (created when missing).
+    static QString NewTempFileNameIn(const QString& folder, const QString& extension, bool withPath);
 
     // Writes an uploaded stream to a new file in 16384-byte blocks, reporting
     // each block after the first to the callback (the last report is 0). A
