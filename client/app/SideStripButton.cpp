@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 
 namespace prismara {
 
@@ -30,14 +32,21 @@ QRect SideStripRect(const QWidget* button)
     return QStyle::visualRect(button->layoutDirection(), button->rect(), strip);
 }
 
-void TSideStripButton::paintEvent(QPaintEvent* event)
+void TSideStripButton::paintEvent(QPaintEvent*)
 {
-    QToolButton::paintEvent(event);
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
     const QColor colour = SideStripColour(this);
-    if (!colour.isValid())
-        return;
-    QPainter painter(this);
-    painter.fillRect(SideStripRect(this), colour);
+    const QRect strip = SideStripRect(this);
+    if (colour.isValid()) {
+        // The face starts beside the strip, so the icon never lies under it.
+        const int inset = strip.width() + 2;
+        option.rect = QStyle::visualRect(layoutDirection(), rect(), rect().adjusted(inset, 0, 0, 0));
+    }
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    if (colour.isValid())
+        painter.fillRect(strip, colour);
 }
 
 } // namespace prismara

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -148,6 +149,37 @@ TEST_F(SkinLookTest, ANewSkinFileShowsAfterTheListIsMarkedStaleOrAtTheNextOpenin
     emit menu.aboutToShow();
     ASSERT_EQ(menu.ExternalItems().size(), 3);
     EXPECT_EQ(menu.ExternalItems().first()->text(), QStringLiteral("Copper"));
+}
+
+TEST_F(SkinLookTest, ArrowKeysWalkTheColumnsAndEnterChooses)
+{
+    for (int i = 1; i <= 25; ++i)
+        addSkin(QStringLiteral("Skin %1").arg(i, 2, 10, QLatin1Char('0')));
+    QWidget window;
+    window.show();
+    TSkinMenu menu(&window);
+    menu.popup(QPoint(0, 0));
+    menu.ExternalMenu()->popup(QPoint(100, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.ExternalMenu()));
+    const QList<QAbstractButton*> items = menu.ExternalItems();
+    ASSERT_EQ(items.size(), 25);
+    items[0]->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return items[0]->hasFocus(); }));
+    struct Step {
+        Qt::Key key;
+        int focused;
+    };
+    // Up and down a column (stopping at its top), across to the short
+    // second column and back.
+    const Step steps[] = {{Qt::Key_Down, 1}, {Qt::Key_Up, 0}, {Qt::Key_Up, 0},   {Qt::Key_Right, 20},
+                          {Qt::Key_Left, 0}, {Qt::Key_Down, 1}, {Qt::Key_Right, 21}, {Qt::Key_Down, 22}};
+    for (const Step& step : steps) {
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        EXPECT_TRUE(items[step.focused]->hasFocus()) << step.focused;
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(ActiveSkinName(), QStringLiteral("Skin 23"));
+    EXPECT_TRUE(menu.isHidden());
 }
 
 TEST_F(SkinLookTest, ExitAsksAndEndsOnlyOnYes)
