@@ -1,7 +1,10 @@
 #include "client/app/ClientMainForm.h"
 
+#include "client/app/SideStripButton.h"
+#include "client/app/SkinMenu.h"
 #include "client/app/SkinModule.h"
 #include "client/app/StartUp.h"
+#include "client/app/WorkAreaBackground.h"
 #include "client/session/ClientFiles.h"
 #include "client/session/DataModule.h"
 #include "client/session/ProductInfo.h"
@@ -46,9 +49,10 @@ QFont BoldFont(const QWidget* w, int extra = 0)
     return f;
 }
 
-QToolButton* FlatButton(QWidget* parent, const QString& text, int height)
+// Group and command buttons carry the side strip.
+QToolButton* FlatButton(QWidget* parent, const QString& text, int height, bool sideStrip = false)
 {
-    auto* b = new QToolButton(parent);
+    auto* b = sideStrip ? new TSideStripButton(parent) : new QToolButton(parent);
     b->setText(text);
     b->setAutoRaise(true);
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -201,6 +205,7 @@ void TClientMainForm::buildLayout()
     titleLayout->addStretch();
     titleLayout->addWidget(pb1_);
     titleLayout->addWidget(version);
+    titleLayout->addWidget(NewSkinMenuButton(titleBar));
     titleLayout->addWidget(language);
     titleLayout->addWidget(exitButton);
     outer->addWidget(titleBar);
@@ -227,7 +232,7 @@ void TClientMainForm::buildLayout()
     sideLayout->addWidget(headerButton_);
     const auto& groups = GroupData();
     for (int i = 0; i < groups.size(); ++i) {
-        auto* b = FlatButton(sidePanel_, IsArabicUi() ? groups[i].Caption_a : groups[i].Caption_e, 47);
+        auto* b = FlatButton(sidePanel_, IsArabicUi() ? groups[i].Caption_a : groups[i].Caption_e, 47, true);
         b->setObjectName(QStringLiteral("Group%1").arg(i));
         b->setCheckable(true);
         b->setIcon(GroupIcon(groups[i].ImageIndex));
@@ -261,7 +266,7 @@ void TClientMainForm::buildLayout()
     itemOuter->addWidget(scroll);
     itemPanel_->hide();
 
-    mdi_ = new QMdiArea(central);
+    mdi_ = new TWorkArea(central);
     mdi_->setObjectName(QStringLiteral("MdiArea"));
     mdi_->setBackground(QBrush(QColor(0xE6, 0xF0, 0xFB)));
     body->addWidget(sidePanel_);
@@ -321,7 +326,7 @@ void TClientMainForm::fillItemPanel(int group)
         if (!cmd.Shown || cmd.Group != group)
             continue;
         QAction* item = MenuItem(cmd.ItemName);
-        auto* b = FlatButton(itemPanel_, item ? item->text() : cmd.Caption, 40);
+        auto* b = FlatButton(itemPanel_, item ? item->text() : cmd.Caption, 40, true);
         b->setObjectName(QStringLiteral("Cmd_") + cmd.ItemName);
         b->setToolTip(item ? item->toolTip() : cmd.Hint);
         b->setProperty("tag", i);

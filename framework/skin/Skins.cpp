@@ -30,6 +30,8 @@ prismara--TsDBSpeedButtonMod:pressed, prismara--TsDBButtonMod:pressed { backgrou
 prismara--TsSpeedButtonMod:disabled, prismara--TsBitBtnMod:disabled, prismara--TsButtonMod:disabled,
 prismara--TsDBSpeedButtonMod:disabled, prismara--TsDBButtonMod:disabled { color: #9aa4b0; background: #f2f4f7; }
 *[skinSection="BUTTON_HUGE"] { min-height: 30px; font-weight: bold; border-radius: 6px; }
+/* The Exit button's text colour also marks the side-menu buttons. */
+QPushButton#btnExit { color: #1f3f6e; }
 prismara--TsPanelMod { background: #f4f8fd; border: 1px solid #c9d7ea; }
 QTableView { gridline-color: #d4dce6; selection-background-color: #cde3fb; selection-color: #102a4c; }
 )QSS";

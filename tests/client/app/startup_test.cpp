@@ -253,7 +253,7 @@ TEST_F(StartUpTest, FirstStartOpensAtAWorkingSizeAndAStoredSizeWins)
     EXPECT_EQ(form->size(), QSize(1024, 700).boundedTo(area.size()).expandedTo(form->minimumSize()));
     form.reset();
 
-    const QSize stored(700, 500);   // above the layout minimum
+    const QSize stored(760, 500);   // above the layout minimum
     WriteIniSetting(section, QStringLiteral("Width"), stored.width());
     WriteIniSetting(section, QStringLiteral("Height"), stored.height());
     form = makeMainForm();
