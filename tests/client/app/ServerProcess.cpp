@@ -73,10 +73,15 @@ QString ServerProcess::databaseFile() const
     return home_.filePath(QStringLiteral("Data/Prismara.db"));
 }
 
-void ServerProcess::writeClientIni() const
+void PointClientAt(quint16 tcpPort)
 {
     WriteIniSetting(QStringLiteral("Connection"), QStringLiteral("Type"), 0);
-    WriteIniSetting(QStringLiteral("Connection"), QStringLiteral("TCP"), int(port_));
+    WriteIniSetting(QStringLiteral("Connection"), QStringLiteral("TCP"), int(tcpPort));
+}
+
+void ServerProcess::writeClientIni() const
+{
+    PointClientAt(port_);
 }
 
 } // namespace prismara::testing

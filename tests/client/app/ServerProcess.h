@@ -8,6 +8,9 @@
 
 namespace prismara::testing {
 
+// Points the client INI section Connection at a server on loopback.
+void PointClientAt(quint16 tcpPort);
+
 class ServerProcess {
 public:
     ServerProcess();

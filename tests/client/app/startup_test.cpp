@@ -1,6 +1,6 @@
 #include "ServerProcess.h"
 #include "SqliteFile.h"
-#include "TestServer.h"
+#include "OtherVersionServer.h"
 
 #include "client/app/ClientMainForm.h"
 #include "client/app/StartUp.h"
@@ -28,8 +28,7 @@ namespace prismara {
 namespace {
 
 using testing::ServerProcess;
-using testing::TestServer;
-using testing::TestServerOptions;
+using testing::OtherVersionServer;
 
 // Answers the login dialog with the given passwords, one per showing.
 class LoginDriver {
@@ -106,9 +105,7 @@ protected:
 
 TEST_F(StartUpTest, WrongServerVersionEndsBeforeLogin)
 {
-    TestServerOptions options;
-    options.version = QStringLiteral("1.0.62");
-    TestServer server(options);
+    OtherVersionServer server(QStringLiteral("1.0.62"));
     server.writeClientIni();
     LoginDriver driver({QStringLiteral("123")});
     auto form = makeMainForm();
@@ -158,10 +155,13 @@ TEST_F(StartUpTest, RightPasswordLogsInRemembersTheUserAndCreatesMissingSettings
 
 TEST_F(StartUpTest, StoredSettingsAreReadAndEmptyValuesGiveDefaults)
 {
-    TestServer server;
-    server.execSql(QStringLiteral("insert into Settings values (109, 'BadgeDigits', '7', 0, 0)"));
-    server.execSql(QStringLiteral("insert into Settings values (130, 'OverTimeScale', '1.5', 0, 0)"));
-    server.execSql(QStringLiteral("insert into Settings values (119, 'DateSeparator', '', 0, 0)"));
+    ServerProcess server;
+    ASSERT_TRUE(server.started()) << server.output().toStdString();
+    const QString db = server.databaseFile();
+    testing::ExecSql(db, QStringLiteral("delete from Settings where Setting_id in (109, 119, 130)"));
+    testing::ExecSql(db, QStringLiteral("insert into Settings values (109, 'BadgeDigits', '7', 0, 0)"));
+    testing::ExecSql(db, QStringLiteral("insert into Settings values (130, 'OverTimeScale', '1.5', 0, 0)"));
+    testing::ExecSql(db, QStringLiteral("insert into Settings values (119, 'DateSeparator', '', 0, 0)"));
     server.writeClientIni();
     LoginDriver driver({QStringLiteral("123")});
     auto form = makeMainForm();
@@ -169,7 +169,7 @@ TEST_F(StartUpTest, StoredSettingsAreReadAndEmptyValuesGiveDefaults)
     EXPECT_EQ(GeneralSetup.BadgeDigits, 7);
     EXPECT_DOUBLE_EQ(GeneralSetup.OverTimeScale, 1.5);
     EXPECT_EQ(GeneralSetup.DateSeparator, QStringLiteral("-"));
-    EXPECT_EQ(server.settingValue(119), QString());   // the row itself is not changed
+    EXPECT_EQ(testing::SettingValue(db, 119), QString());   // the row itself is not changed
 }
 
 TEST_F(StartUpTest, StoredUserNameIsOfferedAgain)
@@ -193,7 +193,8 @@ protected:
 
 TEST_F(StartUpTest, SwitchUserClosesChildrenThenLogsInAgain)
 {
-    TestServer server;
+    ServerProcess server;
+    ASSERT_TRUE(server.started()) << server.output().toStdString();
     server.writeClientIni();
     LoginDriver driver({QStringLiteral("123"), QStringLiteral("123")});
     auto form = makeMainForm();
@@ -207,7 +208,8 @@ TEST_F(StartUpTest, SwitchUserClosesChildrenThenLogsInAgain)
     form->SwitchUser();
     EXPECT_TRUE(form->MdiArea()->subWindowList().isEmpty());
     EXPECT_EQ(driver.dialogsSeen(), 2);
-    EXPECT_EQ(server.loginAttempts(), 2);
+    EXPECT_TRUE(client::DM().Connected());
+    EXPECT_EQ(CurrentUser.User_name, QStringLiteral("Admin"));
     EXPECT_EQ(ended_, 0);
 }
 
