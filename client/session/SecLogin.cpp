@@ -4,6 +4,7 @@
 #include "client/session/DataModule.h"
 #include "client/session/GeneralSettings.h"
 #include "common/wire/WireText.h"
+#include "framework/controls/ShortCuts.h"
 #include "framework/controls/Tx11Buttons.h"
 #include "framework/controls/Tx11Edit.h"
 #include "framework/controls/Tx11Label.h"
@@ -69,12 +70,12 @@ TSecLogin::TSecLogin(QWidget* owner)
     btnOk_ = new Tx11BitBtn(this);
     btnOk_->setObjectName(QStringLiteral("btnOk"));
     btnOk_->setCaptions(QStringLiteral("موافق"), QStringLiteral("OK"));
-    btnOk_->setHotKey(Qt::Key_Return);
+    btnOk_->setHotKey(VirtualKeyOfQtKey(Qt::Key_Return));
     btnOk_->setDefault(true);
     btnCancel_ = new Tx11BitBtn(this);
     btnCancel_->setObjectName(QStringLiteral("btnCancel"));
     btnCancel_->setCaptions(QStringLiteral("إلغاء"), QStringLiteral("Cancel"));
-    btnCancel_->setHotKey(Qt::Key_Escape);
+    btnCancel_->setHotKey(VirtualKeyOfQtKey(Qt::Key_Escape));
 
     auto* grid = new QGridLayout;
     grid->addWidget(xuser, 0, 0);

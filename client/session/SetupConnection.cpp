@@ -2,6 +2,7 @@
 
 #include "client/session/ClientFiles.h"
 #include "client/session/DataModule.h"
+#include "framework/controls/ShortCuts.h"
 #include "framework/controls/Tx11Buttons.h"
 #include "framework/controls/Tx11CheckBoxes.h"
 #include "framework/controls/Tx11Edit.h"
@@ -89,12 +90,12 @@ TSetupConnection::TSetupConnection(QWidget* owner)
     auto* btnOk = new Tx11BitBtn(this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setCaptions(QStringLiteral("موافق"), QStringLiteral("Ok"));
-    btnOk->setHotKey(Qt::Key_Return);
+    btnOk->setHotKey(VirtualKeyOfQtKey(Qt::Key_Return));
     btnOk->setDefault(true);
     auto* btnCancel = new Tx11BitBtn(this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setCaptions(QStringLiteral("إلغاء"), QStringLiteral("Cancel"));
-    btnCancel->setHotKey(Qt::Key_Escape);
+    btnCancel->setHotKey(VirtualKeyOfQtKey(Qt::Key_Escape));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(caption);

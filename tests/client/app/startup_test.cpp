@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -33,8 +34,8 @@ using testing::OtherVersionServer;
 // Answers the login dialog with the given passwords, one per showing.
 class LoginDriver {
 public:
-    explicit LoginDriver(QStringList passwords, QString userName = QStringLiteral("Admin"))
-        : passwords_(std::move(passwords)), userName_(std::move(userName))
+    explicit LoginDriver(QStringList passwords, QString userName = QStringLiteral("Admin"), bool pressReturn = false)
+        : passwords_(std::move(passwords)), userName_(std::move(userName)), pressReturn_(pressReturn)
     {
         timer_.setInterval(20);
         QObject::connect(&timer_, &QTimer::timeout, [this] { poke(); });
@@ -60,12 +61,18 @@ private:
         }
         login->XUserName()->setText(userName_);
         login->XPassword()->setText(passwords_.takeFirst());
-        login->BtnOk()->click();
+        if (pressReturn_) {
+            login->XPassword()->setFocus();
+            QTest::keyClick(login->XPassword(), Qt::Key_Return);
+        } else {
+            login->BtnOk()->click();
+        }
     }
 
     QTimer timer_;
     QStringList passwords_;
     QString userName_;
+    bool pressReturn_ = false;
     TSecLogin* last_ = nullptr;
     int seen_ = 0;
     bool passwordFocus_ = false;
@@ -182,6 +189,18 @@ TEST_F(StartUpTest, StoredUserNameIsOfferedAgain)
     auto form = makeMainForm();
     EXPECT_TRUE(form->TimerTimer());
     EXPECT_TRUE(driver.passwordBoxHadFocus());
+}
+
+TEST_F(StartUpTest, ReturnInThePasswordBoxLogsIn)
+{
+    ServerProcess server;
+    ASSERT_TRUE(server.started()) << server.output().toStdString();
+    server.writeClientIni();
+    LoginDriver driver({QStringLiteral("123")}, QStringLiteral("Admin"), true);
+    auto form = makeMainForm();
+    EXPECT_TRUE(form->TimerTimer());
+    EXPECT_EQ(driver.dialogsSeen(), 1);
+    EXPECT_EQ(CurrentUser.User_name, QStringLiteral("Admin"));
 }
 
 class RefusingChild : public QWidget {
