@@ -92,8 +92,7 @@ run_client() {  # $1 = GUI value (0 English, 1 Arabic), $2 = name suffix
     xdotool type --delay 30 "$user"
     click_at "$login" "$pass_x" 100
     xdotool type --delay 30 "$password"
-    # OK sits left of Cancel in English, right of it in Arabic.
-    if [ "$1" = 1 ]; then click_at "$login" 222 137; else click_at "$login" 137 137; fi
+    xdotool key Return
   else
     echo "no login box ($2)" >&2
   fi
