@@ -11,11 +11,15 @@
 #include "framework/controls/Tx11Edit.h"
 #include "framework/core/AppPaths.h"
 #include "framework/core/IniSettings.h"
+#include "framework/ui/AppAbout.h"
 #include "framework/ui/Messages.h"
 #include "framework/ui/Q11FormMsg.h"
 #include "framework/ui/Tx11Form.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -201,6 +205,31 @@ TEST_F(StartUpTest, ReturnInThePasswordBoxLogsIn)
     EXPECT_TRUE(form->TimerTimer());
     EXPECT_EQ(driver.dialogsSeen(), 1);
     EXPECT_EQ(CurrentUser.User_name, QStringLiteral("Admin"));
+}
+
+TEST_F(StartUpTest, AdministratorRepairsTheDatabaseAndSeesTheServerVersion)
+{
+    ServerProcess server;
+    ASSERT_TRUE(server.started()) << server.output().toStdString();
+    server.writeClientIni();
+    LoginDriver driver({QStringLiteral("123")});
+    auto form = makeMainForm();
+    ASSERT_TRUE(form->TimerTimer());
+
+    form->RepairDbClick();
+    ASSERT_FALSE(boxes_.isEmpty());
+    EXPECT_EQ(boxes_.last(), QStringLiteral("Process done"));
+    EXPECT_TRUE(form->ProgressBar()->isHidden());
+
+    QString shownVersion;
+    QTimer::singleShot(0, [&] {
+        if (auto* about = qobject_cast<TAppAbout*>(QApplication::activeModalWidget())) {
+            shownVersion = about->Version()->text();
+            about->BtnOk()->click();
+        }
+    });
+    form->AboutClick();
+    EXPECT_TRUE(shownVersion.contains(QStringLiteral("1.0.63"))) << shownVersion.toStdString();
 }
 
 class RefusingChild : public QWidget {
