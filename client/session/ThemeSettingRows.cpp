@@ -85,7 +85,7 @@ void ThemeRowsLoaded()
     } catch (...) {
         // The INI copy of the theme is a cache; the shared rows stay the truth.
     }
-    ActivateSkin(SetupData.BorderSkinName);   // an unknown skin falls back to the built-in one
+    ActivateSkin(SetupData.BorderSkinName);   // an unknown skin keeps the present look
 }
 
 } // namespace prismara

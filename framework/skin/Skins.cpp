@@ -56,6 +56,7 @@ QString skinFile(const QString& name)
 }
 
 QString g_active = QString::fromLatin1(kDefaultSkinName);
+bool g_applied = false;   // a sheet was put on the application
 
 } // namespace
 
@@ -85,18 +86,23 @@ QString SkinStyleSheet(const QString& name)
 bool ActivateSkin(const QString& name)
 {
     QString sheet = SkinStyleSheet(name);
-    bool ok = true;
     QString used = name.trimmed();
     if (sheet.isEmpty()) {
+        // A skin that went away leaves the look as it is; before any skin
+        // the built-in one gives the program its look.
+        if (g_applied) {
+            WriteLogLine(QStringLiteral("Skin: \"") + name + QStringLiteral("\" was not found; the skin stays ") + g_active);
+            return false;
+        }
         WriteLogLine(QStringLiteral("Skin: \"") + name + QStringLiteral("\" was not found; the built-in skin is used"));
         sheet = QString::fromUtf8(kAirSheet);
         used = QString::fromLatin1(kDefaultSkinName);
-        ok = false;
     }
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         app->setStyleSheet(sheet);
     g_active = used;
-    return ok;
+    g_applied = true;
+    return used.compare(name.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 QString ActiveSkinName()

@@ -14,7 +14,8 @@ QStringList AvailableSkins();
 // is not a plain file name (a folder part, "..") names no skin.
 QString SkinStyleSheet(const QString& name);
 // Puts the sheet of `name` on the application. An unknown or unreadable
-// skin is logged and the built-in one is used instead; false then.
+// skin is logged and leaves the active skin on (the built-in one when none
+// was put on yet); false then.
 bool ActivateSkin(const QString& name);
 // The skin activated last (the built-in one before any).
 QString ActiveSkinName();

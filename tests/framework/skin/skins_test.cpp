@@ -45,14 +45,14 @@ TEST_F(SkinsTest, SheetsByNameWithoutRegardToCase)
     EXPECT_TRUE(SkinStyleSheet("Nope").isEmpty());
 }
 
-TEST_F(SkinsTest, ActivateFallsBackToBuiltIn)
+TEST_F(SkinsTest, AnUnknownSkinKeepsTheActiveOne)
 {
     EXPECT_TRUE(ActivateSkin("Midnight"));
     EXPECT_EQ(qApp->styleSheet(), "QWidget { color: #010203; }");
     EXPECT_EQ(ActiveSkinName(), "Midnight");
     EXPECT_FALSE(ActivateSkin("Gone"));
-    EXPECT_EQ(ActiveSkinName(), "Air (internal)");
-    EXPECT_TRUE(qApp->styleSheet().contains("BUTTON_HUGE"));
+    EXPECT_EQ(ActiveSkinName(), "Midnight");
+    EXPECT_EQ(qApp->styleSheet(), "QWidget { color: #010203; }");
 }
 
 } // namespace
