@@ -81,13 +81,16 @@ void PostgresDialect::prepareDatabase(QSqlDatabase& db) const
 
 QStringList PostgresDialect::tableNames(QSqlDatabase& db, bool includeSystem) const
 {
+    // pg_catalog rather than information_schema: the views cost milliseconds
+    // per call, and callers such as GetNextID ask on every call.
     QSqlQuery q = RunCatalogueQuery(
         db, includeSystem ? QStringLiteral("SELECT table_name FROM information_schema.tables "
                                            "WHERE table_schema IN (current_schema(), 'pg_catalog') "
                                            "ORDER BY table_name")
-                          : QStringLiteral("SELECT table_name FROM information_schema.tables "
-                                           "WHERE table_schema = current_schema() AND table_type = 'BASE TABLE' "
-                                           "ORDER BY table_name"));
+                          : QStringLiteral("SELECT c.relname FROM pg_class c "
+                                           "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                           "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p') "
+                                           "ORDER BY c.relname"));
     QStringList names;
     while (q.next())
         names.append(q.value(0).toString());
@@ -96,12 +99,25 @@ QStringList PostgresDialect::tableNames(QSqlDatabase& db, bool includeSystem) co
 
 QList<ColumnInfo> PostgresDialect::columns(QSqlDatabase& db, const QString& table) const
 {
+    // The same facts information_schema.columns gives (type name of the base
+    // type, domain name, length, precision and scale from the type modifier),
+    // read from pg_catalog directly, which is a hundred times faster.
     QSqlQuery q = RunCatalogueQuery(
         db,
-        QStringLiteral("SELECT column_name, data_type, domain_name, character_maximum_length, numeric_precision, "
-                       "numeric_scale, is_nullable, is_identity, column_default "
-                       "FROM information_schema.columns WHERE table_schema = current_schema() AND table_name = ? "
-                       "ORDER BY ordinal_position"),
+        QStringLiteral("SELECT a.attname, format_type(b.oid, NULL), "
+                       "CASE WHEN t.typtype = 'd' THEN t.typname END, "
+                       "CASE WHEN t.typtype = 'd' THEN t.typtypmod ELSE a.atttypmod END, "
+                       "a.attnotnull OR (t.typtype = 'd' AND t.typnotnull), a.attidentity <> '', "
+                       "pg_get_expr(d.adbin, d.adrelid) "
+                       "FROM pg_attribute a "
+                       "JOIN pg_class c ON c.oid = a.attrelid "
+                       "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                       "JOIN pg_type t ON t.oid = a.atttypid "
+                       "JOIN pg_type b ON b.oid = CASE WHEN t.typtype = 'd' THEN t.typbasetype ELSE t.oid END "
+                       "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                       "WHERE n.nspname = current_schema() AND c.relname = ? "
+                       "AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND a.attnum > 0 AND NOT a.attisdropped "
+                       "ORDER BY a.attnum"),
         {foldIdentifier(table)});
     QList<ColumnInfo> out;
     while (q.next()) {
@@ -111,14 +127,18 @@ QList<ColumnInfo> PostgresDialect::columns(QSqlDatabase& db, const QString& tabl
         const QString domain = q.value(2).toString();
         c.declaredType = domain.isEmpty() ? q.value(1).toString() : domain;
         DescribeType(TypeText{c.declaredType.toLower(), {}}, c);
+        // The modifier of varchar/char is the length + 4; of numeric,
+        // (precision << 16 | scale) + 4; -1 when none was declared.
+        const int typmod = q.value(3).isNull() ? -1 : q.value(3).toInt();
+        const int modifier = typmod >= 4 ? typmod - 4 : -1;
         if (IsTextAdoType(c.adoType) && c.adoType != AdoType::LongVarChar)
-            c.maxLength = q.value(3).isNull() ? 0 : q.value(3).toInt();
+            c.maxLength = modifier < 0 ? 0 : modifier;
         if (c.adoType == AdoType::Numeric) {
-            c.precision = q.value(4).isNull() ? 18 : q.value(4).toInt();
-            c.scale = q.value(5).isNull() ? 0 : q.value(5).toInt();
+            c.precision = modifier < 0 ? 18 : (modifier >> 16) & 0xFFFF;
+            c.scale = modifier < 0 ? 0 : modifier & 0xFFFF;
         }
-        c.nullable = q.value(6).toString() == u"YES";
-        c.identity = q.value(7).toString() == u"YES" || q.value(8).toString().startsWith(u"nextval(");
+        c.nullable = !q.value(4).toBool();
+        c.identity = q.value(5).toBool() || q.value(6).toString().startsWith(u"nextval(");
         out.append(c);
     }
     return out;
