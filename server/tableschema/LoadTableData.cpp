@@ -15,6 +15,8 @@
 #include <QJsonValue>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <memory>
+#include <map>
 
 namespace prismara {
 
@@ -76,7 +78,9 @@ bool LoadTableData(const QString& tableName, QIODevice& stream, bool tableExiste
     };
 
     const bool inTransaction = db.transaction();
+    std::map<QString, std::unique_ptr<QSqlQuery>> prepared;
     const auto failWith = [&](const QString& text) {
+        prepared.clear();
         if (inTransaction)
             db.rollback();
         for (const QString& f : storedFiles)
@@ -120,19 +124,24 @@ bool LoadTableData(const QString& tableName, QIODevice& stream, bool tableExiste
             if (target.contains(QStringLiteral("PRINT_COUNT")))
                 row.insert(QStringLiteral("PRINT_COUNT"), 0);
 
-            QStringList names, marks;
-            for (auto it = row.cbegin(); it != row.cend(); ++it) {
-                names << dialect.quoteIdentifier(target.value(it.key()).name);
-                marks << QStringLiteral("?");
+            // Rows mostly share one column list: prepare each list once.
+            std::unique_ptr<QSqlQuery>& insert = prepared[row.keys().join(QChar(0x1f))];
+            if (!insert) {
+                QStringList names, marks;
+                for (auto it = row.cbegin(); it != row.cend(); ++it) {
+                    names << dialect.quoteIdentifier(target.value(it.key()).name);
+                    marks << QStringLiteral("?");
+                }
+                insert = std::make_unique<QSqlQuery>(db);
+                if (!insert->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                         .arg(dialect.quoteIdentifier(*actual), names.join(u','), marks.join(u','))))
+                    return failWith(insert->lastError().text());
             }
-            QSqlQuery insert(db);
-            if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                    .arg(dialect.quoteIdentifier(*actual), names.join(u','), marks.join(u','))))
-                return failWith(insert.lastError().text());
+            int position = 0;
             for (const QVariant& v : row)
-                insert.addBindValue(dialect.toStorage(v));
-            if (!insert.exec())
-                return failWith(QStringLiteral("Row %1: %2").arg(i + 1).arg(insert.lastError().text()));
+                insert->bindValue(position++, dialect.toStorage(v));
+            if (!insert->exec())
+                return failWith(QStringLiteral("Row %1: %2").arg(i + 1).arg(insert->lastError().text()));
 
             if (i % 100 == 0) {
                 if (callback) {
@@ -145,6 +154,7 @@ bool LoadTableData(const QString& tableName, QIODevice& stream, bool tableExiste
     } catch (const std::exception& e) {
         return failWith(ExceptionText(e));
     }
+    prepared.clear();   // no statement may stay open over the commit
     if (inTransaction && !db.commit())
         return failWith(db.lastError().text());
     return true;

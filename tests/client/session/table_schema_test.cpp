@@ -180,7 +180,9 @@ TEST_P(TableSchema, MigratedDataAndPicturesGoToStoredFiles)
     for (int i = 0; i < 250; ++i) {
         rows.append();
         rows.setValue(QStringLiteral("Name"), QStringLiteral("P%1").arg(i));
-        rows.setValue(QStringLiteral("Photo"), QByteArray("picture") + QByteArray::number(i));
+        // Rows without a picture insert fewer columns, between rows with one.
+        if (i % 50 != 3)
+            rows.setValue(QStringLiteral("Photo"), QByteArray("picture") + QByteArray::number(i));
         rows.setValue(QStringLiteral("AutoNo"), 999);
         rows.post();
     }
@@ -202,6 +204,11 @@ TEST_P(TableSchema, MigratedDataAndPicturesGoToStoredFiles)
     QFile file(appFolder() + QStringLiteral("Files/") + stored);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << stored.toStdString();
     EXPECT_EQ(file.readAll(), QByteArray("picture9"));
+    EXPECT_EQ(admin_->DCount(QStringLiteral("Cards"), QStringLiteral("Name='P53' And Photo_1 Is Null")), 1);
+    EXPECT_EQ(admin_->DLookup(QStringLiteral("Cards"), QStringLiteral("AutoNo"), QStringLiteral("Name='P53'")),
+              QStringLiteral("95"));
+    EXPECT_EQ(admin_->DLookup(QStringLiteral("Cards"), QStringLiteral("AutoNo"), QStringLiteral("Name='P54'")),
+              QStringLiteral("96"));
 
     // A row the table refuses fails the whole load.
     dataset::ClientDataSet bad;
