@@ -318,14 +318,9 @@ QVariant Tx11AdoConnection::GetNextID(const QString& tableName, const QString& f
     int adoType = sql::AdoType::Empty;
     bool identity = false;
     try {
-        const auto actualTable = dialect().findTable(db, table);
-        if (actualTable) {
-            for (const sql::ColumnInfo& c : dialect().columns(db, *actualTable)) {
-                if (c.name.compare(field, Qt::CaseInsensitive) == 0) {
-                    adoType = c.adoType;
-                    identity = c.identity;
-                }
-            }
+        if (const auto column = dialect().column(db, table, field)) {
+            adoType = column->adoType;
+            identity = column->identity;
         }
     } catch (const SqlError& e) {
         fail(e.message(), e.statement());

@@ -97,11 +97,14 @@ QStringList PostgresDialect::tableNames(QSqlDatabase& db, bool includeSystem) co
     return names;
 }
 
-QList<ColumnInfo> PostgresDialect::columns(QSqlDatabase& db, const QString& table) const
+namespace {
+
+// Columns of a table (all, or the one named, ignoring case) with the same
+// facts information_schema.columns gives (type name of the base type, domain
+// name, length, precision and scale from the type modifier), read from
+// pg_catalog directly, which is many times faster.
+QList<ColumnInfo> QueryColumns(QSqlDatabase& db, const QString& foldedTable, const QString* column)
 {
-    // The same facts information_schema.columns gives (type name of the base
-    // type, domain name, length, precision and scale from the type modifier),
-    // read from pg_catalog directly, which is a hundred times faster.
     QSqlQuery q = RunCatalogueQuery(
         db,
         QStringLiteral("SELECT a.attname, format_type(b.oid, NULL), "
@@ -116,9 +119,10 @@ QList<ColumnInfo> PostgresDialect::columns(QSqlDatabase& db, const QString& tabl
                        "JOIN pg_type b ON b.oid = CASE WHEN t.typtype = 'd' THEN t.typbasetype ELSE t.oid END "
                        "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
                        "WHERE n.nspname = current_schema() AND c.relname = ? "
-                       "AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND a.attnum > 0 AND NOT a.attisdropped "
-                       "ORDER BY a.attnum"),
-        {foldIdentifier(table)});
+                       "AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND a.attnum > 0 AND NOT a.attisdropped ")
+            + (column ? QStringLiteral("AND lower(a.attname) = lower(?) ") : QString())
+            + QStringLiteral("ORDER BY a.attnum"),
+        column ? QVariantList{foldedTable, *column} : QVariantList{foldedTable});
     QList<ColumnInfo> out;
     while (q.next()) {
         ColumnInfo c;
@@ -142,6 +146,21 @@ QList<ColumnInfo> PostgresDialect::columns(QSqlDatabase& db, const QString& tabl
         out.append(c);
     }
     return out;
+}
+
+} // namespace
+
+QList<ColumnInfo> PostgresDialect::columns(QSqlDatabase& db, const QString& table) const
+{
+    return QueryColumns(db, foldIdentifier(table), nullptr);
+}
+
+std::optional<ColumnInfo> PostgresDialect::column(QSqlDatabase& db, const QString& table, const QString& name) const
+{
+    const QList<ColumnInfo> found = QueryColumns(db, foldIdentifier(table), &name);
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.constFirst();
 }
 
 QList<IndexInfo> PostgresDialect::indexes(QSqlDatabase& db, const QString& table) const

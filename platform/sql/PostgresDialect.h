@@ -18,6 +18,7 @@ public:
     void prepareDatabase(QSqlDatabase& db) const override;
     QStringList tableNames(QSqlDatabase& db, bool includeSystem = false) const override;
     QList<ColumnInfo> columns(QSqlDatabase& db, const QString& table) const override;
+    std::optional<ColumnInfo> column(QSqlDatabase& db, const QString& table, const QString& name) const override;
     QList<IndexInfo> indexes(QSqlDatabase& db, const QString& table) const override;
 
 protected:

@@ -137,4 +137,15 @@ std::optional<QString> SqlDialect::findColumn(QSqlDatabase& db, const QString& t
     return std::nullopt;
 }
 
+std::optional<ColumnInfo> SqlDialect::column(QSqlDatabase& db, const QString& table, const QString& name) const
+{
+    const auto actual = findTable(db, table);
+    if (!actual)
+        return std::nullopt;
+    for (const ColumnInfo& c : columns(db, *actual))
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    return std::nullopt;
+}
+
 } // namespace prismara::sql

@@ -63,6 +63,9 @@ public:
     // The catalogue's spelling of a table or column, found ignoring case.
     std::optional<QString> findTable(QSqlDatabase& db, const QString& name) const;
     std::optional<QString> findColumn(QSqlDatabase& db, const QString& table, const QString& name) const;
+    // One column of a table, both names found ignoring case; nothing when
+    // either is missing. Its ordinal is not its place in the table.
+    virtual std::optional<ColumnInfo> column(QSqlDatabase& db, const QString& table, const QString& name) const;
 
 protected:
     virtual bool likeIgnoresCase() const { return true; }

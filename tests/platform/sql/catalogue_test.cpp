@@ -82,6 +82,12 @@ TEST_P(CatalogueTest, FindsTablesColumnsAndIndexesIgnoringCase)
         ASSERT_TRUE(col.has_value()) << spelling;
         EXPECT_EQ(col->compare(QStringLiteral("user_id"), Qt::CaseInsensitive), 0);
     }
+    const auto code = dialect_->column(db_, QStringLiteral("USER_table"), QStringLiteral("cODE"));
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(code->adoType, AdoType::VarChar);
+    EXPECT_EQ(code->maxLength, 10);
+    EXPECT_FALSE(dialect_->column(db_, QStringLiteral("User_Table"), QStringLiteral("Missing")).has_value());
+    EXPECT_FALSE(dialect_->column(db_, QStringLiteral("Missing"), QStringLiteral("Code")).has_value());
     const QStringList pk = dialect_->primaryKey(db_, QStringLiteral("User_Table"));
     ASSERT_EQ(pk.size(), 1);
     EXPECT_EQ(pk[0].compare(QStringLiteral("User_ID"), Qt::CaseInsensitive), 0);
