@@ -107,19 +107,17 @@ QList<ColumnInfo> QueryColumns(QSqlDatabase& db, const QString& foldedTable, con
 {
     QSqlQuery q = RunCatalogueQuery(
         db,
-        QStringLiteral("SELECT a.attname, format_type(b.oid, NULL), "
+        QStringLiteral("SELECT a.attname, "
+                       "format_type(CASE WHEN t.typtype = 'd' THEN t.typbasetype ELSE t.oid END, NULL), "
                        "CASE WHEN t.typtype = 'd' THEN t.typname END, "
                        "CASE WHEN t.typtype = 'd' THEN t.typtypmod ELSE a.atttypmod END, "
                        "a.attnotnull OR (t.typtype = 'd' AND t.typnotnull), a.attidentity <> '', "
                        "pg_get_expr(d.adbin, d.adrelid) "
                        "FROM pg_attribute a "
-                       "JOIN pg_class c ON c.oid = a.attrelid "
-                       "JOIN pg_namespace n ON n.oid = c.relnamespace "
                        "JOIN pg_type t ON t.oid = a.atttypid "
-                       "JOIN pg_type b ON b.oid = CASE WHEN t.typtype = 'd' THEN t.typbasetype ELSE t.oid END "
                        "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
-                       "WHERE n.nspname = current_schema() AND c.relname = ? "
-                       "AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND a.attnum > 0 AND NOT a.attisdropped ")
+                       "WHERE a.attrelid = to_regclass(quote_ident(current_schema()) || '.' || quote_ident(?)) "
+                       "AND a.attnum > 0 AND NOT a.attisdropped ")
             + (column ? QStringLiteral("AND lower(a.attname) = lower(?) ") : QString())
             + QStringLiteral("ORDER BY a.attnum"),
         column ? QVariantList{foldedTable, *column} : QVariantList{foldedTable});
