@@ -153,12 +153,9 @@ QList<ColumnInfo> PostgresDialect::columns(QSqlDatabase& db, const QString& tabl
     return QueryColumns(db, foldIdentifier(table), nullptr);
 }
 
-std::optional<ColumnInfo> PostgresDialect::column(QSqlDatabase& db, const QString& table, const QString& name) const
+QList<ColumnInfo> PostgresDialect::columnsNamed(QSqlDatabase& db, const QString& table, const QString& name) const
 {
-    const QList<ColumnInfo> found = QueryColumns(db, foldIdentifier(table), &name);
-    if (found.isEmpty())
-        return std::nullopt;
-    return found.constFirst();
+    return QueryColumns(db, foldIdentifier(table), &name);
 }
 
 QList<IndexInfo> PostgresDialect::indexes(QSqlDatabase& db, const QString& table) const

@@ -18,10 +18,10 @@ public:
     void prepareDatabase(QSqlDatabase& db) const override;
     QStringList tableNames(QSqlDatabase& db, bool includeSystem = false) const override;
     QList<ColumnInfo> columns(QSqlDatabase& db, const QString& table) const override;
-    std::optional<ColumnInfo> column(QSqlDatabase& db, const QString& table, const QString& name) const override;
     QList<IndexInfo> indexes(QSqlDatabase& db, const QString& table) const override;
 
 protected:
+    QList<ColumnInfo> columnsNamed(QSqlDatabase& db, const QString& table, const QString& name) const override;
     bool likeIgnoresCase() const override { return false; }
     QString alterColumnTypeSql(const QString& quotedTable, const QString& quotedColumn,
                                const QString& type) const override;

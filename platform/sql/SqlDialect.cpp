@@ -137,15 +137,22 @@ std::optional<QString> SqlDialect::findColumn(QSqlDatabase& db, const QString& t
     return std::nullopt;
 }
 
+QList<ColumnInfo> SqlDialect::columnsNamed(QSqlDatabase& db, const QString& table, const QString& name) const
+{
+    QList<ColumnInfo> out;
+    if (const auto actual = findTable(db, table))
+        for (const ColumnInfo& c : columns(db, *actual))
+            if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+                out.append(c);
+    return out;
+}
+
 std::optional<ColumnInfo> SqlDialect::column(QSqlDatabase& db, const QString& table, const QString& name) const
 {
-    const auto actual = findTable(db, table);
-    if (!actual)
+    const QList<ColumnInfo> found = columnsNamed(db, table, name);
+    if (found.isEmpty())
         return std::nullopt;
-    for (const ColumnInfo& c : columns(db, *actual))
-        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
-            return c;
-    return std::nullopt;
+    return found.constFirst();
 }
 
 } // namespace prismara::sql

@@ -65,9 +65,12 @@ public:
     std::optional<QString> findColumn(QSqlDatabase& db, const QString& table, const QString& name) const;
     // One column of a table, both names found ignoring case; nothing when
     // either is missing. Its ordinal is not its place in the table.
-    virtual std::optional<ColumnInfo> column(QSqlDatabase& db, const QString& table, const QString& name) const;
+    std::optional<ColumnInfo> column(QSqlDatabase& db, const QString& table, const QString& name) const;
 
 protected:
+    // The columns of a table whose name equals `name` ignoring case; engines
+    // with a catalogue that can filter answer without listing every column.
+    virtual QList<ColumnInfo> columnsNamed(QSqlDatabase& db, const QString& table, const QString& name) const;
     virtual bool likeIgnoresCase() const { return true; }
     // The statement that changes a column's type; `type` is already mapped.
     virtual QString alterColumnTypeSql(const QString& quotedTable, const QString& quotedColumn,

@@ -58,10 +58,18 @@ QStringList SqliteDialect::tableNames(QSqlDatabase& db, bool includeSystem) cons
     return names;
 }
 
-QList<ColumnInfo> SqliteDialect::columns(QSqlDatabase& db, const QString& table) const
+namespace {
+
+// Columns of a table (all, or the one named, ignoring case); the pragma
+// finds the table ignoring case too.
+QList<ColumnInfo> QueryColumns(QSqlDatabase& db, const QString& table, const QString* column)
 {
     QSqlQuery q = RunCatalogueQuery(
-        db, QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?) ORDER BY cid"), {table});
+        db,
+        QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?) ")
+            + (column ? QStringLiteral("WHERE name = ? COLLATE NOCASE ") : QString())
+            + QStringLiteral("ORDER BY cid"),
+        column ? QVariantList{table, *column} : QVariantList{table});
     QList<ColumnInfo> out;
     while (q.next()) {
         ColumnInfo c;
@@ -73,6 +81,18 @@ QList<ColumnInfo> SqliteDialect::columns(QSqlDatabase& db, const QString& table)
         out.append(c);
     }
     return out;
+}
+
+} // namespace
+
+QList<ColumnInfo> SqliteDialect::columns(QSqlDatabase& db, const QString& table) const
+{
+    return QueryColumns(db, table, nullptr);
+}
+
+QList<ColumnInfo> SqliteDialect::columnsNamed(QSqlDatabase& db, const QString& table, const QString& name) const
+{
+    return QueryColumns(db, table, &name);
 }
 
 QList<IndexInfo> SqliteDialect::indexes(QSqlDatabase& db, const QString& table) const

@@ -17,6 +17,7 @@ public:
     QList<IndexInfo> indexes(QSqlDatabase& db, const QString& table) const override;
 
 protected:
+    QList<ColumnInfo> columnsNamed(QSqlDatabase& db, const QString& table, const QString& name) const override;
     QString alterColumnTypeSql(const QString& quotedTable, const QString& quotedColumn,
                                const QString& type) const override;
 };
