@@ -165,11 +165,16 @@ void RegisterProviderCalls(rpc::ServerRegistry& registry, const rpc::ServerClass
             return Run([&] { return Values{Value::stream(OpenPacket(ModuleOf(c, *cls), c.param(0).toText()))}; });
         });
     }
-    registry.addBuiltin(QStringLiteral("Provider.Apply"), {T::Text, T::Bytes}, [cls](rpc::Call& c) {
+    // The delta comes as a stream: edited photos kept as blobs can make it
+    // larger than one frame.
+    registry.addBuiltin(QStringLiteral("Provider.Apply"), {T::Text, T::Stream}, [cls](rpc::Call& c) {
         TMethodAdmin& module = ModuleOf(c, *cls);
         const QString name = c.param(0).toText();
         return Run([&] {
-            const QByteArray packet = c.param(1).toBytes();
+            const rpc::StreamPtr upload = c.param(1).toStream();
+            if (!upload)
+                throw rpc::RpcError(QStringLiteral("Provider.Apply needs a delta."));
+            const QByteArray packet = upload->readAll();
             const dataset::Delta delta = dataset::decodeDelta(packet);
             for (const dataset::FieldDef& f : delta.fields)
                 if (f.name.compare(kSecretColumn, Qt::CaseInsensitive) == 0)

@@ -2,7 +2,7 @@
 // The provider calls client datasets use, registered beside TMethodAdmin:
 //   "Provider.Open"    (name: Text, request: Bytes) -> Stream: the dataset packet
 //   "Provider.Refresh" (name: Text, request: Bytes) -> Stream: the packet again
-//   "Provider.Apply"   (name: Text, delta: Bytes)   -> Int32: rows applied
+//   "Provider.Apply"   (name: Text, delta: Stream)  -> Int32: rows applied
 //   "Provider.Close"   (name: Text, request: Bytes) -> nothing
 // The name is one of the session's TMethodAdmin providers (designed, or made
 // by SetProviderSQLEncr); its current SQL is what runs.

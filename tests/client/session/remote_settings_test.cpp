@@ -138,9 +138,10 @@ QStringList LeftoverFiles()
     return left;
 }
 
-TEST_P(RemoteSettings, PacketsLargerThanAFrameOpenAndLeaveNoFiles)
+TEST_P(RemoteSettings, PacketsAndDeltasLargerThanAFrameGoThroughAndLeaveNoFiles)
 {
-    // 20 photos of 1 MiB: the packet is well over the 16 MB frame limit.
+    // 20 photos of 1 MiB: the packet and the delta that replaces them are
+    // well over the 16 MB frame limit.
     constexpr int kRows = 20;
     constexpr int kPhotoBytes = 1 << 20;
     QString error;
@@ -170,6 +171,18 @@ TEST_P(RemoteSettings, PacketsLargerThanAFrameOpenAndLeaveNoFiles)
     const QByteArray photo = ds.value(QStringLiteral("Photo")).toByteArray();
     EXPECT_EQ(photo.size(), kPhotoBytes);
     EXPECT_EQ(photo, QByteArray(kPhotoBytes, char(kRows)));
+
+    for (ds.first(); !ds.eof(); ds.next()) {
+        ds.edit();
+        ds.setValue(QStringLiteral("Photo"), QByteArray(kPhotoBytes, char(100 + ds.recNo())));
+        ds.post();
+    }
+    ApplyRemoteDelta(ds, QStringLiteral("Photos"));
+    dataset::ClientDataSet again;
+    OpenRemoteDataSet(again, QStringLiteral("Photos"), QStringLiteral("Select * from Photos order by Photo_id"), true);
+    ASSERT_EQ(again.recordCount(), kRows);
+    again.setRecNo(7);
+    EXPECT_EQ(again.value(QStringLiteral("Photo")).toByteArray(), QByteArray(kPhotoBytes, char(107)));
     EXPECT_EQ(LeftoverFiles(), QStringList());
 }
 
