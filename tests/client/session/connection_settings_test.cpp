@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace prismara {
@@ -83,6 +84,28 @@ TEST_F(ConnectionSettingsTest, DialogWritesOnlyAfterASuccessfulTestAndKeepsTheUn
     EXPECT_EQ(s.tcpPort, listener.serverPort());
     EXPECT_EQ(s.httpPort, 8080);
     EXPECT_EQ(s.host, QStringLiteral("127.0.0.1"));
+}
+
+TEST_F(ConnectionSettingsTest, ReturnTestsAndAcceptsEscCancels)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    TSetupConnection dialog;
+    dialog.show();
+    dialog.RbNetwork()->setChecked(true);
+    dialog.XTCP2()->setAsInteger(listener.serverPort());
+    dialog.XHost2()->setText(QStringLiteral("127.0.0.1"));
+    dialog.XHost2()->setFocus();
+    QTest::keyClick(dialog.XHost2(), Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(ReadConnectionSection().tcpPort, listener.serverPort());
+
+    TSetupConnection cancelled;
+    cancelled.show();
+    cancelled.XTCP1()->setFocus();
+    QTest::keyClick(cancelled.XTCP1(), Qt::Key_Escape);
+    EXPECT_EQ(cancelled.result(), QDialog::Rejected);
+    EXPECT_FALSE(cancelled.isVisible());
 }
 
 } // namespace
