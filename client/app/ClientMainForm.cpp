@@ -295,9 +295,9 @@ void TClientMainForm::firstShow()
     if (ReadIniSetting(fx_->PlacementSection(), QStringLiteral("Width"), 0).toInt() <= 0)
         placeForFirstStart();
     RemoveStaleClientTempFolders();
-    ClearClientTempFolder();
+    ClearProcessTempFolder();
     LoadPictureSettings();
-    QDir().mkpath(ClientTempFolder());
+    QDir().mkpath(ProcessTempFolder());
 }
 
 void TClientMainForm::GroupClick(int group)

@@ -12,6 +12,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     prismara::InitAppPaths();
+    prismara::KeepTempFilesPerProcess();   // several clients may share one program folder
     prismara::InstallMessageBoxErrorReporter();
     QApplication::setLayoutDirection(prismara::IniSaysArabic() ? Qt::RightToLeft : Qt::LeftToRight);
     QApplication::setApplicationDisplayName(prismara::ProductTitle());

@@ -16,14 +16,9 @@ namespace prismara {
 
 TPictureSettings PictureSettings;
 
-QString ClientTempFolder()
-{
-    return TempFolder() + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('/');
-}
-
 QString NewTempFileName(const QString& extension, bool withPath)
 {
-    return TTable_Operation::NewTempFileNameIn(ClientTempFolder(), extension, withPath);
+    return TTable_Operation::NewTempFileNameIn(ProcessTempFolder(), extension, withPath);
 }
 
 void ClearFolder(const QString& folder) noexcept
@@ -43,15 +38,15 @@ void ClearFolder(const QString& folder) noexcept
     }
 }
 
-void ClearClientTempFolder() noexcept
+void ClearProcessTempFolder() noexcept
 {
-    ClearFolder(ClientTempFolder());
+    ClearFolder(ProcessTempFolder());
 }
 
 void RemoveStaleClientTempFolders() noexcept
 {
     try {
-        QDir temp(TempFolder());
+        QDir temp(TempRootFolder());
         const qint64 own = QCoreApplication::applicationPid();
         for (const QString& name : temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             bool isNumber = false;

@@ -7,18 +7,18 @@ namespace prismara {
 // This running client's own Temp folder: Temp/<process id>/ under the
 // program folder, so two clients on one machine never delete each other's
 // files. Ends with '/'.
-QString ClientTempFolder();
+QString ProcessTempFolder();
 
 // A new temporary name: 32 upper-case hex digits of a new GUID (its bytes in
-// memory order); with withPath, ClientTempFolder() + digits + extension.
+// memory order); with withPath, ProcessTempFolder() + digits + extension.
 // Creates the folder when it is missing.
 QString NewTempFileName(const QString& extension, bool withPath);
 
 // Deletes every file and link of the folder; sub-folders stay, errors are
 // ignored, pending events run after each entry.
 void ClearFolder(const QString& folder) noexcept;
-// ClearFolder on this client's Temp folder.
-void ClearClientTempFolder() noexcept;
+// ClearFolder on this client's own Temp folder (ProcessTempFolder()).
+void ClearProcessTempFolder() noexcept;
 // Removes the Temp/<pid>/ folders of clients that no longer run.
 void RemoveStaleClientTempFolders() noexcept;
 

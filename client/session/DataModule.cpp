@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "client/session/ClientFiles.h"
+#include "framework/core/AppPaths.h"
 #include "client/session/ProductInfo.h"
 #include "framework/core/IniSettings.h"
 #include "framework/core/Language.h"
@@ -76,7 +77,7 @@ bool TDM::ConnectToServer()
         const rpc::ConnectionSettings settings = ReadConnectionSection();
         const QStringList lines = rpc::BuildConnectionParams(settings);
         rpc::ConnectionParams params = rpc::ConnectionParams::fromLines(lines);
-        params.tempFolder = ClientTempFolder();
+        params.tempFolder = ProcessTempFolder();
         // Streams from the server land here; the folder may not exist yet
         // when the connection is made before the main window first shows.
         QDir().mkpath(params.tempFolder);

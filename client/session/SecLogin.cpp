@@ -1,6 +1,7 @@
 #include "client/session/SecLogin.h"
 
 #include "client/session/ClientFiles.h"
+#include "framework/core/AppPaths.h"
 #include "client/session/DataModule.h"
 #include "client/session/GeneralSettings.h"
 #include "common/wire/WireText.h"
@@ -145,14 +146,14 @@ void TSecLogin::okClicked()
     xPassword_->setFocus();
     if (--attempts_ <= 0)
         reject();
-    ClearClientTempFolder();
+    ClearProcessTempFolder();
 }
 
 void TSecLogin::cancelClicked()
 {
     xPassword_->clear();
     reject();
-    ClearClientTempFolder();
+    ClearProcessTempFolder();
 }
 
 bool ShowLogin()

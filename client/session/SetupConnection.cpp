@@ -1,6 +1,7 @@
 #include "client/session/SetupConnection.h"
 
 #include "client/session/ClientFiles.h"
+#include "framework/core/AppPaths.h"
 #include "client/session/DataModule.h"
 #include "framework/controls/ShortCuts.h"
 #include "framework/controls/Tx11Buttons.h"
@@ -158,7 +159,7 @@ void TSetupConnection::okClicked()
     }
     try {
         rpc::ConnectionParams params = rpc::ConnectionParams::fromLines(rpc::BuildConnectionParams(s));
-        params.tempFolder = ClientTempFolder();
+        params.tempFolder = ProcessTempFolder();
         params.connectTimeoutMs = 5000;
         rpc::Connection test;
         test.open(params);

@@ -48,9 +48,9 @@ bool isTrue(const QVariant& v)
     return !v.isNull() && v.toBool();
 }
 
-QString saveToNewFile(const TTable_Operation& op, ClientDataSet& target)
+QString saveToNewFile(ClientDataSet& target)
 {
-    const QString name = TTable_Operation::NewTempFileNameIn(op.TempFolderName, QStringLiteral(".Xml"), true);
+    const QString name = TTable_Operation::NewTempFileName(QStringLiteral(".Xml"), true);
     dataset::saveDataPacketXmlFile(target, name);
     return name;
 }
@@ -106,7 +106,7 @@ void TTable_Operation::SchemaToFieldList(ClientDataSet& fieldDefs, QString& file
         fieldDefs.post();
     }
 
-    fileName = saveToNewFile(*this, fieldDefs);
+    fileName = saveToNewFile(fieldDefs);
     fieldDefs.close();
     schema.close();
 }
@@ -132,7 +132,7 @@ void TTable_Operation::CopyXmlToDataSet(const QString& sourceFile, ClientDataSet
         target.post();
     }
     source.close();
-    fileName = saveToNewFile(*this, target);
+    fileName = saveToNewFile(target);
     target.close();
 }
 

@@ -45,7 +45,7 @@ bool isTrue(const QVariant& v)
 
 } // namespace
 
-TTable_Operation::TTable_Operation() : TempFolderName(TempFolder()), schema_(std::make_unique<ClientDataSet>())
+TTable_Operation::TTable_Operation() : schema_(std::make_unique<ClientDataSet>())
 {
     SchemaSet = schema_.get();
     SchemaSet->setFields(schemaFields());
@@ -58,7 +58,7 @@ void TTable_Operation::LoadFieldList(ClientDataSet* fieldList)
 {
     if (!fieldList)
         return;
-    SchemaFileName = NewTempFileNameIn(TempFolderName, QStringLiteral(".Xml"), true);
+    SchemaFileName = NewTempFileName(QStringLiteral(".Xml"), true);
     fieldList->first();
     ListFieldsText.clear();
     ParentFieldName.clear();
@@ -130,7 +130,7 @@ void TTable_Operation::LoadFieldListPacket(const QByteArray& xml)
 
 void TTable_Operation::SaveSchemaToFile()
 {
-    SchemaFileName = NewTempFileNameIn(TempFolderName, QStringLiteral(".Xml"), true);
+    SchemaFileName = NewTempFileName(QStringLiteral(".Xml"), true);
     dataset::saveDataPacketXmlFile(*SchemaSet, SchemaFileName);
 }
 

@@ -27,9 +27,6 @@ public:
     QString ParentFieldName;                 // the value-list column marked as parent
     dataset::ClientDataSet* SchemaSet;       // owned
     QString SchemaFileName;                  // the ".Xml" file of SchemaSet in Temp
-    // Where this object writes its files: the program's Temp folder unless
-    // the program keeps one of its own (each running client has one).
-    QString TempFolderName;
 
     // Fills SchemaSet from a field-list dataset, walking it from its first row
     // in its current order (callers index it on Design_order). Each row goes in
@@ -44,13 +41,13 @@ public:
 
     // Client side: turns the schema file SchemaFileName (one row per column)
     // into the field-definition rows of a table form, saved to a new ".Xml"
-    // file in TempFolderName whose name is returned through fileName. The
+    // file in the Temp folder whose name is returned through fileName. The
     // target is emptied first and closed at the end; errors are thrown,
     // except for the optional ISColor and ISUnique columns.
     void SchemaToFieldList(dataset::ClientDataSet& fieldDefs, QString& fileName);
     // Copies every row of a datapacket file into target by field name (fields
     // the target lacks are skipped) and saves target to a new ".Xml" file in
-    // TempFolderName; target is emptied first and closed at the end.
+    // the Temp folder; target is emptied first and closed at the end.
     void CopyXmlToDataSet(const QString& sourceFile, dataset::ClientDataSet& target, QString& fileName);
 
     struct IndexOnField {

@@ -14,6 +14,7 @@ namespace {
 
 struct Paths {
     bool ready = false;
+    bool tempPerProcess = false;
     QString folder;
     QString baseName;
 };
@@ -82,7 +83,29 @@ QString ExeBaseName()
 QString IniFileName() { return AppFolder() + ExeBaseName() + QStringLiteral(".ini"); }
 QString LogFileName() { return AppFolder() + ExeBaseName() + QStringLiteral(".LOG"); }
 QString ReportsFolder() { return underAppFolder("Reports/"); }
-QString TempFolder() { return underAppFolder("Temp/"); }
+QString TempRootFolder() { return underAppFolder("Temp/"); }
+
+QString ProcessTempFolder()
+{
+    return TempRootFolder() + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('/');
+}
+
+QString TempFolder()
+{
+    bool perProcess = false;
+    {
+        QMutexLocker lock(&pathsMutex());
+        perProcess = paths().tempPerProcess;
+    }
+    return perProcess ? ProcessTempFolder() : TempRootFolder();
+}
+
+void KeepTempFilesPerProcess(bool on)
+{
+    QMutexLocker lock(&pathsMutex());
+    paths().tempPerProcess = on;
+}
+
 QString SkinsFolder() { return underAppFolder("Skins/"); }
 QString ButtonsFolder() { return underAppFolder("Graphics/Buttons/"); }
 

@@ -124,7 +124,6 @@ TEST_F(FieldListFilesTest, SchemaColumnsBecomeFieldDefinitions)
 
     TTable_Operation op;
     op.SchemaFileName = writeSchema(home_.path(), columns);
-    op.TempFolderName = home_.path() + QStringLiteral("/Own/");
     ClientDataSet defs;
     makeFieldDefs(defs);
     defs.createDataSet();
@@ -135,7 +134,7 @@ TEST_F(FieldListFilesTest, SchemaColumnsBecomeFieldDefinitions)
     QString file;
     op.SchemaToFieldList(defs, file);
     EXPECT_FALSE(defs.isActive());
-    ASSERT_TRUE(file.startsWith(op.TempFolderName)) << file.toStdString();
+    ASSERT_TRUE(file.startsWith(TempFolder())) << file.toStdString();
     ASSERT_TRUE(file.endsWith(QStringLiteral(".Xml")));
 
     ClientDataSet back;

@@ -33,7 +33,7 @@ protected:
             boxes_ << box.text();
             return TQ11FormMsg::kResultOk;
         });
-        QDir().mkpath(ClientTempFolder());   // as the client's start does
+        QDir().mkpath(ProcessTempFolder());   // as the client's start does
         WriteIniSetting(QStringLiteral("Connection"), QStringLiteral("TCP"), int(server_->tcpPort()));
         ASSERT_TRUE(client::DM().ConnectToServer());
         client::DM().Conn.call(QStringLiteral("Test.SetUser"),
@@ -130,7 +130,7 @@ QStringList LeftoverFiles()
     const QDeadlineTimer deadline(2000);
     do {
         left = QDir(TempFolder() + QStringLiteral("streams")).entryList({QStringLiteral("*.tmp")}, QDir::Files)
-               + QDir(ClientTempFolder()).entryList({QStringLiteral("*.tmp")}, QDir::Files);
+               + QDir(ProcessTempFolder()).entryList({QStringLiteral("*.tmp")}, QDir::Files);
         if (left.isEmpty())
             break;
         QThread::msleep(20);

@@ -23,7 +23,7 @@ protected:
 TEST_F(ClientFilesTest, TempNamesLiveInThisClientsOwnFolder)
 {
     const QString name = NewTempFileName(QStringLiteral(".gif"), true);
-    const QString folder = ClientTempFolder();
+    const QString folder = ProcessTempFolder();
     EXPECT_TRUE(folder.endsWith(QString::number(QCoreApplication::applicationPid()) + QLatin1Char('/')));
     EXPECT_TRUE(name.startsWith(folder));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("/[0-9A-F]{32}\\.gif$")).match(name).hasMatch()) << name.toStdString();
@@ -34,7 +34,7 @@ TEST_F(ClientFilesTest, TempNamesLiveInThisClientsOwnFolder)
 
 TEST_F(ClientFilesTest, ClearingRemovesFilesAndLinksButNotFoldersOrLinkTargets)
 {
-    const QString folder = ClientTempFolder();
+    const QString folder = ProcessTempFolder();
     QDir().mkpath(folder + QStringLiteral("sub"));
     QFile f(folder + QStringLiteral("a.tmp"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -44,7 +44,7 @@ TEST_F(ClientFilesTest, ClearingRemovesFilesAndLinksButNotFoldersOrLinkTargets)
     ASSERT_TRUE(o.open(QIODevice::WriteOnly));
     o.close();
     ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral("link")));
-    ClearClientTempFolder();
+    ClearProcessTempFolder();
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("a.tmp")));
     EXPECT_FALSE(QFileInfo(folder + QStringLiteral("link")).isSymLink());
     EXPECT_TRUE(QFile::exists(outside));
@@ -57,11 +57,11 @@ TEST_F(ClientFilesTest, StaleFoldersOfEndedClientsGoAndOthersStay)
     const QString foreign = TempFolder() + QStringLiteral("keepme/");
     QDir().mkpath(stale);
     QDir().mkpath(foreign);
-    QDir().mkpath(ClientTempFolder());
+    QDir().mkpath(ProcessTempFolder());
     RemoveStaleClientTempFolders();
     EXPECT_FALSE(QDir(stale).exists());
     EXPECT_TRUE(QDir(foreign).exists());
-    EXPECT_TRUE(QDir(ClientTempFolder()).exists());
+    EXPECT_TRUE(QDir(ProcessTempFolder()).exists());
 }
 
 TEST(ClientDates, DayMonthYearTextHasLeadingZeros)

@@ -2,6 +2,7 @@
 
 #include "framework/core/TempFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -47,4 +48,25 @@ TEST_F(AppFolderTest, ClearTempFolderWithoutAFolderDoesNothing)
 {
     ClearTempFolder();
     EXPECT_FALSE(QDir(TempFolder()).exists());
+}
+
+TEST_F(AppFolderTest, TempFilesKeptPerProcessStayOutOfOtherCopiesFolders)
+{
+    const QString root = folder() + "Temp/";
+    const QString own = root + QString::number(QCoreApplication::applicationPid()) + "/";
+    EXPECT_EQ(TempRootFolder(), root);
+    EXPECT_EQ(ProcessTempFolder(), own);
+
+    ASSERT_TRUE(QDir().mkpath(root + "4242"));
+    touch(root + "4242/other-copy.tmp");
+    KeepTempFilesPerProcess();
+    EXPECT_EQ(TempFolder(), own);
+    EXPECT_TRUE(QDir().mkpath(own));   // no early return while the switch is on
+    touch(own + "mine.tmp");
+    ClearTempFolder();
+    KeepTempFilesPerProcess(false);
+
+    EXPECT_FALSE(QFile::exists(own + "mine.tmp"));
+    EXPECT_TRUE(QFile::exists(root + "4242/other-copy.tmp"));
+    EXPECT_EQ(TempFolder(), root);
 }
