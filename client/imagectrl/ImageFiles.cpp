@@ -1,6 +1,7 @@
 #include "client/imagectrl/ImageFiles.h"
 
 #include "framework/core/AppPaths.h"
+#include "framework/core/TempFolder.h"
 #include "platform/imaging/PictureFiles.h"
 
 namespace prismara {
@@ -18,11 +19,7 @@ QString PictureTempFileName(const QString& Extension, bool WithFolder)
 
 void EmptyTempFolder() noexcept
 {
-    try {
-        imaging::deleteFilesIn(TempFolder());
-    } catch (...) {
-        // emptying the Temp folder is best effort
-    }
+    ClearTempFolder();
 }
 
 } // namespace prismara

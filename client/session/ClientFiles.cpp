@@ -4,6 +4,7 @@
 #include "framework/core/AppPaths.h"
 #include "framework/core/IniSettings.h"
 #include "framework/core/IntDates.h"
+#include "framework/core/TempFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,23 +20,6 @@ TPictureSettings PictureSettings;
 QString NewTempFileName(const QString& extension, bool withPath)
 {
     return TTable_Operation::NewTempFileNameIn(ProcessTempFolder(), extension, withPath);
-}
-
-void ClearFolder(const QString& folder) noexcept
-{
-    try {
-        QDir dir(folder);
-        const auto entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        const bool mainThread = QCoreApplication::instance()
-                                && QThread::currentThread() == QCoreApplication::instance()->thread();
-        for (const QFileInfo& entry : entries) {
-            if (entry.isSymLink() || !entry.isDir())
-                QFile::remove(entry.filePath());   // a link goes as a link
-            if (mainThread)
-                QCoreApplication::processEvents();
-        }
-    } catch (...) {
-    }
 }
 
 void ClearProcessTempFolder() noexcept

@@ -14,10 +14,7 @@ QString ProcessTempFolder();
 // Creates the folder when it is missing.
 QString NewTempFileName(const QString& extension, bool withPath);
 
-// Deletes every file and link of the folder; sub-folders stay, errors are
-// ignored, pending events run after each entry.
-void ClearFolder(const QString& folder) noexcept;
-// ClearFolder on this client's own Temp folder (ProcessTempFolder()).
+// ClearFolder (framework/core/TempFolder.h) on this client's own Temp folder (ProcessTempFolder()).
 void ClearProcessTempFolder() noexcept;
 // Removes the Temp/<pid>/ folders of clients that no longer run.
 void RemoveStaleClientTempFolders() noexcept;

@@ -10,10 +10,10 @@
 
 namespace prismara {
 
-void ClearTempFolder() noexcept
+void ClearFolder(const QString& folder) noexcept
 {
     try {
-        const QDir temp(TempFolder());
+        const QDir temp(folder);
         if (!temp.exists())
             return;
         const QStringList names = temp.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -30,6 +30,11 @@ void ClearTempFolder() noexcept
         }
     } catch (...) {
     }
+}
+
+void ClearTempFolder() noexcept
+{
+    ClearFolder(TempFolder());
 }
 
 } // namespace prismara

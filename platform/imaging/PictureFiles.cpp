@@ -80,22 +80,4 @@ QString resizePictureFile(const QString& source, int width, int height, int pixe
     return target;
 }
 
-int deleteFilesIn(const QString& folder)
-{
-    if (folder.isEmpty())
-        return 0;
-    QDir dir(folder);
-    int deleted = 0;
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QFileInfo& entry : entries) {
-        if (entry.isDir() && !entry.isSymLink())
-            continue;
-        // A link is removed as a link; its target is never touched.
-        if (QFile::remove(entry.absoluteFilePath()))
-            ++deleted;
-    }
-    return deleted;
-}
-
 } // namespace prismara::imaging

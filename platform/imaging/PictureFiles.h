@@ -33,8 +33,4 @@ QString resizePictureFile(const QString& source, int width, int height, int pixe
 // Writes bytes to a new file through a temporary one; throws ImagingError.
 void writeNewFile(const QString& path, const QByteArray& bytes);
 
-// Deletes every file and link (links as links) directly in the folder;
-// sub-folders stay, errors are ignored. Returns how many entries went.
-int deleteFilesIn(const QString& folder);
-
 } // namespace prismara::imaging

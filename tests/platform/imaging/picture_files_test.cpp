@@ -221,24 +221,3 @@ TEST(PictureFiles, ErrorsLeaveNoFile)
     }
 }
 
-TEST(PictureFiles, DeleteFilesKeepsSubFoldersAndLinkTargets)
-{
-    QTemporaryDir dir;
-    const QString temp = dir.filePath("Temp");
-    QDir().mkpath(temp + "/keep");
-    QDir().mkpath(dir.filePath("outside"));
-    QFile outside(dir.filePath("outside/precious.txt"));
-    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
-    outside.close();
-    for (const char* name : {"a.GIF", "b.bmp", ".hidden"}) {
-        QFile file(temp + "/" + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
-    ASSERT_TRUE(QFile::link(dir.filePath("outside"), temp + "/folderlink"));
-    ASSERT_TRUE(QFile::link(dir.filePath("outside/precious.txt"), temp + "/filelink"));
-    EXPECT_EQ(deleteFilesIn(temp), 5);
-    EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-              QStringList{"keep"});
-    EXPECT_TRUE(QFile::exists(dir.filePath("outside/precious.txt")));
-    EXPECT_EQ(deleteFilesIn(dir.filePath("missing")), 0);
-}
