@@ -1,7 +1,5 @@
 #include "client/session/ChooseFile.h"
 
-#include "framework/core/Language.h"
-
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -71,11 +69,6 @@ bool ChooseOpenFile(QString& fileName, const QString& defaultExtension, const QS
         return false;
     fileName = dialog.selectedFiles().constFirst();
     return true;
-}
-
-QString BiDiText(const QString& arabic, const QString& english)
-{
-    return LangText(arabic, english);
 }
 
 } // namespace prismara

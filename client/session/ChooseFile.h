@@ -14,7 +14,4 @@ QStringList FileDialogFilters(const QString& filter);
 // defaultExtension ("XLS" or ".xls"; the file's own letter case is found).
 bool ChooseOpenFile(QString& fileName, const QString& defaultExtension, const QString& filter);
 
-// The Arabic text in the Arabic interface, else the English one.
-QString BiDiText(const QString& arabic, const QString& english);
-
 } // namespace prismara

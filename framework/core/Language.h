@@ -10,6 +10,8 @@ bool IsArabicUi();
 
 // The Arabic text when the interface is Arabic, else the English text.
 QString LangText(const QString& arabic, const QString& english);
+// The same, under the name the client's forms call it by.
+inline QString BiDiText(const QString& arabic, const QString& english) { return LangText(arabic, english); }
 
 // A when Flag is set, else B (usually the Arabic and English member of a pair
 // with Flag = IsArabicUi()).
