@@ -8,7 +8,6 @@
 #include "platform/dataset/WirePacket.h"
 #include "platform/rpc/RpcError.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QWidget>
 
@@ -85,10 +84,9 @@ void ApplyRemoteDelta(dataset::ClientDataSet& dataSet, const QString& providerNa
     if (dataSet.state() == dataset::DataSetState::Edit || dataSet.state() == dataset::DataSetState::Insert)
         dataSet.post();
     if (dataSet.changeCount() > 0) {
-        auto delta = std::make_shared<QBuffer>();
-        delta->setData(dataset::encodeDelta(dataSet.delta()));
-        delta->open(QIODevice::ReadOnly);
-        client::DM().Conn.call(QString::fromLatin1(kProviderApply), {rpc::Value::text(providerName), rpc::Value::stream(delta)});
+        client::DM().Conn.call(QString::fromLatin1(kProviderApply),
+                               {rpc::Value::text(providerName),
+                                rpc::Value::stream(rpc::BytesStream(dataset::encodeDelta(dataSet.delta())))});
         dataSet.mergeChangeLog();
     }
     MethodAdminClient().RefreshProvider(providerName);

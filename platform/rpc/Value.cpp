@@ -2,6 +2,8 @@
 
 #include "platform/rpc/RpcError.h"
 
+#include <QBuffer>
+
 #include <limits>
 
 namespace prismara::rpc {
@@ -68,6 +70,14 @@ Value Value::bytes(const QByteArray& v)
     r.m_type = ValueType::Bytes;
     r.m_data = v;
     return r;
+}
+
+StreamPtr BytesStream(const QByteArray& bytes)
+{
+    auto buffer = std::make_shared<QBuffer>();
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    return buffer;
 }
 
 Value Value::stream(StreamPtr device)

@@ -37,6 +37,9 @@ public:
 using CallbackPtr = std::shared_ptr<Callback>;
 using StreamPtr = std::shared_ptr<QIODevice>;
 
+// A readable stream over bytes in memory, for uploads a caller already holds.
+StreamPtr BytesStream(const QByteArray& bytes);
+
 // One typed parameter, out value or result.
 class Value {
 public:

@@ -8,7 +8,6 @@
 #include "framework/core/LetterPairs.h"
 #include "common/wire/WireText.h"
 
-#include <QBuffer>
 #include <QCborMap>
 #include <QCborArray>
 #include <QCborValue>
@@ -140,11 +139,9 @@ TEST_P(DataAccess, ProvidersBelongToTheSessionAndHideThePassword)
     pass.size = 255;
     delta.fields = {id, pass};
     delta.rows.append(dataset::DeltaRow{dataset::ChangeKind::Modified, {1, QStringLiteral("x")}, {1, QStringLiteral("y")}});
-    auto upload = std::make_shared<QBuffer>();
-    upload->setData(dataset::encodeDelta(delta));
-    upload->open(QIODevice::ReadOnly);
     EXPECT_THROW(connection().call(QStringLiteral("Provider.Apply"),
-                                   {rpc::Value::text(QStringLiteral("SecUser")), rpc::Value::stream(upload)}),
+                                   {rpc::Value::text(QStringLiteral("SecUser")),
+                                    rpc::Value::stream(rpc::BytesStream(dataset::encodeDelta(delta)))}),
                  rpc::RpcError);
     EXPECT_EQ(admin_->DLookup(QStringLiteral("secUsers"), QStringLiteral("Count(*)"), QStringLiteral("User_pass='x'")),
               QStringLiteral("1"));

@@ -17,10 +17,7 @@ class Documents : public MethodServerFixture {
 protected:
     rpc::StreamPtr upload(const QByteArray& bytes)
     {
-        auto buffer = std::make_shared<QBuffer>();
-        buffer->setData(bytes);
-        buffer->open(QIODevice::ReadOnly);
-        return buffer;
+        return rpc::BytesStream(bytes);
     }
     QString filesFolder() const { return appFolder() + QStringLiteral("Files/"); }
 };

@@ -61,10 +61,7 @@ rpc::StreamPtr FieldList(const QList<DesignedField>& fields)
         list.setValue(QStringLiteral("ISColor"), false);
         list.post();
     }
-    auto buffer = std::make_shared<QBuffer>();
-    buffer->setData(dataset::saveDataPacketXml(list));
-    buffer->open(QIODevice::ReadOnly);
-    return buffer;
+    return rpc::BytesStream(dataset::saveDataPacketXml(list));
 }
 
 class Recorder : public rpc::Callback {
@@ -188,9 +185,7 @@ TEST_P(TableSchema, MigratedDataAndPicturesGoToStoredFiles)
     }
     rows.append();  // a blank row is skipped
     rows.post();
-    auto data = std::make_shared<QBuffer>();
-    data->setData(dataset::saveDataPacketXml(rows));
-    data->open(QIODevice::ReadOnly);
+    auto data = rpc::BytesStream(dataset::saveDataPacketXml(rows));
     auto progress = std::make_shared<Recorder>();
     ASSERT_TRUE(admin_->MigrateTableData(QStringLiteral("Cards"), QString(), data, progress, 7))
         << admin_->ErrorMessage().toStdString();
@@ -217,9 +212,7 @@ TEST_P(TableSchema, MigratedDataAndPicturesGoToStoredFiles)
     bad.append();
     bad.setValue(QStringLiteral("Name"), QString(isPostgres() ? 120 : 1, u'x'));
     bad.post();
-    auto badData = std::make_shared<QBuffer>();
-    badData->setData(dataset::saveDataPacketXml(bad));
-    badData->open(QIODevice::ReadOnly);
+    auto badData = rpc::BytesStream(dataset::saveDataPacketXml(bad));
     if (isPostgres()) {
         EXPECT_FALSE(admin_->MigrateTableData(QStringLiteral("Cards"), QString(), badData, nullptr, 7));
         EXPECT_EQ(admin_->DCount(QStringLiteral("Cards"), QString()), 251);
