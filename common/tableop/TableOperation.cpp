@@ -1,6 +1,7 @@
 #include "common/tableop/TableOperation.h"
 #include "framework/core/AppPaths.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/sql/AdoTypes.h"
 #include "platform/dataset/DataPacketXml.h"
 #include "platform/dataset/DataSetError.h"
 
@@ -136,50 +137,7 @@ void TTable_Operation::SaveSchemaToFile()
 
 QString TTable_Operation::AdoTypeName(int adoType)
 {
-    switch (adoType) {
-    case 0: return QStringLiteral("Empty");
-    case 2: return QStringLiteral("SmallInt");
-    case 3: return QStringLiteral("Integer");
-    case 4: return QStringLiteral("Single");
-    case 5: return QStringLiteral("numeric");
-    case 6: return QStringLiteral("MONEY");
-    case 7: return QStringLiteral("Date");
-    case 8: return QStringLiteral("BSTR");
-    case 9: return QStringLiteral("IDispatch");
-    case 10: return QStringLiteral("Error");
-    case 11: return QStringLiteral("Boolean");
-    case 12: return QStringLiteral("Variant");
-    case 13: return QStringLiteral("IUnknown");
-    case 14: return QStringLiteral("Decimal");
-    case 16: return QStringLiteral("TinyInt");
-    case 17: return QStringLiteral("numeric");
-    case 18: return QStringLiteral("UnsignedSmallInt");
-    case 19: return QStringLiteral("UnsignedInt");
-    case 20: return QStringLiteral("BigInt");
-    case 21: return QStringLiteral("UnsignedBigInt");
-    case 64: return QStringLiteral("FileTime");
-    case 72: return QStringLiteral("GUID");
-    case 128: return QStringLiteral("varbinary(max)");
-    case 129: return QStringLiteral("Char");
-    case 130: return QStringLiteral("WChar");
-    case 131: return QStringLiteral("Numeric");
-    case 132: return QStringLiteral("UserDefined");
-    case 133: return QStringLiteral("Date");
-    case 134: return QStringLiteral("Time");
-    case 135: return QStringLiteral("Time");
-    case 136: return QStringLiteral("Chapter");
-    case 137: return QStringLiteral("DBFileTime");
-    case 138: return QStringLiteral("PropVariant");
-    case 139: return QStringLiteral("VarNumeric");
-    case 140: return QStringLiteral("AutoInc");
-    case 200: return QStringLiteral("VarChar");
-    case 201: return QStringLiteral("LongVarChar");
-    case 202: return QStringLiteral("VarWChar");
-    case 203: return QStringLiteral("LongVarWChar");
-    case 204: return QStringLiteral("varbinary(max)");
-    case 205: return QStringLiteral("varbinary(max)");
-    default: return QStringLiteral("<Unknown>");
-    }
+    return sql::AdoTypeName(adoType);
 }
 
 bool TTable_Operation::SameName(const QString& a, const QString& b)
