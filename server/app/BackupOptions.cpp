@@ -51,15 +51,10 @@ TBackupOptions::TBackupOptions(Tx11AdoConnection& conn, QWidget* parent) : QDial
     connect(doBackup_, &QCheckBox::toggled, fields_, &QWidget::setEnabled);
     connect(choose, &QToolButton::clicked, this, GuardedSlot(QStringLiteral("BackupOptions"), [this] { ChoosePath(); }));
 
-    auto* buttons = new QHBoxLayout;
-    btnOk_ = BiButton(QStringLiteral("موافق"), QStringLiteral("Ok"), QStringLiteral("Return"), this);
-    btnCancel_ = BiButton(QStringLiteral("إهمال"), QStringLiteral("Cancel"), QStringLiteral("Esc"), this);
-    buttons->addStretch();
-    buttons->addWidget(btnOk_);
-    buttons->addWidget(btnCancel_);
-    layout->addLayout(buttons);
+    const OkCancelButtons buttons = AddOkCancelRow(layout, this);
+    btnOk_ = buttons.ok;
+    btnCancel_ = buttons.cancel;
     connect(btnOk_, &QToolButton::clicked, this, GuardedSlot(QStringLiteral("BackupOptions"), [this] { Ok(); }));
-    connect(btnCancel_, &QToolButton::clicked, this, &QDialog::reject);
 
     fx_ = new Tx11Form(this);
     fx_->SetCaption_a(QStringLiteral("خيارات النسخ الاحتياطية"));

@@ -3,6 +3,8 @@
 #include "framework/core/Language.h"
 #include "server/app/Tx60SpeedButton.h"
 
+#include <QBoxLayout>
+#include <QDialog>
 #include <QLabel>
 
 namespace prismara {
@@ -31,6 +33,19 @@ Tx60SpeedButton* BiButton(const QString& arabic, const QString& english, const Q
     if (!hotKey.isEmpty())
         button->SetHotKey(QKeySequence(hotKey));
     return button;
+}
+
+OkCancelButtons AddOkCancelRow(QBoxLayout* layout, QDialog* dialog)
+{
+    auto* row = new QHBoxLayout;
+    OkCancelButtons buttons{BiButton(QStringLiteral("موافق"), QStringLiteral("Ok"), QStringLiteral("Return"), dialog),
+                            BiButton(QStringLiteral("إهمال"), QStringLiteral("Cancel"), QStringLiteral("Esc"), dialog)};
+    row->addStretch();
+    row->addWidget(buttons.ok);
+    row->addWidget(buttons.cancel);
+    layout->addLayout(row);
+    QObject::connect(buttons.cancel, &QToolButton::clicked, dialog, &QDialog::reject);
+    return buttons;
 }
 
 } // namespace prismara

@@ -2,6 +2,8 @@
 // Small builders the server's dialogs share.
 #include <QString>
 
+class QBoxLayout;
+class QDialog;
 class QLabel;
 class QWidget;
 
@@ -15,5 +17,13 @@ QLabel* BiLabel(const QString& arabic, const QString& english, QWidget* parent);
 QLabel* BiHeading(const QString& arabic, const QString& english, QWidget* parent);
 // A dialog button with both captions and an optional hot key ("Return", "Esc", "Ctrl+Z").
 Tx60SpeedButton* BiButton(const QString& arabic, const QString& english, const QString& hotKey, QWidget* parent);
+
+// The "Ok" (Return) and "Cancel" (Esc) buttons of a dialog, in a row at the
+// end of the layout; Cancel rejects the dialog, Ok is the caller's to connect.
+struct OkCancelButtons {
+    Tx60SpeedButton* ok;
+    Tx60SpeedButton* cancel;
+};
+OkCancelButtons AddOkCancelRow(QBoxLayout* layout, QDialog* dialog);
 
 } // namespace prismara

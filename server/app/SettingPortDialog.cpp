@@ -32,16 +32,11 @@ TSettingPort::TSettingPort(QWidget* parent) : QDialog(parent)
     form->addRow(BiLabel(QStringLiteral("مخرج HTTP"), QStringLiteral("HTTP port"), this), xHTTP_);
     layout->addLayout(form);
 
-    auto* buttons = new QHBoxLayout;
-    btnOk_ = BiButton(QStringLiteral("موافق"), QStringLiteral("Ok"), QStringLiteral("Return"), this);
-    btnCancel_ = BiButton(QStringLiteral("إهمال"), QStringLiteral("Cancel"), QStringLiteral("Esc"), this);
-    buttons->addStretch();
-    buttons->addWidget(btnOk_);
-    buttons->addWidget(btnCancel_);
-    layout->addLayout(buttons);
+    const OkCancelButtons buttons = AddOkCancelRow(layout, this);
+    btnOk_ = buttons.ok;
+    btnCancel_ = buttons.cancel;
 
     connect(btnOk_, &QToolButton::clicked, this, GuardedSlot(QStringLiteral("SettingPort"), [this] { Ok(); }));
-    connect(btnCancel_, &QToolButton::clicked, this, &QDialog::reject);
 
     fx_ = new Tx11Form(this);
     fx_->SetCaption_a(QStringLiteral("ضبط مخرج TCP"));

@@ -24,17 +24,13 @@ TSelectLanguage::TSelectLanguage(QWidget* parent) : QDialog(parent)
     arabic_->setChecked(true);
     layout->addWidget(english_);
     layout->addWidget(arabic_);
-    auto* buttons = new QHBoxLayout;
-    ok_ = BiButton(QStringLiteral("موافق"), QStringLiteral("Ok"), QStringLiteral("Return"), this);
-    cancel_ = BiButton(QStringLiteral("إهمال"), QStringLiteral("Cancel"), QStringLiteral("Esc"), this);
+    const OkCancelButtons buttons = AddOkCancelRow(layout, this);
+    ok_ = buttons.ok;
+    cancel_ = buttons.cancel;
+    // Asked before there is a language: both languages on each button.
     ok_->setText(QStringLiteral("Ok - موافق"));
     cancel_->setText(QStringLiteral("Cancel - إهمال"));
-    buttons->addStretch();
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
-    layout->addLayout(buttons);
     connect(ok_, &QToolButton::clicked, this, &QDialog::accept);
-    connect(cancel_, &QToolButton::clicked, this, &QDialog::reject);
 }
 
 bool AskForLanguage(bool& arabic)
