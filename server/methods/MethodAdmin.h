@@ -19,6 +19,7 @@ class Session;
 namespace dataset {
 class ProviderSession;
 } // namespace dataset
+class TTable_Operation;
 
 // The schema version clients require.
 inline constexpr char MethodAdminVersion[] = "1.0.63";
@@ -113,8 +114,9 @@ private:
                     const QString& ParentField);
     void updateTableList(const QString& TableName, const QString& SchemaFileName, const QString& ListFields,
                          const QString& ParentField);
-    // The uploaded field list in a new Temp file; empty when it did not arrive.
-    QString receiveUpload(const rpc::StreamPtr& stream, const rpc::CallbackPtr& callback);
+    // The uploaded field list: saved to a new Temp file (its name is returned;
+    // empty when it did not arrive) and loaded into op.
+    QString receiveFieldList(const rpc::StreamPtr& stream, const rpc::CallbackPtr& callback, TTable_Operation& op);
     void audit(const QString& remark, const QString& tableName);
 
     rpc::Session& session_;

@@ -96,7 +96,8 @@ void TMethodAdmin::audit(const QString& remark, const QString& tableName)
     WriteSecLog(DM().Conn, ActingUserId(), 0, 1, remark + tableName, 0, 0);
 }
 
-QString TMethodAdmin::receiveUpload(const rpc::StreamPtr& stream, const rpc::CallbackPtr& callback)
+QString TMethodAdmin::receiveFieldList(const rpc::StreamPtr& stream, const rpc::CallbackPtr& callback,
+                                       TTable_Operation& op)
 {
     if (!stream) {
         errorText_ = QStringLiteral("No table schema was sent.");
@@ -108,6 +109,10 @@ QString TMethodAdmin::receiveUpload(const rpc::StreamPtr& stream, const rpc::Cal
         errorText_ = error;
         return {};
     }
+    QFile upload(file);
+    if (!upload.open(QIODevice::ReadOnly))
+        throw rpc::RpcError(upload.errorString());
+    op.LoadFieldListPacket(upload.readAll());
     return file;
 }
 
@@ -179,14 +184,10 @@ bool TMethodAdmin::CreateTableSchema(const QString& TableName, const rpc::Stream
     CheckedUserId(UserID);
     RequireRight(session_, &TzSecUserInfo::TCreateEditTable, kTableRight);
     try {
-        const QString file = receiveUpload(XMLStream, pCallBack);
+        TTable_Operation op;
+        const QString file = receiveFieldList(XMLStream, pCallBack, op);
         if (file.isEmpty())
             return false;
-        QFile upload(file);
-        if (!upload.open(QIODevice::ReadOnly))
-            throw rpc::RpcError(upload.errorString());
-        TTable_Operation op;
-        op.LoadFieldListPacket(upload.readAll());
         QSqlDatabase db = DM().Conn.database();
         const QStringList statements = BuildCreateTableSQL(DM().Conn.dialect(), op, TableName);
         QString error;
@@ -282,14 +283,10 @@ bool TMethodAdmin::UpdateTableSchema(const QString& TableName, const rpc::Stream
     EnsureConnected();
     CheckedUserId(UserID);
     RequireRight(session_, &TzSecUserInfo::TCreateEditTable, kTableRight);
-    const QString file = receiveUpload(XMLStream, pCallBack);
+    TTable_Operation op;
+    const QString file = receiveFieldList(XMLStream, pCallBack, op);
     if (file.isEmpty())
         return false;
-    QFile upload(file);
-    if (!upload.open(QIODevice::ReadOnly))
-        throw rpc::RpcError(upload.errorString());
-    TTable_Operation op;
-    op.LoadFieldListPacket(upload.readAll());
     QSqlDatabase db = DM().Conn.database();
     const sql::SqlDialect& dialect = DM().Conn.dialect();
     QString error;
