@@ -143,15 +143,21 @@ bool TMethodAdmin::SetProviderParams(const QString& pProviderName, const QString
     }
 }
 
+Tx11ProviderItem* TMethodAdmin::findProviderOrLog(const QString& name)
+{
+    Tx11ProviderItem* item = provs_.Find(name);
+    if (!item)
+        WriteLogLine(QStringLiteral("\r\nSetParams: Provider name (") + name + QStringLiteral(") not found."));
+    return item;
+}
+
 bool TMethodAdmin::SetProviderSQL(const QString& pProviderName, const QString& pSQL, const QString& pParams)
 {
     errorText_.clear();
     try {
-        Tx11ProviderItem* item = provs_.Find(pProviderName);
-        if (!item) {
-            WriteLogLine(QStringLiteral("\r\nSetParams: Provider name (") + pProviderName + QStringLiteral(") not found."));
+        Tx11ProviderItem* item = findProviderOrLog(pProviderName);
+        if (!item)
             return false;
-        }
         item->setCommandText(pSQL);
         item->SetConnection(&DM().Conn);
         if (!pParams.isEmpty())
@@ -204,11 +210,9 @@ bool TMethodAdmin::CloseProvider(const QString& pProviderName)
 {
     errorText_.clear();
     try {
-        Tx11ProviderItem* item = provs_.Find(pProviderName);
-        if (!item) {
-            WriteLogLine(QStringLiteral("\r\nSetParams: Provider name (") + pProviderName + QStringLiteral(") not found."));
+        Tx11ProviderItem* item = findProviderOrLog(pProviderName);
+        if (!item)
             return false;
-        }
         item->GetDataSet()->close();
         return true;
     } catch (const std::exception& e) {

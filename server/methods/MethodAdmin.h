@@ -118,6 +118,8 @@ private:
     // empty when it did not arrive) and loaded into op.
     QString receiveFieldList(const rpc::StreamPtr& stream, const rpc::CallbackPtr& callback, TTable_Operation& op);
     void audit(const QString& remark, const QString& tableName);
+    // A provider of this session by name; a missing one is logged.
+    Tx11ProviderItem* findProviderOrLog(const QString& name);
 
     rpc::Session& session_;
     Tx11ProviderList provs_;
