@@ -1,5 +1,9 @@
 #include "framework/controls/DigitInput.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
 namespace prismara {
 
 QChar AsciiDigitOf(QChar c)
@@ -20,6 +24,25 @@ QString WithAsciiDigits(const QString& text)
     for (QChar& c : out)
         c = AsciiDigitOf(c);
     return out;
+}
+
+bool FilterTypedDigit(QLineEdit& edit, QKeyEvent* event, const std::function<bool(QChar)>& accepts)
+{
+    const QString typed = event->text();
+    if (typed.size() != 1 || typed[0].unicode() < 32 || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    const QChar c = AsciiDigitOf(typed[0]);
+    if (!accepts(c)) {
+        QApplication::beep();
+        event->accept();
+        return true;
+    }
+    if (c != typed[0]) {
+        edit.insert(QString(c));
+        event->accept();
+        return true;
+    }
+    return false;
 }
 
 } // namespace prismara

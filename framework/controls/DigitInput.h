@@ -1,6 +1,10 @@
 #pragma once
 #include <QChar>
 #include <QString>
+#include <functional>
+
+class QKeyEvent;
+class QLineEdit;
 
 namespace prismara {
 
@@ -10,5 +14,10 @@ namespace prismara {
 // user on an Arabic keyboard types numbers without switching layouts.
 QChar AsciiDigitOf(QChar c);
 QString WithAsciiDigits(const QString& text);
+
+// A typed printable character for a numeric edit: refused with a beep when
+// `accepts` says no, put in as its ASCII digit when it is an Arabic one.
+// True when the key was handled here; control keys and shortcuts never are.
+bool FilterTypedDigit(QLineEdit& edit, QKeyEvent* event, const std::function<bool(QChar)>& accepts);
 
 } // namespace prismara

@@ -132,22 +132,8 @@ void Tx11Edit::keyPressEvent(QKeyEvent* event)
 {
     if (HandleNavigationKey(this, event, true))
         return;
-    const QString typed = event->text();
-    if (m_dataEntry != DeAnything && typed.size() == 1 && typed[0].unicode() >= 32 &&
-        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        const QChar c = AsciiDigitOf(typed[0]);
-        if (!acceptsChar(c)) {
-            QApplication::beep();
-            event->accept();
-            return;
-        }
-        if (c != typed[0]) {
-            // An Arabic-Indic digit goes in as its ASCII twin.
-            insert(QString(c));
-            event->accept();
-            return;
-        }
-    }
+    if (m_dataEntry != DeAnything && FilterTypedDigit(*this, event, [this](QChar c) { return acceptsChar(c); }))
+        return;
     QLineEdit::keyPressEvent(event);
 }
 

@@ -91,23 +91,9 @@ void Tx11TimeEdit::keyPressEvent(QKeyEvent* event)
 {
     if (HandleNavigationKey(this, event, true))
         return;
-    const QString typed = event->text();
     const bool editingKey = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
-    if (!editingKey && typed.size() == 1 &&
-        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        const QChar c = AsciiDigitOf(typed[0]);
-        // Control characters (Esc, Ctrl+C...) keep their usual meaning.
-        if (typed[0].unicode() >= 32 && !acceptsChar(c)) {
-            QApplication::beep();
-            event->accept();
-            return;
-        }
-        if (c != typed[0]) {
-            insert(QString(c));
-            event->accept();
-            return;
-        }
-    }
+    if (!editingKey && FilterTypedDigit(*this, event, [this](QChar c) { return acceptsChar(c); }))
+        return;
     QLineEdit::keyPressEvent(event);
 }
 
