@@ -1,6 +1,7 @@
 // Schema files turned into the field lists of the table forms, and
 // datapacket files copied into a form's dataset.
 #include "common/tableop/TableOperation.h"
+#include "tests/support/AppFolderFixture.h"
 #include "framework/core/AppPaths.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataPacketXml.h"
@@ -18,12 +19,7 @@ using dataset::FieldType;
 
 namespace {
 
-class FieldListFilesTest : public ::testing::Test {
-protected:
-    void SetUp() override { SetAppFolderForTesting(home_.path() + QLatin1Char('/')); }
-    void TearDown() override { SetAppFolderForTesting(QString()); }
-    QTemporaryDir home_;
-};
+using FieldListFilesTest = AppFolderTest;
 
 // The field-definition dataset of a table form.
 void makeFieldDefs(ClientDataSet& ds)
@@ -123,7 +119,7 @@ TEST_F(FieldListFilesTest, SchemaColumnsBecomeFieldDefinitions)
         columns << c.column;
 
     TTable_Operation op;
-    op.SchemaFileName = writeSchema(home_.path(), columns);
+    op.SchemaFileName = writeSchema(folder(), columns);
     ClientDataSet defs;
     makeFieldDefs(defs);
     defs.createDataSet();
@@ -160,7 +156,7 @@ TEST_F(FieldListFilesTest, SchemaColumnsBecomeFieldDefinitions)
 TEST_F(FieldListFilesTest, OlderSchemaWithoutFlagsLeavesThemUntouched)
 {
     TTable_Operation op;
-    op.SchemaFileName = writeSchema(home_.path(), {{"Name", "200", 40}}, false);
+    op.SchemaFileName = writeSchema(folder(), {{"Name", "200", 40}}, false);
     ClientDataSet defs;
     makeFieldDefs(defs);
     QString file;
@@ -220,7 +216,7 @@ TEST_F(FieldListFilesTest, DesignedFieldsSurviveTheTripThroughASchemaFile)
 TEST_F(FieldListFilesTest, MissingSchemaFileIsAnError)
 {
     TTable_Operation op;
-    op.SchemaFileName = home_.path() + QStringLiteral("/none.xml");
+    op.SchemaFileName = folder() + QStringLiteral("none.xml");
     ClientDataSet defs;
     makeFieldDefs(defs);
     QString file = QStringLiteral("stale");
@@ -242,7 +238,7 @@ TEST_F(FieldListFilesTest, CopyFillsOnlyTheFieldsBothHave)
         source.setValue(QStringLiteral("OnlyInSource"), QStringLiteral("x"));
         source.post();
     }
-    const QString sourceFile = home_.path() + QStringLiteral("/source.xml");
+    const QString sourceFile = folder() + QStringLiteral("source.xml");
     dataset::saveDataPacketXmlFile(source, sourceFile);
 
     ClientDataSet target;

@@ -1,4 +1,5 @@
 #include "common/tableop/TableOperation.h"
+#include "tests/support/AppFolderFixture.h"
 #include "framework/core/AppPaths.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataPacketXml.h"
@@ -22,12 +23,7 @@ using dataset::FieldType;
 
 namespace {
 
-class TableOperationTest : public ::testing::Test {
-protected:
-    void SetUp() override { SetAppFolderForTesting(home_.path() + QLatin1Char('/')); }
-    void TearDown() override { SetAppFolderForTesting(QString()); }
-    QTemporaryDir home_;
-};
+using TableOperationTest = AppFolderTest;
 
 struct DesignedField {
     int id;
@@ -188,7 +184,7 @@ TEST_F(TableOperationTest, CopyStreamToFileReportsBlocksAfterTheFirst)
         {100, {0}},
         {0, {}},
     };
-    const QString target = home_.filePath(QStringLiteral("upload.bin"));
+    const QString target = folder() + QStringLiteral("upload.bin");
     for (const auto& c : cases) {
         QByteArray data(c.size, 'x');
         for (int i = 0; i < c.size; ++i)
@@ -209,7 +205,7 @@ TEST_F(TableOperationTest, CopyStreamToFileReportsBlocksAfterTheFirst)
     EXPECT_FALSE(QFile::exists(target));
     QBuffer empty;
     empty.open(QIODevice::ReadOnly);
-    EXPECT_THROW(TTable_Operation::CopyStreamToFile(&empty, home_.filePath(QStringLiteral("no/such/dir/f")), {}),
+    EXPECT_THROW(TTable_Operation::CopyStreamToFile(&empty, folder() + QStringLiteral("no/such/dir/f"), {}),
                  dataset::DataSetError);
 }
 
@@ -218,7 +214,7 @@ TEST_F(TableOperationTest, FindIndexOnFieldOnSqlite)
     const QString conn = QUuid::createUuid().toString();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
-        db.setDatabaseName(home_.filePath(QStringLiteral("t.db")));
+        db.setDatabaseName(folder() + QStringLiteral("t.db"));
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE Cards (AutoNo INTEGER PRIMARY KEY, Code TEXT, Name TEXT, Job TEXT)")));

@@ -1,4 +1,4 @@
-#include "tests/framework/core/AppFolderFixture.h"
+#include "tests/support/AppFolderFixture.h"
 
 #include "client/app/ClientMainForm.h"
 #include "client/app/SideStripButton.h"

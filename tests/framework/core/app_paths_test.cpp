@@ -1,4 +1,4 @@
-#include "AppFolderFixture.h"
+#include "tests/support/AppFolderFixture.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "framework/core/AppPaths.h"
 #include "framework/older/Q60.h"
-#include "tests/framework/core/AppFolderFixture.h"
+#include "tests/support/AppFolderFixture.h"
 #include "framework/ui/SilentAbort.h"
 #include "tests/framework/older/Q60BoxRecorder.h"
 

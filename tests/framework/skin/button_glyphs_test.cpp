@@ -1,4 +1,4 @@
-#include "tests/framework/core/AppFolderFixture.h"
+#include "tests/support/AppFolderFixture.h"
 
 #include "framework/core/AppPaths.h"
 #include "framework/skin/ButtonGlyphs.h"
