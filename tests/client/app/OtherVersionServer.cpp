@@ -1,6 +1,6 @@
 #include "OtherVersionServer.h"
 
-#include "ServerProcess.h"
+#include "tests/support/server/ServerProcess.h"
 
 #include "platform/rpc/Session.h"
 

@@ -1,5 +1,5 @@
-#include "ServerProcess.h"
-#include "SqliteFile.h"
+#include "tests/support/server/ServerProcess.h"
+#include "tests/support/server/SqliteFile.h"
 #include "OtherVersionServer.h"
 
 #include "client/app/ClientMainForm.h"
