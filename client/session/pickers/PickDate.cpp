@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -50,6 +51,32 @@ QToolButton* Arrow(QWidget* parent, const QString& name, Qt::ArrowType type)
     b->setAutoRepeat(true);
     return b;
 }
+
+// The red frame round the current day: only its border is painted, so the
+// day's number shows through whatever style sheet the skin puts on frames.
+class DayBox : public QWidget {
+public:
+    explicit DayBox(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        const bool handled = QWidget::event(e);
+        if (e->type() == QEvent::Polish)
+            setAttribute(Qt::WA_StyledBackground, false);
+        return handled;
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(QPen(Qt::red, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+};
 
 // Double clicks on day cells confirm the dialog.
 class DoubleClickFilter : public QObject {
@@ -103,10 +130,8 @@ TTFormCalendar::TTFormCalendar(int date, bool hijri, QWidget* owner)
     grid->setSpacing(1);
     buildCells(grid);
 
-    box_ = new QFrame(this);
+    box_ = new DayBox(this);
     box_->setObjectName(QStringLiteral("Box"));
-    box_->setStyleSheet(QStringLiteral("QFrame#Box { border: 2px solid red; background: transparent; }"));
-    box_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     barCaption_ = new QLabel(this);
     barCaption_->setObjectName(QStringLiteral("ToolBarCaption"));

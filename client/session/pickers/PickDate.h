@@ -29,7 +29,7 @@ public:
     int Date() const { return state_.date(); }
     // Cell "W<week><weekday>", week 1..6, weekday 1..7 (1 = Saturday).
     QToolButton* Cell(int week, int weekday) const;
-    QFrame* Box() const { return box_; }
+    QWidget* Box() const { return box_; }
     Tx11Edit* EdtYear() const { return edtYear_; }
     Tx11Edit* EdtMonth() const { return edtMonth_; }
     Tx11Edit* EdtDay() const { return edtDay_; }
@@ -59,7 +59,7 @@ private:
     CalendarState state_;
     Tx11Form* fx_ = nullptr;
     QVector<QToolButton*> cells_;   // week by week, Saturday first
-    QFrame* box_ = nullptr;
+    QWidget* box_ = nullptr;
     Tx11GroupBox* kind_ = nullptr;
     Tx11RadioButton* gregorianItem_ = nullptr;
     Tx11RadioButton* hijriItem_ = nullptr;

@@ -50,6 +50,9 @@ TTableSearch::TTableSearch(bool allowMissing, QWidget* owner)
     txtTable_ = new Tx11Edit(this);
     txtTable_->setObjectName(QStringLiteral("txttable"));
     txtTable_->setMaxLength(50);
+    txtTable_->setFixedSize(0);   // the filter runs across the form
+    txtTable_->setMinimumWidth(0);
+    txtTable_->setMaximumWidth(QWIDGETSIZE_MAX);
 
     grid_ = new TsDBGridMod(this);
     grid_->setObjectName(QStringLiteral("GValueList"));

@@ -5,6 +5,7 @@
 #include "client/session/pickers/PickDate.h"
 #include "client/session/security/RightsPanels.h"
 #include "client/session/security/SecurityRules.h"
+#include "framework/controls/FixedSize.h"
 #include "framework/controls/ShortCuts.h"
 #include "framework/controls/Tx11Buttons.h"
 #include "framework/controls/Tx11CheckBoxes.h"
@@ -37,6 +38,8 @@ QString MessageOf(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
+constexpr int kEditWidth = 230;
+
 Tx11Label* FieldLabel(QWidget* parent, const char* name, const QString& arabic, const QString& english)
 {
     auto* label = new Tx11Label(parent);
@@ -50,7 +53,7 @@ Tx11Edit* TextEdit(QWidget* parent, const char* name, int maxLength)
     auto* edit = new Tx11Edit(parent);
     edit->setObjectName(QLatin1String(name));
     edit->setMaxLength(maxLength);
-    edit->setMinimumWidth(220);
+    edit->setFixedWidth(kEditWidth);
     return edit;
 }
 
@@ -155,6 +158,7 @@ TGroupDetails::TGroupDetails(QWidget* owner)
     : TAccountDetails(QStringLiteral("GroupDetails"), QStringLiteral("TGroupDetails"), false, owner)
 {
     auto* fields = new QGridLayout;
+    fields->setHorizontalSpacing(12);
     fields->addWidget(FieldLabel(this, "lblGroupName", QStringLiteral("اسم المجموعة:"), QStringLiteral("Group name:")),
                       0, 0);
     fields->addWidget(name_, 0, 1);
@@ -195,6 +199,7 @@ TUserDetails::TUserDetails(QWidget* owner)
     group_ = new QLineEdit(this);
     group_->setObjectName(QStringLiteral("edtGroup"));
     group_->setReadOnly(true);
+    group_->setFixedSize(kEditWidth, kFixedHeight);
     phone_ = TextEdit(this, "edtPhone", kPhoneSize);
     email_ = TextEdit(this, "edtEmail", kEmailSize);
     password_ = MaskedEdit(this, "edtPassword");
@@ -212,6 +217,7 @@ TUserDetails::TUserDetails(QWidget* owner)
     expirePick_->setText(QStringLiteral("..."));
 
     auto* fields = new QGridLayout;
+    fields->setHorizontalSpacing(12);
     int row = 0;
     auto add = [&](Tx11Label* label, QWidget* field) {
         fields->addWidget(label, row, 0);

@@ -48,7 +48,7 @@ TGroupsUsersSec::TGroupsUsersSec(QWidget* parent)
 
     caption_ = new Tx11Label(this);
     caption_->setObjectName(QStringLiteral("PFCaption"));
-    caption_->setCaptions(QStringLiteral("المجموعات والمستخدمين"), QStringLiteral("Groups & Users"));
+    caption_->setCaptions(QStringLiteral("المجموعات والمستخدمين"), QStringLiteral("Groups && Users"));
     caption_->setAlignment(Qt::AlignHCenter);
     caption_->setFixedHeight(30);
     QFont captionFont = caption_->font();
