@@ -6,6 +6,7 @@
 #include "client/app/ClientMainForm.h"
 #include "client/session/DataModule.h"
 #include "client/session/WorkWindows.h"
+#include "client/session/pickers/PickDate.h"
 #include "client/session/security/AccountEditors.h"
 #include "client/session/security/GroupsUsersSec.h"
 #include "client/session/security/RightsPanels.h"
@@ -20,7 +21,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QLineEdit>
 #include <QTimer>
+#include <QToolButton>
 
 namespace prismara {
 namespace {
@@ -211,6 +214,55 @@ TEST_F(SecurityWindow, RefusedDeletesLeaveTheTreeAndSayWhy)
     ASSERT_EQ(takeBoxes().size(), 2);   // the two questions
     EXPECT_FALSE(treeTexts().contains(QStringLiteral("Empty group")));
     EXPECT_EQ(idOf(QStringLiteral("Empty group")), 0);
+
+    // A delete the server refuses (the row went meanwhile) keeps the tree
+    // as it was and shows the server's text.
+    testing::ExecSql(dbFile(), QStringLiteral("Insert Into secUsers (User_id, Parent_id, User_name, Features, Op_Table) "
+                                              "Values (21, 0, 'Gone group', 0, 0)"));
+    w.ReloadTree();
+    const QStringList withGone = treeTexts();
+    select(QStringLiteral("Gone group"));
+    testing::ExecSql(dbFile(), QStringLiteral("Delete From secUsers Where User_id = 21"));
+    takeBoxes();
+    w.DeleteClick();
+    const QStringList shown = takeBoxes();
+    ASSERT_EQ(shown.size(), 2);   // the question, then the server's text
+    EXPECT_FALSE(shown.last().isEmpty());
+    EXPECT_EQ(treeTexts(), withGone);
+}
+
+TEST_F(SecurityWindow, EditingAUserWithEmptyPasswordsKeepsThePasswordAndTakesTheExpiry)
+{
+    TGroupsUsersSec& w = open();
+    select(QStringLiteral("Admin"));
+    OnNextDialog<TUserDetails>([](TUserDetails& d) {
+        EXPECT_EQ(d.NameEdit()->text(), QStringLiteral("Admin"));
+        EXPECT_EQ(d.PasswordEdit()->text(), QString());
+        EXPECT_FALSE(d.ExpireDateButton()->isEnabled());
+        d.ExpiresBox()->click();
+        EXPECT_TRUE(d.ExpireDateButton()->isEnabled());
+        OnNextDialog<TTFormCalendar>([](TTFormCalendar& c) {
+            EXPECT_FALSE(c.State().hijri());
+            c.EdtDay()->setText(QStringLiteral("31"));
+            c.EdtMonth()->setText(QStringLiteral("4"));
+            c.EdtYear()->setText(QStringLiteral("2030"));
+            c.BtnOk()->click();
+        });
+        d.ExpireDateButton()->click();
+        EXPECT_EQ(d.ExpireDate(), 20300430);   // the 31st of a 30-day month is its last day
+        EXPECT_EQ(d.ExpireDateEdit()->text(), QStringLiteral("2030-04-30"));
+        d.PhoneEdit()->setText(QStringLiteral("0123456789012345678"));   // longer than the column
+        d.BtnSave()->click();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    });
+    w.ModifyClick();
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    EXPECT_EQ(testing::QueryInt(dbFile(), QStringLiteral("Select Expire_date From secUsers Where User_id = 2")),
+              20300430);
+    EXPECT_EQ(testing::QueryInt(dbFile(), QStringLiteral("Select Expires From secUsers Where User_id = 2")), 1);
+    EXPECT_EQ(testing::QueryInt(dbFile(), QStringLiteral("Select length(Phone) From secUsers Where User_id = 2")), 15);
+    logout();
+    EXPECT_TRUE(loginAs(QStringLiteral("Admin"), QStringLiteral("123")));
 }
 
 TEST_F(SecurityWindow, RightsAreCheckedOnTheClientBeforeAnyChange)
