@@ -1,6 +1,7 @@
 #include "client/session/pickers/TableChoice.h"
 
 #include "client/session/ClientFiles.h"
+#include "client/session/DataModule.h"
 #include "client/session/RemoteData.h"
 #include "framework/core/Language.h"
 #include "framework/ui/Messages.h"
@@ -33,6 +34,16 @@ bool IsExistingTable(const QSet<QString>& existing, const QString& tableName)
 
 bool LoadTableChoice(int tableId, TableChoice& choice)
 {
+    struct CloseProviderAfter {
+        ~CloseProviderAfter()
+        {
+            try {
+                if (client::DM().Connected())
+                    MethodAdminClient().CloseProvider(QString::fromLatin1(kTableSearchProvider));
+            } catch (...) {
+            }
+        }
+    } closeAfter;
     dataset::ClientDataSet row;
     // The id is a number of our own; nothing typed reaches this text.
     OpenRemoteDataSet(row, QString::fromLatin1(kTableSearchProvider),
