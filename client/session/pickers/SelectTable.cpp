@@ -62,6 +62,7 @@ TTableSearch::TTableSearch(bool allowMissing, QWidget* owner)
     idColumn.title().setCaption_a(QStringLiteral("#"));
     idColumn.title().setCaption_e(QStringLiteral("#"));
     idColumn.title().setAlignment(Qt::AlignCenter);
+    idColumn.setAlignment(Qt::AlignCenter);
     idColumn.setWidth(64);
     GridColumn& nameColumn = grid_->addColumn(QStringLiteral("Table_Name"));
     nameColumn.title().setCaption_a(QStringLiteral("الاسم"));
