@@ -9,6 +9,8 @@
 #include "client/session/DataModule.h"
 #include "client/session/ProductInfo.h"
 #include "client/session/ServerProxies.h"
+#include "client/session/WorkWindows.h"
+#include "client/session/security/GroupsUsersSec.h"
 #include "framework/core/AppPaths.h"
 #include "framework/core/IniSettings.h"
 #include "framework/core/Language.h"
@@ -100,11 +102,26 @@ TClientMainForm::TClientMainForm(QWidget* parent)
     CollectCommands(*mRep_, 1, commands_);
     CollectCommands(*mOptions_, 0, commands_);
 
+    SetWorkWindowHost([this](QWidget* window) { HostWorkWindow(window); });
     ApplySkin();
     timer_->start();
 }
 
-TClientMainForm::~TClientMainForm() = default;
+TClientMainForm::~TClientMainForm()
+{
+    SetWorkWindowHost({});
+}
+
+QMdiSubWindow* TClientMainForm::HostWorkWindow(QWidget* window)
+{
+    QMdiSubWindow* frame = mdi_->addSubWindow(window);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->setWindowTitle(window->windowTitle());
+    frame->resize(window->size().expandedTo(window->minimumSizeHint()) + QSize(16, 36));
+    frame->show();
+    mdi_->setActiveSubWindow(frame);
+    return frame;
+}
 
 void TClientMainForm::placeForFirstStart()
 {
@@ -139,7 +156,8 @@ void TClientMainForm::buildMenus()
     addItem(menuSettings_, "mCardDesign", QStringLiteral("تصميم البطاقة"), QStringLiteral("Card Design"), na);
     addItem(menuSettings_, "mCardDesign2", QStringLiteral("تصميم البطاقة 2"), QStringLiteral("Card Design 2"), na, true);
     addItem(menuSettings_, "Setupclocks1", QStringLiteral("إعداد الساعات"), QStringLiteral("Setup clocks"), na);
-    addItem(menuSettings_, "mSecurity", QStringLiteral("الصلاحيات"), QStringLiteral("Security"), na);
+    addItem(menuSettings_, "mSecurity", QStringLiteral("الصلاحيات"), QStringLiteral("Security"),
+            [] { ShowUsersAndGroups(); });
     addItem(menuSettings_, "mChangeUser", QStringLiteral("تبديل المستخدم"), QStringLiteral("Switch user"),
             [this] { SwitchUser(); });
     addItem(menuSettings_, "mabout", QStringLiteral("حول البرنامج"), QStringLiteral("About"), [this] { AboutClick(); });

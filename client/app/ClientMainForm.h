@@ -8,6 +8,7 @@ class QAction;
 class QFrame;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QProgressBar;
 class QScrollArea;
@@ -48,6 +49,10 @@ public:
     void AboutClick();
     void GroupClick(int group);
     void CommandClick(int index);
+
+    // Puts a work window into the MDI area as a child frame of its own;
+    // ShowWorkWindow (client/session/WorkWindows.h) comes here.
+    QMdiSubWindow* HostWorkWindow(QWidget* window);
 
     // Closes every MDI child (a child may refuse); true when none is left.
     bool CloseAllMDIChildren();

@@ -167,11 +167,36 @@ int DaysInYMDMonth(int ymd)
     return count;
 }
 
+int ClampYMDDay(int ymd)
+{
+    const int days = DaysInYMDMonth(ymd);
+    if (days > 0 && DayOfYMD(ymd) > days)
+        SetYMDDay(ymd, days);
+    return ymd;
+}
+
 int IncYMDMonths(int ymd, int n)
 {
-    if (IsHijriYMD(ymd))
-        return SwapCalendarYMD(DateToYMD(YMDToDate(SwapCalendarYMD(ymd)).addMonths(n)));
-    return DateToYMD(YMDToDate(ymd).addMonths(n));
+    int y, m, d;
+    DecodeYMD(ymd, y, m, d);
+    if (m < 1 || m > 12)
+        return 0;
+    if (!IsHijriYMD(ymd)) {
+        const QDate first(y, m, 1);
+        if (!first.isValid())
+            return 0;
+        const QDate moved = first.addMonths(n);
+        return DateToYMD(QDate(moved.year(), moved.month(), qBound(1, d, moved.daysInMonth())));
+    }
+    // Hijri months are counted in the Hijri calendar: a step through
+    // Gregorian months can land in the same Hijri month.
+    const long long months = 12LL * y + (m - 1) + n;
+    const int year = int(months / 12);
+    const int month = int(months % 12) + 1;
+    const int first = EncodeYMD(year, month, 1);
+    if (!IsHijriYMD(first))
+        return 0;
+    return EncodeYMD(year, month, qBound(1, d, DaysInYMDMonth(first)));
 }
 
 int IncYMDYears(int ymd, int n)

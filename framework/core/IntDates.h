@@ -38,8 +38,12 @@ void HijriToGregorian(int& day, int& month, int& year);
 int SwapCalendarYMD(int ymd);
 // Days of ymd's month in ymd's calendar.
 int DaysInYMDMonth(int ymd);
-// Moves by n Gregorian months (a Hijri date is moved through its Gregorian
-// day), the day cut to the end of a shorter month.
+// The day cut to the length of ymd's month (a day beyond it, such as the
+// 31st of a 30-day month, becomes the month's last day).
+int ClampYMDDay(int ymd);
+// Moves by n months of ymd's own calendar (Hijri months for a Hijri date),
+// the day cut to the end of a shorter month. 0 when ymd's month is not a
+// month or the result leaves the date range of its calendar.
 int IncYMDMonths(int ymd, int n);
 int IncYMDYears(int ymd, int n);
 

@@ -337,6 +337,26 @@ bool TMethodAdmin::CheckIfTableExist(const QString& TableName)
     }
 }
 
+QString TMethodAdmin::ListExistingTables()
+{
+    EnsureConnected();
+    try {
+        const QStringList existing = DM().Conn.GetTableNames(false);
+        QSqlQuery q = DM().Conn.ExecuteSQL(QStringLiteral("Select [Table_Name] From [Table_List] Order By [Table_id]"));
+        QStringList names;
+        while (q.next()) {
+            const QString name = q.value(0).toString();
+            // SQLite matches table names in any letter case, as the database does.
+            if (!name.isEmpty() && existing.contains(DM().Conn.dialect().foldIdentifier(name), Qt::CaseInsensitive))
+                names << name;
+        }
+        return names.join(QStringLiteral("\r\n"));
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("ListExistingTables"), ExceptionText(e));
+        return {};
+    }
+}
+
 bool TMethodAdmin::GetConnectionType(bool& ISAccess)
 {
     ISAccess = false;

@@ -51,6 +51,9 @@ public:
     bool GetList(qint32 pList_id, QString& List);
     bool Exec(const QString& Ps);
     bool CheckIfTableExist(const QString& TableName);
+    // The Table_Name of every Table_List row whose table exists, one per
+    // line, so a picker hides dropped tables with one call.
+    QString ListExistingTables();
     bool GetConnectionType(bool& ISAccess);
 
     // ---- Stored documents and pictures (server/documents)

@@ -140,6 +140,8 @@ void RegisterMethodAdmin(rpc::ServerRegistry& registry)
                 [](TMethodAdmin& m, Call& c) { return Values{Value::boolean(m.Exec(Text(c, 0)))}; })
         .method(QStringLiteral("CheckIfTableExist"), {T::Text},
                 [](TMethodAdmin& m, Call& c) { return Values{Value::boolean(m.CheckIfTableExist(Text(c, 0)))}; })
+        .method(QStringLiteral("ListExistingTables"), {},
+                [](TMethodAdmin& m, Call&) { return Values{Value::text(m.ListExistingTables())}; })
         .method(QStringLiteral("GetConnectionType"), {},
                 [](TMethodAdmin& m, Call&) {
                     bool isAccess = false;

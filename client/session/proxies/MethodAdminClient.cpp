@@ -181,6 +181,11 @@ bool TMethodAdminClient::CheckIfTableExist(const QString& TableName)
     return run("CheckIfTableExist", {In(TableName)}).value(0).toBoolean();
 }
 
+QString TMethodAdminClient::ListExistingTables()
+{
+    return run("ListExistingTables", {}).value(0).toText();
+}
+
 bool TMethodAdminClient::GetConnectionType(bool& ISAccess)
 {
     const Values& r = run("GetConnectionType", {});

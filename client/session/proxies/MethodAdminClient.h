@@ -48,6 +48,8 @@ public:
     bool Exec(const QString& Ps);
     void RepairDB(qint32 pUser_ID, const rpc::CallbackPtr& pCallBack, bool DropPosted);
     bool CheckIfTableExist(const QString& TableName);
+    // Names of the listed card-holder tables that exist, one per line.
+    QString ListExistingTables();
     bool GetConnectionType(bool& ISAccess);
     bool FixAutoEmpty(const QString& TableName, const rpc::CallbackPtr& pCallBack, qint32 UserID);
     QString DocCheckIn_2(qint32 pUser_ID, const QString& pTableName, const rpc::StreamPtr& pFileData,

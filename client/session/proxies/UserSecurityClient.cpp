@@ -71,4 +71,9 @@ bool TUserSecurityClient::OverrideChildrenPremissions(qint32 pParent_Id, qint32 
     return run("OverrideChildrenPremissions", {In(pParent_Id), In(pFeatures), In(pOp_Table)}).value(0).toBoolean();
 }
 
+bool TUserSecurityClient::SetUserPassword(qint32 pUser_Id, const QString& pOldPassword, const QString& pNewPassword)
+{
+    return run("SetUserPassword", {In(pUser_Id), In(pOldPassword), In(pNewPassword)}).value(0).toBoolean();
+}
+
 } // namespace prismara

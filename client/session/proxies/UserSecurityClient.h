@@ -21,6 +21,10 @@ public:
     void GetUserMainPerm(qint32 pUser_Id, qint32& pFeatures, qint32& pOp_Table);
     bool CopyUserPermitions(qint32 pSourceUser_ID, qint32 pDestUser_ID);
     bool OverrideChildrenPremissions(qint32 pParent_Id, qint32 pFeatures, qint32 pOp_Table);
+    // Both passwords in the wire text encoding of Login_User's. The old one
+    // may be empty for a caller with the right to edit permissions. False:
+    // ErrorMessage says why.
+    bool SetUserPassword(qint32 pUser_Id, const QString& pOldPassword, const QString& pNewPassword);
 };
 
 } // namespace prismara

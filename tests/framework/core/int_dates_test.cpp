@@ -78,11 +78,28 @@ TEST(IntDates, MonthLengthsAndSteps)
     for (const auto& c : lengths)
         EXPECT_EQ(DaysInYMDMonth(c.in), c.days) << c.in;
 
-    EXPECT_EQ(IncYMDMonths(20240131, 1), 20240229);
-    EXPECT_EQ(IncYMDMonths(20240331, -1), 20240229);
     EXPECT_EQ(IncYMDYears(20240229, 1), 20250228);
-    // A Hijri date moves by Gregorian months.
-    EXPECT_EQ(IncYMDMonths(14450901, 1), SwapCalendarYMD(20240410));
+}
+
+TEST(IntDates, MonthStepsStayInTheirCalendarAndClampTheDay)
+{
+    const struct { int in, n, out; } steps[] = {
+        {20240131, 1, 20240229},  {20240331, -1, 20240229}, {20240431, 1, 20240531}, // a day past the month's end
+        {20240431, 0, 20240430},  {20231231, 1, 20240131},  {20240115, -13, 20221215},
+        {20241531, 1, 0},         {18991130, 1, 0},          // no month / before the first date
+        {14450901, 1, 14451001},  {14450930, 1, 14451029},  {14451230, 1, 14460130}, // Hijri months
+        {14460130, -1, 14451230}, {14461230, 0, 14461229},  {14450115, -12, 14440115},
+        {14991201, 1, 0},         {13000101, -1, 0},        // beyond the Hijri years
+    };
+    for (const auto& c : steps)
+        EXPECT_EQ(IncYMDMonths(c.in, c.n), c.out) << c.in << " " << c.n;
+    EXPECT_EQ(IncYMDYears(14451230, 1), 14461229);
+
+    const struct { int in, out; } clamps[] = {
+        {20240231, 20240229}, {20230229, 20230228}, {20240415, 20240415}, {14461230, 14461229}, {14451230, 14451230},
+    };
+    for (const auto& c : clamps)
+        EXPECT_EQ(ClampYMDDay(c.in), c.out) << c.in;
 }
 
 TEST(IntDates, Times)

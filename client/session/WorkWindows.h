@@ -1,0 +1,25 @@
+#pragma once
+// Where the client's work windows live. The main window installs a host
+// that puts a window into its MDI area; forms in the session library open
+// their work windows through ShowWorkWindow without knowing the main window.
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace prismara {
+
+// Takes a new work window and shows it (the main window: as an MDI child).
+using WorkWindowHost = std::function<void(QWidget* window)>;
+void SetWorkWindowHost(WorkWindowHost host);
+
+// One window per kind: the open window of that kind is brought forward, or
+// make() builds one, which the host shows (a top-level window when no host
+// is installed). The window is deleted when it closes. Answers the window.
+QWidget* ShowWorkWindow(const QString& kind, const std::function<QWidget*()>& make);
+// The open window of that kind, or null.
+QWidget* FindWorkWindow(const QString& kind);
+// Closes a work window together with the MDI frame around it.
+void CloseWorkWindow(QWidget* window);
+
+} // namespace prismara

@@ -1,0 +1,120 @@
+#include "client/session/security/SelectUser.h"
+
+#include "client/session/DataModule.h"
+#include "client/session/RemoteData.h"
+#include "framework/controls/ShortCuts.h"
+#include "framework/controls/Tx11Buttons.h"
+#include "framework/controls/Tx11Label.h"
+#include "framework/controls/db/ClientDataSetSource.h"
+#include "framework/controls/db/Tx11DbTreeView.h"
+#include "framework/skin/Restyle.h"
+#include "framework/ui/Tx11Form.h"
+#include "platform/dataset/ClientDataSet.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace prismara {
+
+namespace {
+const QString kProvider = QStringLiteral("User_select");
+} // namespace
+
+TSelectUser::TSelectUser(QWidget* owner)
+    : QDialog(owner)
+{
+    setObjectName(QStringLiteral("SelectUser"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    ds_ = new dataset::ClientDataSet(this);
+    source_ = new ClientDataSetSource(ds_, this);
+
+    auto* caption = new Tx11Label(this);
+    caption->setObjectName(QStringLiteral("PFCaption"));
+    caption->setCaptions(QStringLiteral("اختيار مجموعة - مستخدم"), QStringLiteral("Select Group - User"));
+    caption->setAlignment(Qt::AlignHCenter);
+    caption->setFixedHeight(30);
+    QFont captionFont = caption->font();
+    captionFont.setBold(true);
+    captionFont.setPointSize(captionFont.pointSize() + 2);
+    caption->setFont_a(captionFont);
+    caption->setFont_e(captionFont);
+
+    tree_ = new Tx11dbTreeView(this);
+    tree_->setObjectName(QStringLiteral("Tree"));
+    tree_->setHeaderHidden(true);
+    tree_->setFields(QStringLiteral("User_ID"), QStringLiteral("Parent_id"), QStringLiteral("User_Name"),
+                     QStringLiteral("User_Name"));
+    tree_->setDataSource(source_);
+
+    btnOk_ = new Tx11BitBtn(this);
+    btnOk_->setObjectName(QStringLiteral("btnOk"));
+    btnOk_->setCaptions(QStringLiteral("موافق"), QStringLiteral("Ok"));
+    btnOk_->setHotKey(VirtualKeyOfQtKey(Qt::Key_Return));
+    btnCancel_ = new Tx11BitBtn(this);
+    btnCancel_->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel_->setCaptions(QStringLiteral("إلغاء"), QStringLiteral("Cancel"));
+    btnCancel_->setHotKey(VirtualKeyOfQtKey(Qt::Key_Escape));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk_);
+    buttons->addWidget(btnCancel_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 6, 8, 8);
+    layout->addWidget(caption);
+    layout->addWidget(tree_, 1);
+    layout->addLayout(buttons);
+
+    connect(btnOk_, &QPushButton::clicked, this, [this] {
+        if (tree_->currentItem())
+            accept();
+    });
+    connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(tree_, &QTreeWidget::itemDoubleClicked, btnOk_, &QPushButton::click);
+
+    fx_ = new Tx11Form(this);
+    fx_->SetCaption_a(QStringLiteral("اختيار مجموعة - مستخدم"));
+    fx_->SetCaption_e(QStringLiteral("Select Group - User"));
+    fx_->SetOptions(FoAutoCenter | FoSavePosition);
+    fx_->SetBeforeOpen([this](QWidget*, bool&) { ApplyFormStyle(this, false); });
+    fx_->Loaded();
+    fx_->SetLanguage(QApplication::layoutDirection());
+    resize(320, 380);
+
+    OpenRemoteDataSet(*ds_, kProvider, QStringLiteral("Select User_id, Parent_id, User_name From secUsers "
+                                                      "Where User_ID > 0"),
+                      true);
+    tree_->rebuild();
+}
+
+TSelectUser::~TSelectUser()
+{
+    try {
+        if (client::DM().Connected())
+            MethodAdminClient().CloseProvider(kProvider);
+    } catch (...) {
+    }
+}
+
+int TSelectUser::SelectedId() const
+{
+    return Tx11dbTreeView::idOf(tree_->currentItem());
+}
+
+QString TSelectUser::SelectedName() const
+{
+    return ds_->isActive() && !ds_->isEmpty() ? ds_->value(QStringLiteral("User_name")).toString() : QString();
+}
+
+bool SelectUser(int& UserId, QString& UserName)
+{
+    UserName.clear();
+    TSelectUser form(QApplication::activeWindow());
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    UserId = form.SelectedId();
+    UserName = form.SelectedName();
+    return true;
+}
+
+} // namespace prismara
