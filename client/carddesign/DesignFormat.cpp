@@ -42,70 +42,72 @@ void setFrame(TfrxView& view, const TObject_Data& e)
     }
 }
 
-void writePicture(TfrxBand& band, const TObject_Data& e, int number)
+std::unique_ptr<TfrxView> pictureView(const TObject_Data& e)
 {
-    auto& v = band.add<TfrxPictureView>();
-    v.Name = QStringLiteral("Picture%1").arg(number);
-    v.Description = e.Name;
-    v.Transparent = e.Transparent;
-    v.Stretched = e.Stretch;
-    v.Center = e.Center;
-    v.KeepAspectRatio = e.KeepAspectRatio;
-    v.HightQuality = true;
-    setBounds(v, e);
-    setFrame(v, e);
+    auto v = std::make_unique<TfrxPictureView>();
+    v->Description = e.Name;
+    v->Transparent = e.Transparent;
+    v->Stretched = e.Stretch;
+    v->Center = e.Center;
+    v->KeepAspectRatio = e.KeepAspectRatio;
+    v->HightQuality = true;
+    setBounds(*v, e);
+    setFrame(*v, e);
+    return v;
 }
 
-void writeQr(TfrxBand& band, const TObject_Data& e, const DesignPageChoices& choices)
+std::unique_ptr<TfrxView> qrView(const TObject_Data& e, const DesignPageChoices& choices)
 {
-    auto& v = band.add<TfrxQRcode>();
-    v.Restrictions = DontSize;
-    v.Description = e.Name;
-    v.Hint = choices.QrSeparator;
-    v.Text = QStringLiteral("Text");
-    setBounds(v, e);
+    auto v = std::make_unique<TfrxQRcode>();
+    v->Restrictions = DontSize;
+    v->Description = e.Name;
+    v->Hint = choices.QrSeparator;
+    v->Text = QStringLiteral("Text");
+    setBounds(*v, e);
+    return v;
 }
 
-void writeBarcode(TfrxBand& band, const TObject_Data& e, const DesignPageChoices& choices, bool front)
+std::unique_ptr<TfrxView> barcodeView(const TObject_Data& e, const DesignPageChoices& choices, bool front)
 {
-    auto& v = band.add<TfrxBarCodeView>();
-    v.Restrictions = DontSize;
-    v.Description = e.Name;
-    v.Rotation = e.Rotation;
-    v.Hint = choices.QrSeparator;
-    v.BarType = StoredBarcodeTypeName(e.BarcodeType);
-    v.DataSet = kDesignDataSetName;
-    v.Text = front ? e.Name : kBackBarcodeSampleText;
-    setBounds(v, e);
-    setFrame(v, e);
+    auto v = std::make_unique<TfrxBarCodeView>();
+    v->Restrictions = DontSize;
+    v->Description = e.Name;
+    v->Rotation = e.Rotation;
+    v->Hint = choices.QrSeparator;
+    v->BarType = StoredBarcodeTypeName(e.BarcodeType);
+    v->DataSet = kDesignDataSetName;
+    v->Text = front ? e.Name : kBackBarcodeSampleText;
+    setBounds(*v, e);
+    setFrame(*v, e);
+    return v;
 }
 
-void writeMemo(TfrxBand& band, const TObject_Data& e, int number)
+std::unique_ptr<TfrxView> memoView(const TObject_Data& e)
 {
-    auto& v = band.add<TfrxMemoView>();
-    v.Name = QStringLiteral("Memo%1").arg(number);
-    v.DataSet = kDesignDataSetName;
+    auto v = std::make_unique<TfrxMemoView>();
+    v->DataSet = kDesignDataSetName;
     if (!e.Name.isEmpty())
-        v.DataField = e.Name;
+        v->DataField = e.Name;
     else
-        v.Text = e.Caption;
-    v.Font.Name = e.FontName;
-    v.Font.Size = e.FontSize;
-    v.Font.Style = e.FontStyle;
-    v.Font.Color = e.FontColor;
-    v.Color = e.BackColor;
-    v.RTLReading = e.RTLReading;
-    v.WordWrap = e.WordWrap;
-    v.Wysiwyg = e.Wysiwyg;
-    v.Rotation = e.Rotation;
-    v.HAlign = e.Alignment == TextRight ? TextHAlign::Right
-        : e.Alignment == TextCenter   ? TextHAlign::Center
-                                      : TextHAlign::Left;
-    v.HideZeros = e.HideZero;
-    v.AutoWidth = e.AutoWidth;
-    v.StretchMode = e.StretchText ? MemoStretch::ActualHeight : MemoStretch::None;
-    setBounds(v, e);
-    setFrame(v, e);
+        v->Text = e.Caption;
+    v->Font.Name = e.FontName;
+    v->Font.Size = e.FontSize;
+    v->Font.Style = e.FontStyle;
+    v->Font.Color = e.FontColor;
+    v->Color = e.BackColor;
+    v->RTLReading = e.RTLReading;
+    v->WordWrap = e.WordWrap;
+    v->Wysiwyg = e.Wysiwyg;
+    v->Rotation = e.Rotation;
+    v->HAlign = e.Alignment == TextRight ? TextHAlign::Right
+        : e.Alignment == TextCenter    ? TextHAlign::Center
+                                       : TextHAlign::Left;
+    v->HideZeros = e.HideZero;
+    v->AutoWidth = e.AutoWidth;
+    v->StretchMode = e.StretchText ? MemoStretch::ActualHeight : MemoStretch::None;
+    setBounds(*v, e);
+    setFrame(*v, e);
+    return v;
 }
 
 bool isKind(const TObject_Data& e, const QString& kind) { return SameKind(e.Kind, kind); }
@@ -130,21 +132,23 @@ void writeSide(TfrxReport& report, const CardSide& side, int pageNumber, int pap
     band.Top = pageNumber == 1 ? 10 : 0;
 
     const bool front = pageNumber == 1;
+    const auto add = [&](std::unique_ptr<TfrxView> view) {
+        if (viewCast<TfrxPictureView>(view.get()))
+            view->Name = QStringLiteral("Picture%1").arg(++pictureNumber);
+        else if (viewCast<TfrxMemoView>(view.get()))
+            view->Name = QStringLiteral("Memo%1").arg(++memoNumber);
+        band.Views.push_back(std::move(view));
+    };
     for (const TObject_Data& e : side.Elements)
         if (isKind(e, ElementKindText::Background))
-            writePicture(band, e, ++pictureNumber);
-    for (const TObject_Data& e : side.Elements) {
-        if (isKind(e, ElementKindText::QRBarcode))
-            writeQr(band, e, choices);
-        else if (isKind(e, ElementKindText::Barcode))
-            writeBarcode(band, e, choices, front);
-        else if (isKind(e, ElementKindText::Footer) || isKind(e, ElementKindText::Logo)
-                 || isKind(e, ElementKindText::Image))
-            writePicture(band, e, ++pictureNumber);
-    }
+            add(ViewFromElement(e, choices, front));
+    for (const TObject_Data& e : side.Elements)
+        if (!isKind(e, ElementKindText::Background) && !isKind(e, ElementKindText::Text))
+            if (auto view = ViewFromElement(e, choices, front))
+                add(std::move(view));
     for (const TObject_Data& e : side.Elements)
         if (isKind(e, ElementKindText::Text))
-            writeMemo(band, e, ++memoNumber);
+            add(ViewFromElement(e, choices, front));
 }
 
 DuplexMode duplexOf(int code)
@@ -231,6 +235,20 @@ void readPageColor(const TfrxReportPage& page, CardSide& side)
 }
 
 } // namespace
+
+std::unique_ptr<TfrxView> ViewFromElement(const TObject_Data& e, const DesignPageChoices& choices, bool front)
+{
+    if (isKind(e, ElementKindText::Text))
+        return memoView(e);
+    if (isKind(e, ElementKindText::QRBarcode))
+        return qrView(e, choices);
+    if (isKind(e, ElementKindText::Barcode))
+        return barcodeView(e, choices, front);
+    if (isKind(e, ElementKindText::Background) || isKind(e, ElementKindText::Footer) || isKind(e, ElementKindText::Logo)
+        || isKind(e, ElementKindText::Image))
+        return pictureView(e);
+    return nullptr;
+}
 
 TfrxReport BuildDesignReport(const CardDesign& design, const DesignPageChoices& choices)
 {

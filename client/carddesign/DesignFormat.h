@@ -7,6 +7,7 @@
 #include "platform/report/ReportModel.h"
 
 #include <functional>
+#include <memory>
 
 namespace prismara {
 
@@ -18,6 +19,11 @@ inline const QString kBackBarcodeSampleText = QStringLiteral("12345678");
 // Builds the report of a design. Deterministic: the same design gives the
 // same report, so an unchanged design saves to the same bytes.
 report::TfrxReport BuildDesignReport(const CardDesign& design, const DesignPageChoices& choices);
+
+// The report view an element is stored and printed as (unnamed); nothing
+// for an unknown kind. front: a barcode on the back stores sample digits.
+std::unique_ptr<report::TfrxView> ViewFromElement(const TObject_Data& record, const DesignPageChoices& choices,
+                                                  bool front);
 
 // One report view into an element record.
 void ElementFromView(const report::TfrxView& view, TObject_Data& record);

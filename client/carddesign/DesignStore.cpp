@@ -209,6 +209,8 @@ bool SaveDesignToReport(dataset::ClientDataSet& rows, const QString& providerNam
         const QVariant name = rows.value(QStringLiteral("Report_Name"));
         if (name.isNull() || !name.isValid())
             rows.setValue(QStringLiteral("Report_Name"), DefaultDesignName(tableName, intOf(rows, "Rep_ID")));
+        else if (name.toString().size() > kMaxDesignNameLength)   // the column refuses longer names
+            rows.setValue(QStringLiteral("Report_Name"), FitDesignName(name.toString()));
         rows.setValue(QStringLiteral("Report"), bytes);
         rows.setValue(QStringLiteral("Report_CRC"), crc);
 

@@ -4,6 +4,7 @@
 
 #include "client/carddesign/CardPrintFill.h"
 #include "client/carddesign/DesignFormat.h"
+#include "client/carddesign/ElementPainter.h"
 #include "client/session/reports/ClientDataSetReportSource.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/report/ReportFile.h"
@@ -11,6 +12,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -187,6 +189,44 @@ TEST_F(CardRender, PicturesFromReferencesAssetsAndBlobs)
     const PreparedReport again = prepare(report, sources);
     EXPECT_TRUE(viewCast<TfrxPictureView>(again.Pages[0].Objects[0].get())->picture().isNull());
     EXPECT_TRUE(fetched.isEmpty());
+}
+
+TEST_F(CardRender, OneElementDrawsAsPrintedWithOrWithoutARecord)
+{
+    const CardDesign design = EightKindDesign(dir_.path());
+    const auto elementOf = [&](const QString& kind) {
+        for (const auto& e : design.Front.Elements)
+            if (SameKind(e.Kind, kind))
+                return e;
+        return TObject_Data{};
+    };
+    const auto draw = [&](const TObject_Data& e, const PrintContext* record) {
+        QImage image(324 * 3, 205 * 3, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(3, 3);
+        PaintCardElement(painter, e, {}, record);
+        return image;
+    };
+    records_.last();
+    PrintContext record;
+    record.DataSet = &source_;
+    record.Record = 0;
+
+    const QString png = dir_.filePath(QStringLiteral("element.png"));
+    ASSERT_TRUE(draw(elementOf(ElementKindText::QRBarcode), &record).save(png));
+    EXPECT_EQ(run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), png}).trimmed(),
+              QStringLiteral("Ali;Hassan;100234"));
+    // In the designer (no record) a code element draws no code at all.
+    ASSERT_TRUE(draw(elementOf(ElementKindText::QRBarcode), nullptr).save(png));
+    EXPECT_EQ(run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), png}).trimmed(), QString());
+
+    // A data picture draws the record's picture, or its placeholder without one.
+    const TObject_Data photo = elementOf(ElementKindText::Image);
+    EXPECT_EQ(draw(photo, &record).pixelColor((240 + 35) * 3, (40 + 45) * 3), QColor(Qt::darkGreen));
+    const QColor placeholder = draw(photo, nullptr).pixelColor((240 + 10) * 3, (40 + 45) * 3);
+    EXPECT_NE(placeholder, QColor(Qt::darkGreen));
+    EXPECT_NE(placeholder, QColor(Qt::white));
 }
 
 TEST_F(CardRender, AdapterReadsAllRowsOrTheCurrentOne)

@@ -171,6 +171,22 @@ TEST_P(DesignStore, RefusalsAndEmptyRows)
     EXPECT_TRUE(rows.value(QStringLiteral("Report")).isNull());
 }
 
+TEST_P(DesignStore, LongNamesAreCutToTheColumn)
+{
+    dataset::ClientDataSet rows;
+    openRows(rows);
+    const QString longName = QStringLiteral("CopyOf ") + QString(60, u'n');
+    appendRow(rows, longName);
+    CardDesign design;
+    design.Front.Size = QSize(324, 205);
+    design.Back.Size = QSize(324, 205);
+    ASSERT_TRUE(SaveDesignToReport(rows, kDesignRowsProvider, QStringLiteral("Staff"), design, false))
+        << boxes_.join(u'\n').toStdString();
+    dataset::ClientDataSet stored;
+    openRows(stored);
+    EXPECT_EQ(stored.value(QStringLiteral("Report_Name")).toString(), longName.left(50));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DesignStore, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),
                          [](const auto& info) { return info.param == TestEngine::Sqlite ? "Sqlite" : "Postgres"; });
 
