@@ -6,6 +6,7 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/report/ReportDataset.h"
 
+#include <QFile>
 #include <QIODevice>
 
 namespace prismara {
@@ -73,8 +74,12 @@ void LaodRepImages(TfrxView& view, const PrintContext& context, const CardFillSo
         log(sources, QStringLiteral("LaodRepImages:") + QStringLiteral("no column \"%1\"").arg(column));
         return;
     }
-    if (!isReferenceColumn(data->fieldSize(column))) {
-        setPicture(*picture, data->isBlobField(column) ? context.value(column).toByteArray() : QByteArray());
+    const bool blob = data->isBlobField(column);
+    // A text column whose size the engine does not report (SQLite) can only
+    // hold a reference: picture bytes never sit in a text column.
+    const int size = data->fieldSize(column);
+    if (blob || (size != 0 && !isReferenceColumn(size))) {
+        setPicture(*picture, blob ? context.value(column).toByteArray() : QByteArray());
         return;
     }
     const QString reference = context.fieldText(column);
@@ -128,6 +133,10 @@ StoredFileFetcher ServerStoredFileFetcher(const QString& tableName)
             if (!stream->isOpen())
                 stream->open(QIODevice::ReadOnly);
             bytes = stream->readAll();
+            // A received stream waits in a temporary file: it goes once read.
+            stream->close();
+            if (auto* file = qobject_cast<QFile*>(stream.get()))
+                file->remove();
             try {
                 MethodAdminClient().FreeFileList(index);
             } catch (const std::exception& e) {

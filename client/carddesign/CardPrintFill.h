@@ -31,7 +31,8 @@ using StoredFileFetcher =
 // with the record's AutoNo and the logged-in user, then FreeFileList.
 StoredFileFetcher ServerStoredFileFetcher(const QString& tableName);
 
-// Text columns of these sizes hold the reference of a stored file, not a picture.
+// Text columns of these sizes (or of a size the engine does not report)
+// hold the reference of a stored file, not a picture.
 inline constexpr int kStoredFileReferenceSizes[] = {2048, 254};
 
 struct CardFillSources {

@@ -3,7 +3,11 @@
 #include "DesignSamples.h"
 #include "tests/client/session/MethodServerFixture.h"
 
+#include "client/carddesign/CardPrintFill.h"
 #include "client/carddesign/DesignStore.h"
+#include "client/session/reports/ClientDataSetReportSource.h"
+#include "platform/report/ReportFile.h"
+#include "platform/rpc/Value.h"
 #include "client/session/ClientFiles.h"
 #include "client/session/DataModule.h"
 #include "client/session/RemoteData.h"
@@ -16,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QBuffer>
 #include <QImage>
 
 namespace prismara::testing {
@@ -185,6 +190,55 @@ TEST_P(DesignStore, LongNamesAreCutToTheColumn)
     dataset::ClientDataSet stored;
     openRows(stored);
     EXPECT_EQ(stored.value(QStringLiteral("Report_Name")).toString(), longName.left(50));
+}
+
+TEST_P(DesignStore, PrintedCardFetchesStoredPicturesFromTheServer)
+{
+    loginWithAllRights(1);
+    CurrentUser.User_id = 1;
+    sql(QStringLiteral("Create Table Members (AutoNo Integer, Name varchar(50), Photo_1 varchar(2048))"));
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::magenta);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    const QString stored =
+        admin_->DocCheckIn(7, 1, QStringLiteral("Members"), QStringLiteral("Photo_1"), rpc::BytesStream(png), nullptr, QString());
+    ASSERT_EQ(stored.size(), 32);
+    sql(QStringLiteral("Insert Into Members (AutoNo, Name, Photo_1) Values (7, 'Ali', '%1')").arg(stored));
+
+    dataset::ClientDataSet members;
+    OpenRemoteDataSet(members, QStringLiteral("GeneralTable"), QStringLiteral("select * from Members"), true);
+    ASSERT_TRUE(members.isActive()) << boxes_.join(u'\n').toStdString();
+    ClientDataSetReportSource record(members, ClientDataSetReportSource::Rows::CurrentRecord);
+    // PostgreSQL reports the column's size; SQLite reports none, which reads as a reference too.
+    EXPECT_EQ(record.fieldSize(QStringLiteral("Photo_1")), isPostgres() ? 2048 : 0);
+
+    CardDesign design;
+    design.Front.Size = QSize(200, 120);
+    TObject_Data photo;
+    InitElement(photo, true);
+    photo.Kind = ElementKindText::Image;
+    photo.Name = QStringLiteral("Photo_1");
+    photo.Width = photo.Height = 40;
+    design.Front.Elements.push_back(photo);
+    report::TfrxReport loaded;
+    ASSERT_TRUE(report::loadReport(report::saveReport(BuildDesignReport(design, {})), loaded));
+
+    QStringList log;
+    CardFillSources sources;
+    sources.FetchStoredFile = ServerStoredFileFetcher(QStringLiteral("Members"));
+    sources.Log = [&](const QString& line) { log << line; };
+    report::PrepareOptions options;
+    options.bind(QStringLiteral("dbTable"), &record);
+    options.OnBeforePrint = CardBeforePrintHook(sources);
+    const report::PreparedReport prepared = report::prepareReport(loaded, options);
+    ASSERT_EQ(prepared.Pages.size(), 1u);
+    ASSERT_EQ(prepared.Pages[0].Objects.size(), 1u);
+    const auto* view = report::viewCast<report::TfrxPictureView>(prepared.Pages[0].Objects[0].get());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->picture().pixelColor(3, 3), QColor(Qt::magenta)) << log.join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DesignStore, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),
