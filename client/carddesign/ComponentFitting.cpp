@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -134,9 +135,14 @@ void TFormComponent_Fitting::LoadLayout()
         if (std::find(m_nodes.begin(), m_nodes.end(), control) != m_nodes.end())
             continue;
         QRect r = readRect(ini, sectionOf(control), control->geometry());
-        const int top = r.top() < 0 ? std::abs(2 * h - r.top()) : r.top();
-        const int left = r.left() < 0 ? std::abs(2 * w - r.left()) : r.left();
-        control->setGeometry(left, top, std::max(0, r.width()), std::max(0, r.height()));
+        const int width = std::max(0, r.width());
+        const int height = std::max(0, r.height());
+        int top = r.top() < 0 ? std::abs(2 * h - r.top()) : r.top();
+        int left = r.left() < 0 ? std::abs(2 * w - r.left()) : r.left();
+        // A stored place outside the container would lose the control from sight.
+        top = std::clamp(top, 0, std::max(0, h - height));
+        left = std::clamp(left, 0, std::max(0, w - width));
+        control->setGeometry(left, top, width, height);
     }
 }
 

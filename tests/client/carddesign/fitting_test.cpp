@@ -131,15 +131,22 @@ TEST_F(Fitting, LayoutFilesSaveAndLoad)
     EXPECT_EQ(ini.keyNames(QStringLiteral("Label1")),
               (QStringList{QStringLiteral("Top"), QStringLiteral("Left"), QStringLiteral("Width"), QStringLiteral("Height")}));
 
-    // A negative top is reflected about twice the container's height.
+    // A negative top is reflected about twice the container's height
+    // (-10 in 200 gives 410), then kept inside the container.
     ini.writeInteger(QStringLiteral("Label1"), QStringLiteral("Top"), -10);
     ini.eraseSection(QStringLiteral("Combo1"));   // a missing section leaves the control alone
     label_->setGeometry(0, 0, 10, 10);
     combo_->move(7, 8);
     TFormComponent_Fitting fitting(&dialog_);
     fitting.StartFitting(QStringLiteral("Staff_form"), container_, true);
-    EXPECT_EQ(label_->geometry(), QRect(50, 410, 70, 25));
+    EXPECT_EQ(label_->geometry(), QRect(50, 200 - 25, 70, 25));
     EXPECT_EQ(combo_->pos(), QPoint(7, 8));
+
+    // A place far outside and a negative size are brought back.
+    ini.writeInteger(QStringLiteral("Label1"), QStringLiteral("Left"), 5000);
+    ini.writeInteger(QStringLiteral("Label1"), QStringLiteral("Width"), -40);
+    fitting.LoadLayout();
+    EXPECT_EQ(label_->geometry(), QRect(300, 175, 0, 25));
 }
 
 TEST_F(Fitting, LayoutNamesAreCheckedAndCloseSavesWhenAsked)
