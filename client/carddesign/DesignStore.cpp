@@ -59,7 +59,13 @@ bool probeTable(const QString& tableName)
     dataset::ClientDataSet probe;
     OpenRemoteDataSet(probe, kDesignProbeProvider,
                       QStringLiteral("select * from %1 where 1=2").arg(BracketedTableName(tableName)), true);
-    return probe.isActive();
+    const bool opened = probe.isActive();
+    try {
+        MethodAdminClient().CloseProvider(kDesignProbeProvider);
+    } catch (const std::exception& e) {
+        WriteLogLine(QStringLiteral("CloseProvider:") + QString::fromUtf8(e.what()));
+    }
+    return opened;
 }
 
 void requireDesignRightAndTable(const QString& tableName)
