@@ -10,6 +10,16 @@ bool ReportDataset::hasField(const QString& field) const
     return fieldNames().contains(field, Qt::CaseInsensitive);
 }
 
+int ReportDataset::fieldSize(const QString&) const
+{
+    return 0;
+}
+
+bool ReportDataset::isBlobField(const QString& field) const
+{
+    return recordCount() > 0 && value(0, field).typeId() == QMetaType::QByteArray;
+}
+
 QString fieldText(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())

@@ -18,6 +18,10 @@ public:
     virtual QVariant value(int record, const QString& field) const = 0;
 
     bool hasField(const QString& field) const;
+    // What a dataset knows of a field's declaration: its size (characters of
+    // a text field; 0 when unknown) and whether it holds blob bytes.
+    virtual int fieldSize(const QString& field) const;
+    virtual bool isBlobField(const QString& field) const;
 };
 
 // The text form of a field value as a report prints it.
