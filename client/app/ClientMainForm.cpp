@@ -15,6 +15,7 @@
 #include "framework/core/IniSettings.h"
 #include "framework/core/Language.h"
 #include "framework/core/TempFolder.h"
+#include "framework/skin/Restyle.h"
 #include "framework/ui/AppAbout.h"
 #include "framework/ui/GuardedSlot.h"
 #include "framework/ui/Messages.h"
@@ -91,7 +92,10 @@ TClientMainForm::TClientMainForm(QWidget* parent)
     fx_->BiStrings().Add(6, QStringLiteral("إصدار الخادم وإصدار البرنامج غير متطابقين."),
                          QStringLiteral("The Server version and client version are not the same."));
     fx_->SetOptions(FoSavePosition | FoSaveSize);
-    fx_->SetBeforeOpen([this](QWidget*, bool&) { firstShow(); });
+    fx_->SetBeforeOpen([this](QWidget*, bool&) {
+        ApplyFormStyle(this, false);
+        firstShow();
+    });
     fx_->Loaded();
     fx_->SetLanguage(arabic ? Qt::RightToLeft : Qt::LeftToRight);
     fx_->BiMenuItems().ApplyCaptions(fx_->Language());

@@ -1,6 +1,7 @@
 #include "client/app/StartUp.h"
 
 #include "client/session/DataModule.h"
+#include "client/session/GeneralSettings.h"
 #include "client/session/ProductInfo.h"
 #include "client/session/SecLogin.h"
 #include "client/session/SetupConnection.h"
@@ -83,6 +84,7 @@ bool RunStartUpSequence(QWidget* owner)
         EndProgram();
         return false;
     }
+    FormatSettings.LongTimeFormat = QString::fromLatin1(kStartUpLongTimeFormat);
     return true;
 }
 

@@ -7,6 +7,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace prismara {
 
 TSetupDataRec_ GeneralSetup;
@@ -210,6 +212,7 @@ void ApplyDateFormat()
     FormatSettings.DateSeparator = sep.isEmpty() ? QLatin1Char('-') : sep.at(0);
     FormatSettings.ShortDateFormat = GeneralSetup.DateFormat;
     FormatSettings.ShortTimeFormat = QStringLiteral("HH:mm");
+    FormatSettings.LongDateFormat = QStringLiteral("hh:mm tt");
 }
 
 namespace {
@@ -236,6 +239,44 @@ QString QtDateFormat(const QString& stored, QChar separator)
     return out;
 }
 
+// A time format in the stored notation ("hh:nn:ss", "hh:mm tt") as a Qt
+// format: "n" and an "m" after an hour are minutes, "tt"/"ampm" the AM/PM
+// mark, and hours count 0-23 unless the format has that mark.
+QString QtTimeFormat(const QString& stored)
+{
+    const QString lower = stored.toLower();
+    const bool twelveHours = lower.contains(QLatin1String("tt")) || lower.contains(QLatin1String("ampm"))
+        || lower.contains(QLatin1String("am/pm"));
+    QString out;
+    for (qsizetype i = 0; i < stored.size();) {
+        const QChar c = stored.at(i).toLower();
+        qsizetype run = 1;
+        while (i + run < stored.size() && stored.at(i + run).toLower() == c)
+            ++run;
+        const int n = int(std::min<qsizetype>(run, 2));
+        if (c == QLatin1Char('h'))
+            out += QString(n, twelveHours ? QLatin1Char('h') : QLatin1Char('H'));
+        else if (c == QLatin1Char('n') || c == QLatin1Char('m'))
+            out += QString(n, QLatin1Char('m'));
+        else if (c == QLatin1Char('s'))
+            out += QString(n, QLatin1Char('s'));
+        else if (c == QLatin1Char('t'))
+            out += QLatin1String("AP");
+        else if (lower.mid(i, 5) == QLatin1String("am/pm")) {
+            out += QLatin1String("AP");
+            run = 5;
+        } else if (lower.mid(i, 4) == QLatin1String("ampm")) {
+            out += QLatin1String("AP");
+            run = 4;
+        } else if (c.isLetter())
+            out += QLatin1Char('\'') + stored.mid(i, run) + QLatin1Char('\'');
+        else
+            out += stored.mid(i, run);
+        i += run;
+    }
+    return out;
+}
+
 } // namespace
 
 QString FormatDateText(const QDate& date)
@@ -246,7 +287,8 @@ QString FormatDateText(const QDate& date)
 
 QString FormatTimeText(const QTime& time, bool longFormat)
 {
-    return QLocale::c().toString(time, longFormat ? QStringLiteral("hh:mm:ss") : QStringLiteral("HH:mm"));
+    return QLocale::c().toString(
+        time, QtTimeFormat(longFormat ? FormatSettings.LongTimeFormat : FormatSettings.ShortTimeFormat));
 }
 
 QString SettingDoubleText(double value)

@@ -73,13 +73,19 @@ struct TFormatSettings {
     QString ShortDateFormat = QStringLiteral("dd/mm/yyyy");
     QString ShortTimeFormat = QStringLiteral("HH:mm");
     QString LongTimeFormat = QStringLiteral("hh:nn:ss");
+    QString LongDateFormat = QStringLiteral("dd/mm/yyyy");
 };
 extern TFormatSettings FormatSettings;
 
-// Applies DateFormat and DateSeparator of GeneralSetup to FormatSettings.
+// Applies DateFormat and DateSeparator of GeneralSetup to FormatSettings,
+// with the short time format "HH:mm" and the long date format "hh:mm tt".
 void ApplyDateFormat();
+// The long time format the program runs with after the login.
+inline constexpr const char kStartUpLongTimeFormat[] = "hh:nn:ss";
 // A date in the program's short date format, always with ASCII digits.
 QString FormatDateText(const QDate& date);
+// A time in the program's short or long time format ("hh:nn:ss" notation:
+// "nn" minutes, "tt" the AM/PM mark, hours 0-23 without one), ASCII digits.
 QString FormatTimeText(const QTime& time, bool longFormat = false);
 
 // Setting values as stored: numbers with '.', Booleans "True"/"False".

@@ -10,6 +10,7 @@
 #include "framework/controls/Tx11Edit.h"
 #include "framework/controls/Tx11Label.h"
 #include "framework/core/IniSettings.h"
+#include "framework/skin/Restyle.h"
 #include "framework/ui/GuardedSlot.h"
 #include "framework/ui/Messages.h"
 #include "framework/ui/Tx11Form.h"
@@ -110,6 +111,8 @@ TSecLogin::TSecLogin(QWidget* owner)
     fx_->BiStrings().Add(1, QStringLiteral("اسم المستخدم أو كلمة المرور غير صحيحة."),
                          QStringLiteral("Incorrect user name or password."));
     fx_->SetBeforeOpen([this](QWidget*, bool&) {
+        // The login box alone shows the skin's own buttons.
+        ApplyFormStyle(this, true);
         if (!xUserName_->text().isEmpty())
             xPassword_->setFocus();
     });

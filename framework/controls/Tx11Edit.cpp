@@ -24,6 +24,13 @@ bool IsValidInt32Text(const QString& text)
     return ok && v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max();
 }
 
+bool IsValidInt64Text(const QString& text)
+{
+    bool ok = false;
+    WithAsciiDigits(text.trimmed()).toLongLong(&ok);
+    return ok;
+}
+
 bool IsValidFloatText(const QString& text)
 {
     bool ok = false;
@@ -100,7 +107,7 @@ bool Tx11Edit::hasValidNumber() const
     if (text().trimmed().isEmpty())
         return true;
     switch (m_dataEntry) {
-    case DeInteger: return IsValidInt32Text(text());
+    case DeInteger: return m_wideIntegers ? IsValidInt64Text(text()) : IsValidInt32Text(text());
     case DeFloat: return IsValidFloatText(text());
     default: return true;
     }

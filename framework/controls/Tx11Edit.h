@@ -53,11 +53,15 @@ protected:
     // would replace is removed).
     virtual bool acceptsChar(QChar c) const;
     void applyColor();
+    // Whole numbers are checked as 64-bit integers instead of 32-bit ones
+    // (the data-aware edit, whose fields may be 64-bit).
+    void setWideIntegers(bool on) { m_wideIntegers = on; }
 
 private:
     QString textWithoutSelection() const;
 
     TxDataEntry m_dataEntry = DeAnything;
+    bool m_wideIntegers = false;
     int m_fixedSize = 1;
     QColor m_colorEnabled;
     QColor m_colorDisabled;
@@ -66,6 +70,7 @@ private:
 // Number checks shared with the data-aware edits: the whole text must be a
 // 32-bit integer / a decimal number with "." as the separator.
 bool IsValidInt32Text(const QString& text);
+bool IsValidInt64Text(const QString& text);
 bool IsValidFloatText(const QString& text);
 
 // Exit handling of a control whose focus leaves by the user's doing (Tab,

@@ -1,5 +1,7 @@
 #include "framework/controls/Tx11EditButton.h"
 
+#include "framework/controls/InnerPart.h"
+
 #include "framework/controls/Tx11Buttons.h"
 
 #include <QEvent>
@@ -13,6 +15,7 @@ constexpr int kPickerWidth = 18;
 Tx11PickerButton::Tx11PickerButton(QLineEdit* edit) : QObject(edit), m_edit(edit)
 {
     m_button = new Tx11BitBtn(edit);
+    MarkInnerPart(m_button);
     m_button->setCaptions(QStringLiteral("..."), QStringLiteral("..."));
     m_button->setText(QStringLiteral("..."));
     QFont bold = edit->font();

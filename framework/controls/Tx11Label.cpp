@@ -3,6 +3,8 @@
 #include "framework/controls/FontMap.h"
 
 #include <QEvent>
+#include <QKeySequence>
+#include <QShortcutEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -35,8 +37,39 @@ void Tx11CustomLabel::setText(const QString& text)
     if (m_text == text)
         return;
     m_text = text;
+    grabAccelerator();
     adjustToText();
     update();
+}
+
+void Tx11CustomLabel::setShowAccelChar(bool on)
+{
+    m_showAccel = on;
+    grabAccelerator();
+    update();
+}
+
+void Tx11CustomLabel::grabAccelerator()
+{
+    if (m_accelerator)
+        releaseShortcut(m_accelerator);
+    m_accelerator = 0;
+    const QKeySequence key = QKeySequence::mnemonic(m_text);
+    if (m_showAccel && !key.isEmpty())
+        m_accelerator = grabShortcut(key);
+}
+
+bool Tx11CustomLabel::event(QEvent* event)
+{
+    if (event->type() == QEvent::Shortcut
+        && static_cast<QShortcutEvent*>(event)->shortcutId() == m_accelerator) {
+        QWidget* target = m_focusControl;
+        if (target && isEnabled() && m_showAccel && target->isEnabled() && target->isVisible()
+            && target->focusPolicy() != Qt::NoFocus)
+            target->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void Tx11CustomLabel::setWordWrap(bool on)

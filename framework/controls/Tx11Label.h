@@ -2,6 +2,7 @@
 #include "framework/controls/Bilingual.h"
 #include "framework/controls/TextStyles.h"
 
+#include <QPointer>
 #include <QWidget>
 
 namespace prismara {
@@ -26,6 +27,8 @@ class Tx11CustomLabel : public QWidget {
     Q_PROPERTY(bool _Rectangle READ Rectangle WRITE setRectangle)
     Q_PROPERTY(QColor _RectColor READ RectColor WRITE setRectColor)
     Q_PROPERTY(bool _Movable READ Movable WRITE setMovable)
+    Q_PROPERTY(bool Transparent READ transparent WRITE setTransparent)
+    Q_PROPERTY(QWidget* FocusControl READ focusControl WRITE setFocusControl)
 public:
     explicit Tx11CustomLabel(QWidget* parent = nullptr);
     PRISMARA_BILINGUAL_MEMBERS(*m_bi)
@@ -67,7 +70,11 @@ public:
     bool transparent() const { return m_transparent; }
     void setTransparent(bool on) { m_transparent = on; update(); }
     bool showAccelChar() const { return m_showAccel; }
-    void setShowAccelChar(bool on) { m_showAccel = on; update(); }
+    void setShowAccelChar(bool on);
+    // The control the caption's accelerator (Alt + the underlined letter)
+    // focuses; cleared when that control is destroyed.
+    QWidget* focusControl() const { return m_focusControl; }
+    void setFocusControl(QWidget* control) { m_focusControl = control; }
     bool autoSize() const { return m_autoSize; }
     void setAutoSize(bool on);
 
@@ -82,9 +89,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void adjustToText();
+    void grabAccelerator();
+    int m_accelerator = 0;
+    QPointer<QWidget> m_focusControl;
     Tx11Bilingual* m_bi;
     QString m_text;
     QColor m_color;

@@ -14,6 +14,12 @@ Tx11TabSheet::Tx11TabSheet(QWidget* parent) : QWidget(parent)
     m_bi = new Tx11Bilingual(this, access);
 }
 
+Tx11TabSheet::~Tx11TabSheet()
+{
+    if (m_pageControl)
+        m_pageControl->removeSheet(this);
+}
+
 void Tx11TabSheet::setCaption(const QString& caption)
 {
     if (m_caption == caption)

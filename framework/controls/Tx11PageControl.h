@@ -21,6 +21,8 @@ class Tx11TabSheet : public QWidget {
     Q_PROPERTY(bool TabVisible READ TabVisible WRITE setTabVisible)
 public:
     explicit Tx11TabSheet(QWidget* parent = nullptr);
+    // A deleted sheet leaves its page control.
+    ~Tx11TabSheet() override;
     PRISMARA_BILINGUAL_MEMBERS(*m_bi)
 
     QString Caption() const { return m_caption; }

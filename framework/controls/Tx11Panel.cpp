@@ -1,5 +1,7 @@
 #include "framework/controls/Tx11Panel.h"
 
+#include "framework/controls/InnerPart.h"
+
 #include "framework/controls/FontMap.h"
 
 #include <QMouseEvent>
@@ -14,6 +16,7 @@ Tx11CustomPanel::Tx11CustomPanel(QWidget* parent)
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);
     m_caption = new Tx11Label(this);
+    MarkInnerPart(m_caption);
     m_caption->setAlignment(Qt::AlignHCenter);
     m_caption->setTransparent(true);
     m_caption->setColor(WinColor(0xC0C0C0));
@@ -88,6 +91,20 @@ void Tx11CustomPanel::mousePressEvent(QMouseEvent* event)
         return;
     }
     QFrame::mousePressEvent(event);
+}
+
+void Tx11CustomPanel::setVerticalAlignment(Qt::Alignment alignment)
+{
+    m_verticalAlignment = alignment & Qt::AlignVertical_Mask;
+    if (m_verticalAlignment == Qt::AlignTop)
+        m_caption->setTextLayout(tlTop);
+    else if (m_verticalAlignment == Qt::AlignBottom)
+        m_caption->setTextLayout(tlBottom);
+    else {
+        m_verticalAlignment = Qt::AlignVCenter;
+        m_caption->setTextLayout(tlCenter);
+    }
+    update();
 }
 
 } // namespace prismara

@@ -22,6 +22,7 @@ class Tx11CustomPanel : public QFrame {
     Q_PROPERTY(int _Direction READ Direction WRITE setDirection)
     Q_PROPERTY(bool _Movable READ Movable WRITE setMovable)
     Q_PROPERTY(bool ShowCaption READ ShowCaption WRITE setShowCaption)
+    Q_PROPERTY(Qt::Alignment VerticalAlignment READ VerticalAlignment WRITE setVerticalAlignment)
 public:
     explicit Tx11CustomPanel(QWidget* parent = nullptr);
     PRISMARA_BILINGUAL_MEMBERS(m_caption->bilingual())
@@ -45,6 +46,10 @@ public:
     bool ShowCaption() const { return !m_caption->isHidden(); }
     void setShowCaption(bool on) { m_caption->setVisible(on); update(); }
 
+    // Where the caption sits: Qt::AlignTop, AlignBottom or AlignVCenter.
+    Qt::Alignment VerticalAlignment() const { return m_verticalAlignment; }
+    void setVerticalAlignment(Qt::Alignment alignment);
+
     bool Movable() const { return m_movable; }
     void setMovable(bool on);
 
@@ -66,6 +71,7 @@ private:
     Tx11Label* m_caption;
     QColor m_color;
     bool m_movable = false;
+    Qt::Alignment m_verticalAlignment = Qt::AlignVCenter;
     bool m_gradFill = false;
     QColor m_colorFrom;
     QColor m_colorTo;

@@ -6,6 +6,7 @@
 
 #include "framework/controls/FontMap.h"
 #include "framework/controls/Tx11PageControl.h"
+#include "framework/skin/Restyle.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -32,6 +33,8 @@ int main(int argc, char** argv)
     prismara::GalleryWindow window;
     window.setLayoutDirection(QApplication::layoutDirection());
     window.pages()->setActivePageIndex(parser.value(page).toInt());
+    // As a work window does just before it opens: the current theme.
+    prismara::ApplyFormStyle(&window, false);
     window.show();
 
     if (parser.isSet(shot)) {

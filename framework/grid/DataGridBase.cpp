@@ -20,6 +20,7 @@ DataGridBase::DataGridBase(QWidget* parent)
       m_delegate(new GridCellDelegate(*this)), m_titleFont(font())
 {
     setHorizontalHeader(m_header);
+    setVerticalHeader(new IndicatorHeader(*this));
     setModel(m_map);
     setItemDelegate(m_delegate);
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -163,10 +164,17 @@ int DataGridBase::titleHeight() const
     return (DefaultRowHeight() + 1) * m_levels - 1;
 }
 
+void DataGridBase::setTitleLinesInCell(bool on)
+{
+    m_titleLinesInCell = on;
+    layoutTitles();
+    m_header->viewport()->update();
+}
+
 QStringList DataGridBase::titleParts(const GridColumn& column) const
 {
     const GridTitle& t = column.title();
-    if (!t.captionAssigned())
+    if (!t.captionAssigned() || m_titleLinesInCell)
         return {t.caption()};
     if (t.caption().isEmpty())
         return {QString()};
@@ -176,7 +184,7 @@ QStringList DataGridBase::titleParts(const GridColumn& column) const
 void DataGridBase::layoutTitles()
 {
     int levels = 1;
-    if (m_showTitles && sourceModel()) {
+    if (m_showTitles && sourceModel() && !m_titleLinesInCell) {
         for (const auto& c : m_columns) {
             const GridTitle& t = c->title();
             if (t.captionAssigned() && !t.caption().isEmpty())
@@ -388,6 +396,40 @@ void DataGridBase::moveToRow(int row)
         return;
     const int col = std::max(0, currentIndex().column());
     setCurrentIndex(m_map->index(row, col));
+}
+
+RowIndicator DataGridBase::rowIndicator(int row) const
+{
+    const bool selected = rowMultiSelected(row);
+    if (row == currentRow())
+        return selected ? RowIndicator::SelectedCurrent : RowIndicator::Current;
+    return selected ? RowIndicator::Selected : RowIndicator::None;
+}
+
+bool DataGridBase::rowMultiSelected(int row) const
+{
+    const SelectionMode mode = selectionMode();
+    if (mode != ExtendedSelection && mode != MultiSelection)
+        return false;
+    const QItemSelectionModel* selection = selectionModel();
+    if (!selection)
+        return false;
+    for (const QModelIndex& index : selection->selectedIndexes())
+        if (index.row() == row)
+            return true;
+    return false;
+}
+
+void DataGridBase::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    verticalHeader()->viewport()->update();
+}
+
+void DataGridBase::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QTableView::selectionChanged(selected, deselected);
+    verticalHeader()->viewport()->update();
 }
 
 // --- events --------------------------------------------------------------------------

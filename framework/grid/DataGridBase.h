@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/grid/GridColumn.h"
+#include "framework/grid/IndicatorHeader.h"
 
 #include <QPointer>
 #include <QTableView>
@@ -72,6 +73,11 @@ public:
     void setDefaultRowHeight(int height);
     // The parts of a column's caption (one part when it was never assigned).
     QStringList titleParts(const GridColumn& column) const;
+    // Off (the default): "Group|Name" titles stack in levels, and equal upper
+    // parts of neighbouring columns merge. On: every title is one cell of
+    // its own column, showing one line per line-feed, ';' or '|' part.
+    bool TitleLinesInCell() const { return m_titleLinesInCell; }
+    void setTitleLinesInCell(bool on);
     // Clicking a title sorts by it (asc, then desc) and shows the arrow.
     bool SortOnTitleClick() const { return m_sortOnTitleClick; }
     void setSortOnTitleClick(bool on) { m_sortOnTitleClick = on; }
@@ -98,6 +104,11 @@ public:
     // The current row (-1 when none) and moving it.
     int currentRow() const;
     virtual void moveToRow(int row);
+    // The mark of the indicator column beside a row: the current row's
+    // arrow, and with multi-selection a dot at each selected row.
+    virtual RowIndicator rowIndicator(int row) const;
+    // A row holding a selected cell while several rows may be selected.
+    bool rowMultiSelected(int row) const;
     // The information of the field behind a column. The base reads the type
     // of the first row's value and the editable flag of the source model.
     virtual GridFieldInfo fieldInfo(const GridColumn& column) const;
@@ -149,6 +160,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void updateGeometries() override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
     ColumnMapModel* mapModel() const { return m_map; }
     // Re-reads which source column each grid column shows.
@@ -169,6 +182,7 @@ private:
     std::vector<std::unique_ptr<GridColumn>> m_columns;
     QChar m_delimiter = QLatin1Char('|');
     bool m_showTitles = true;
+    bool m_titleLinesInCell = false;
     int m_levels = 1;
     bool m_sortOnTitleClick = true;
     QColor m_rowEven, m_rowOdd;

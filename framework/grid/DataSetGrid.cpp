@@ -5,6 +5,10 @@
 #include "platform/dataset/DataSetError.h"
 #include "platform/dataset/DataSetModel.h"
 
+#include <QHeaderView>
+#include <QScrollBar>
+
+#include <algorithm>
 #include <exception>
 
 namespace prismara {
@@ -13,7 +17,10 @@ using dataset::ClientDataSet;
 using dataset::DataSetState;
 using dataset::FieldType;
 
-DataSetGrid::DataSetGrid(QWidget* parent) : DataGridBase(parent) {}
+DataSetGrid::DataSetGrid(QWidget* parent) : DataGridBase(parent)
+{
+    connect(verticalScrollBar(), &QAbstractSlider::sliderMoved, this, &DataSetGrid::scrollBoxMoved);
+}
 
 DataSetGrid::~DataSetGrid() = default;
 
@@ -33,6 +40,7 @@ void DataSetGrid::setDataSet(ClientDataSet* dataSet)
         connect(dataSet, &ClientDataSet::stateChanged, this, [this] {
             remapColumns();
             followDataSet();
+            verticalHeader()->viewport()->update();
         });
     }
     setSourceModel(m_model);
@@ -94,6 +102,35 @@ QVariant DataSetGrid::cellData(int row, int column, int role) const
         }
     }
     return DataGridBase::cellData(row, column, role);
+}
+
+RowIndicator DataSetGrid::rowIndicator(int row) const
+{
+    const RowIndicator base = DataGridBase::rowIndicator(row);
+    if (!linkActive() || row != m_dataSet->recNo() - 1)
+        return base;
+    if (m_dataSet->state() == DataSetState::Edit)
+        return RowIndicator::Editing;
+    if (m_dataSet->state() == DataSetState::Insert)
+        return RowIndicator::Inserting;
+    return base;
+}
+
+void DataSetGrid::scrollBoxMoved(int position)
+{
+    if (!linkActive() || m_dataSet->recordCount() == 0)
+        return;
+    // The box's travel spans all records: its top is the first record,
+    // its bottom the last.
+    const int last = m_dataSet->recordCount() - 1;
+    const int travel = verticalScrollBar()->maximum() - verticalScrollBar()->minimum();
+    const int offset = position - verticalScrollBar()->minimum();
+    const int target = travel > 0 ? std::clamp(int(qint64(offset) * last / travel), 0, last) : 0;
+    if (target == m_dataSet->recNo() - 1)
+        return;
+    moveToRow(target);
+    if (m_dataSet && m_dataSet->recNo() - 1 == target)
+        emit scrolledData();
 }
 
 template <typename Action>

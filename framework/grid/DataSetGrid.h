@@ -39,6 +39,8 @@ public:
     GridFieldInfo fieldInfo(const GridColumn& column) const override;
     void moveToRow(int row) override;
     QVariant cellData(int row, int column, int role) const override;
+    // The current record's mark shows an edit or an insert in progress.
+    RowIndicator rowIndicator(int row) const override;
 
 signals:
     // The grid moved the dataset to another record.
@@ -56,6 +58,8 @@ protected:
 
 private:
     void followDataSet();
+    // Dragging the vertical scroll box moves to the matching record.
+    void scrollBoxMoved(int position);
     template <typename Action>
     bool guarded(Action action);
 

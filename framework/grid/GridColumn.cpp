@@ -220,8 +220,10 @@ void GridColumn::assign(const GridColumn& other)
     m_readOnly = other.m_readOnly;
     m_minWidth = other.m_minWidth;
     m_width = std::max(other.m_width, m_minWidth);
-    if (other.m_title.captionAssigned())
-        m_title.setCaption(other.m_title.caption());
+    // The caption as stored, assigned or not: a copied caption that happens
+    // to equal the field name stays the column's caption.
+    m_title.m_caption = other.m_title.m_caption;
+    m_title.m_assigned = other.m_title.m_assigned;
     changed(true);
 }
 

@@ -46,6 +46,7 @@ public:
     void showSide(bool rightToLeft);
 
 private:
+    friend class GridColumn;
     bool gridRightToLeft() const;
     void changed(bool layout);
 

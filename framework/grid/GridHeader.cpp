@@ -5,7 +5,10 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace prismara {
 
@@ -109,6 +112,9 @@ void GridHeader::paintEvent(QPaintEvent*)
         const int first = std::min(int(c.parts.size()) - 1, levels - 1);
         Cell cell;
         cell.rect = levelRect(c.rect, first, levels - 1);
+        // The last level reaches the bottom of a title row made taller
+        // than its levels (a grid with a fixed title height).
+        cell.rect.setBottom(std::max(cell.rect.bottom(), viewport()->height() - 1));
         cell.text = c.parts.isEmpty() ? QString() : c.parts.last();
         cell.font = title.font();
         cell.background = title.color().isValid() ? title.color() : fixed;
@@ -139,7 +145,19 @@ void GridHeader::paintCell(QPainter& painter, const Cell& cell) const
     const int reserve = arrow ? kArrowWidth + kArrowGap : 0;
     const QRect inner = cell.rect.adjusted(3, 1, -3, -1);
     const QString text = ElideTitleText(cell.text, fm, inner.width() - reserve);
-    if (!arrow) {
+    if (m_grid.TitleLinesInCell()) {
+        // One line per part, from the top of the column's own cell.
+        static const QRegularExpression breaks(QStringLiteral("[\n;|]"));
+        const QStringList lines = cell.text.split(breaks);
+        int top = inner.top() + std::max(0, (inner.height() - int(lines.size()) * fm.height()) / 2);
+        for (const QString& line : lines) {
+            const QRect lineRect(inner.left(), top, inner.width(), fm.height());
+            painter.setClipRect(inner);
+            painter.drawText(lineRect, int(cell.alignment | Qt::AlignVCenter) | Qt::TextSingleLine,
+                             ElideTitleText(line, fm, inner.width()));
+            top += fm.height();
+        }
+    } else if (!arrow) {
         painter.drawText(inner, int(cell.alignment | Qt::AlignVCenter) | Qt::TextSingleLine, text);
     } else {
         // Text and arrow together, centred; the arrow after the text.

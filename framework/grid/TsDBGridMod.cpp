@@ -54,6 +54,9 @@ void TsDBGridMod::adjustCellParams(int row, const GridColumn& column, CellParams
     TGridDrawStateEx state = 0;
     if (params.highlighted)
         state |= geHighlight;
+    // A highlighted cell off the current record is one of several selected.
+    if (params.highlighted && !params.activeRow)
+        state |= geMultiSelected;
     if (params.activeRow)
         state |= geActiveRow;
     try {

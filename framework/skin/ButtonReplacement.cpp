@@ -1,5 +1,6 @@
 #include "framework/skin/ButtonReplacement.h"
 
+#include "framework/controls/InnerPart.h"
 #include "framework/core/Language.h"
 #include "framework/core/Log.h"
 #include "framework/skin/ButtonGlyphs.h"
@@ -143,6 +144,17 @@ QWidget* replaceOne(QAbstractButton& old, const ReplacedClass& kind, const Resty
         fresh->setFont_a(font);
         fresh->setFont_e(font);
         takeCommonValues(*fresh, old, name, captionA, captionE);
+        if (kind.dataAware) {
+            // The data button keeps its designed face and size in the
+            // theme's button font.
+            QFont shown = font;
+            shown.setFamily(old.font().family());
+            if (old.font().pointSizeF() > 0)
+                shown.setPointSizeF(old.font().pointSizeF());
+            else
+                shown.setPixelSize(old.font().pixelSize());
+            fresh->setFont(shown);
+        }
         if (kind.dataAware && qstrcmp(kind.className, "prismara::Tx60DBBitBtn") != 0) {
             fresh->setHint_a(old.property("_Hint_a").toString());
             fresh->setHint_e(old.property("_Hint_e").toString());
@@ -174,7 +186,7 @@ void ReplaceFrameworkButtons(QWidget& form, const RestyleContext& context)
 {
     const QList<QAbstractButton*> buttons = form.findChildren<QAbstractButton*>();
     for (QAbstractButton* button : buttons) {
-        if (button->property(kReplacedProperty).toBool())
+        if (button->property(kReplacedProperty).toBool() || IsInnerPart(button, &form))
             continue;
         const ReplacedClass* kind = replacedClassOf(*button);
         if (!kind)

@@ -1,5 +1,6 @@
 #include "framework/skin/Restyle.h"
 
+#include "framework/controls/InnerPart.h"
 #include "framework/core/Log.h"
 #include "framework/grid/DataGridBase.h"
 #include "framework/skin/ButtonGlyphs.h"
@@ -239,6 +240,13 @@ void SetComponentColor(QObject& component, const QColor& color)
     }
 }
 
+// Rows and the classes they meet here. Our own classes keep their names;
+// the toolkit's scroll box is QScrollArea and its plain panel is a plain
+// QFrame. Four rows name classes no program here has, so they never match
+// and stay only to keep the table's order: the data-aware smooth label
+// (our TMyAdvSmoothLabel is not data-aware and is not restyled), the bare
+// skinned panel (every skinned panel is a TsPanelMod, met by its own row),
+// the navigation bar and the data-aware memo.
 const RestyleTable& FormStyleTable()
 {
     static const RestyleTable table{
@@ -357,8 +365,11 @@ int FormStyleRowOf(const QObject& component, const RestyleTable& table)
 void RestyleComponents(QWidget& form, const RestyleTable& table, const RestyleContext& context)
 {
     // Components made during the pass (none are expected) are not visited.
+    // A composite control is styled as one: its inner parts keep their look.
     const QList<QObject*> components = form.findChildren<QObject*>();
     for (QObject* component : components) {
+        if (IsInnerPart(component, &form))
+            continue;
         const int row = FormStyleRowOf(*component, table);
         if (row < 0)
             continue;

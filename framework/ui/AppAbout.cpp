@@ -1,9 +1,7 @@
 #include "framework/ui/AppAbout.h"
 
-#include "framework/core/AppPaths.h"
 #include "framework/core/Language.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -13,10 +11,12 @@ namespace prismara {
 
 namespace {
 
-QString ProgramNameText()
+// The Arabic words for card printing, which open the product title.
+const QString kCardPrintingArabic = QStringLiteral("طباعة البطاقات");
+
+QString ProductTitleText()
 {
-    const QString name = QCoreApplication::applicationName();
-    return name.isEmpty() ? ExeBaseName() : name;
+    return kCardPrintingArabic + QStringLiteral(" Prismara Printer");
 }
 
 } // namespace
@@ -29,7 +29,7 @@ TAppAbout::TAppAbout(const QString& version, QWidget* owner)
     setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
     setWindowTitle(arabic ? QStringLiteral("حول البرنامج") : QStringLiteral("About"));
 
-    programName_ = new QLabel(ProgramNameText(), this);
+    programName_ = new QLabel(ProductTitleText(), this);
     programName_->setObjectName(QStringLiteral("ProgramName"));
     QFont nameFont = programName_->font();
     nameFont.setBold(true);
@@ -41,6 +41,10 @@ TAppAbout::TAppAbout(const QString& version, QWidget* owner)
     version_->setObjectName(QStringLiteral("Version"));
     version_->setAlignment(Qt::AlignCenter);
     version_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    info1_ = new QLabel(arabic ? kCardPrintingArabic : QStringLiteral("PrismaraPrinter"), this);
+    info1_->setObjectName(QStringLiteral("Info1"));
+    info1_->setAlignment(Qt::AlignCenter);
 
     btnOk_ = new QPushButton(arabic ? QStringLiteral("موافق") : QStringLiteral("Ok"), this);
     btnOk_->setObjectName(QStringLiteral("BtnOk"));
@@ -58,6 +62,7 @@ TAppAbout::TAppAbout(const QString& version, QWidget* owner)
     root->setSpacing(10);
     root->addWidget(programName_);
     root->addWidget(version_);
+    root->addWidget(info1_);
     root->addLayout(buttons);
     setMinimumWidth(280);
 }

@@ -7,8 +7,9 @@ class QPushButton;
 
 namespace prismara {
 
-// The about box: the program's name and "Ver: <version>" (Arabic
-// "الإصدار: <version>"); Ok or Escape closes it.
+// The about box of both programs: the product title (the same text in both
+// languages), "Ver: <version>" (Arabic "الإصدار: <version>") and the
+// product's short name in the interface language; Ok or Escape closes it.
 class TAppAbout : public QDialog {
     Q_OBJECT
 public:
@@ -16,11 +17,13 @@ public:
 
     QLabel* ProgramName() const { return programName_; }
     QLabel* Version() const { return version_; }
+    QLabel* Info1() const { return info1_; }
     QPushButton* BtnOk() const { return btnOk_; }
 
 private:
     QLabel* programName_;
     QLabel* version_;
+    QLabel* info1_;
     QPushButton* btnOk_;
 };
 

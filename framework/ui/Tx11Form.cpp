@@ -5,6 +5,10 @@
 #include "framework/ui/GuardedSlot.h"
 #include "framework/ui/Messages.h"
 #include "framework/ui/MirrorChildren.h"
+#include "framework/controls/db/Tx11DataSource.h"
+#include "platform/dataset/ClientDataSet.h"
+
+#include <algorithm>
 
 #include <QDialog>
 #include <QEvent>
@@ -34,6 +38,29 @@ QString FormNameOf(const QWidget* form)
         return form->objectName();
     const QString type = QString::fromLatin1(form->metaObject()->className());
     return type.mid(type.lastIndexOf(QLatin1Char(':')) + 1);
+}
+
+// A dataset or data source the form owns (any object below it): a client
+// dataset counts as modified with an unposted record, a data source while
+// it edits or inserts. Other objects are no data.
+bool IsOwnedData(const QObject* object)
+{
+    return qobject_cast<const Tx11DataSource*>(object) || qobject_cast<const dataset::ClientDataSet*>(object);
+}
+
+bool OwnedDataModified(const QObject* object)
+{
+    if (const auto* source = qobject_cast<const Tx11DataSource*>(object))
+        return source->isEditing();
+    if (const auto* dataSet = qobject_cast<const dataset::ClientDataSet*>(object))
+        return dataSet->isModified();
+    return false;
+}
+
+void RefreshOwnedData(QObject* object)
+{
+    if (auto* source = qobject_cast<Tx11DataSource*>(object))
+        source->refresh();
 }
 
 Qt::LayoutDirection Normalized(Qt::LayoutDirection language)
@@ -185,11 +212,34 @@ void Tx11Form::RegisterDataSource(QObject* source, std::function<bool()> hasUnsa
     dataSources_.push_back({source, std::move(hasUnsavedChanges), std::move(refresh)});
 }
 
+std::vector<Tx11Form::DataSource> Tx11Form::GuardedData() const
+{
+    std::vector<DataSource> sources = dataSources_;
+    if (!form_)
+        return sources;
+    const QList<QObject*> owned = form_->findChildren<QObject*>();
+    for (QObject* object : owned) {
+        if (!IsOwnedData(object))
+            continue;
+        const bool registered = std::any_of(sources.begin(), sources.end(),
+                                            [object](const DataSource& entry) { return entry.source == object; });
+        if (registered)
+            continue;
+        QPointer<QObject> guarded(object);
+        sources.push_back({object, [guarded] { return guarded && OwnedDataModified(guarded); },
+                           [guarded] {
+                               if (guarded)
+                                   RefreshOwnedData(guarded);
+                           }});
+    }
+    return sources;
+}
+
 bool Tx11Form::CheckUnsavedData()
 {
     if (!options_.testFlag(FoCheckModified))
         return true;
-    for (const DataSource& entry : dataSources_) {
+    for (const DataSource& entry : GuardedData()) {
         if (!entry.source || !entry.hasUnsavedChanges || !entry.hasUnsavedChanges())
             continue;
         const bool arabic = form_ && form_->layoutDirection() == Qt::RightToLeft;
@@ -299,7 +349,7 @@ void Tx11Form::FormActivate()
     firstShow_ = false;
     if (!options_.testFlag(FoRefreshData))
         return;
-    for (const DataSource& entry : dataSources_) {
+    for (const DataSource& entry : GuardedData()) {
         if (!entry.source || !entry.refresh)
             continue;
         if (entry.hasUnsavedChanges && entry.hasUnsavedChanges())

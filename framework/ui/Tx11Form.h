@@ -94,10 +94,12 @@ public:
     // cancel keeps it open.
     void SetBeforeClose(TxFormOpenCloseEvent handler) { beforeClose_ = std::move(handler); }
 
-    // The unsaved-data guard: a data source of the form (a dataset, an
-    // editor) with a test for unsaved changes and, for FoRefreshData, a way
-    // to refresh. Sources are checked in registration order; one that is
-    // destroyed drops out.
+    // The unsaved-data guard covers the datasets and data sources the form
+    // owns (client datasets and Tx11DataSource objects anywhere below the
+    // form, in the order of its children) without registration. Other
+    // sources (an editor, a dataset kept elsewhere) register here with a test
+    // for unsaved changes and, for FoRefreshData, a way to refresh; they are
+    // checked first, in registration order; one that is destroyed drops out.
     void RegisterDataSource(QObject* source, std::function<bool()> hasUnsavedChanges,
                             std::function<void()> refresh = {});
     // With FoCheckModified: when a source has unsaved changes, shows its name
@@ -132,6 +134,8 @@ private:
         std::function<void()> refresh;
     };
 
+    // The registered sources, then the owned ones not registered.
+    std::vector<DataSource> GuardedData() const;
     static QWidget* CheckedForm(QWidget* form, const QString& name);
     PlacementRules Rules() const;
     QWidget* PlacementTarget() const;

@@ -33,6 +33,7 @@ struct FieldDef {
     bool readOnly = false;
     bool calculated = false;  // filled by the dataset's calculation handler, never stored
     bool updatable = true;    // false for provider columns that are not base-table columns
+    QString displayFormat = {};  // how a number is shown ("0.00"); empty: as it is. Not sent on the wire.
 
     bool isBlobLike() const { return type == FieldType::Blob || type == FieldType::Memo || type == FieldType::Graphic; }
     bool isText() const { return type == FieldType::String || type == FieldType::WideString || type == FieldType::Memo; }

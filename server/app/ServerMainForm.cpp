@@ -53,15 +53,25 @@ TServerMainForm::TServerMainForm(QWidget* parent) : QMainWindow(parent)
     fx_->SetOptions(FoAutoCenter);
     fx_->BiStrings().Add(1, QStringLiteral("سيتم إنهاء العمل ببرنامج Morvane Server."),
                          QStringLiteral("Attempt to shut down Morvane Server."));
-    fx_->BiMenuItems();
+    // "Backup Options" keeps its English caption in both languages.
+    fx_->BiMenuItems().Add(QStringLiteral("mShutDown"), QStringLiteral("إنهاء"), QStringLiteral("Shut down"));
+    fx_->BiMenuItems().Add(QStringLiteral("mAbout"), QStringLiteral("معلومات ..."), QStringLiteral("About ..."));
+    fx_->BiMenuItems().Add(QStringLiteral("mRestoreDB"), QStringLiteral("استعادة قاعدة البيانات"),
+                           QStringLiteral("Restore DB"));
     fx_->Loaded();
-    const bool arabic = QApplication::layoutDirection() == Qt::RightToLeft;
-    if (arabic) {
-        shutDown_->setText(QStringLiteral("إنهاء"));
-        about_->setText(QStringLiteral("معلومات ..."));
-        restoreDb_->setText(QStringLiteral("استعادة قاعدة البيانات"));
-    }
+    ApplyLanguage();
+    // The language is chosen at the first start after this window exists.
+    connect(qApp, &QGuiApplication::layoutDirectionChanged, this, [this] { ApplyLanguage(); });
 }
+
+void TServerMainForm::ApplyLanguage()
+{
+    const Qt::LayoutDirection language = QApplication::layoutDirection();
+    fx_->SetLanguage(language);
+    fx_->BiMenuItems().ApplyCaptions(language);
+    menu_->setLayoutDirection(language);
+}
+
 
 QString TServerMainForm::VersionText()
 {

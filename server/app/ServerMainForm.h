@@ -30,6 +30,10 @@ public:
     // The version text the about box shows (row 1 of Settings; empty on error).
     static QString VersionText();
 
+    // The menu and the window follow the interface language; runs again
+    // whenever the application's direction changes.
+    void ApplyLanguage();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

@@ -20,7 +20,7 @@ Tx11SystemTray::Tx11SystemTray(QObject* parent) : QObject(parent)
         if (reason == QSystemTrayIcon::DoubleClick)
             DoubleClick();
     });
-    qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::layoutDirectionChanged, this, [this] { RefreshTip(); });
     RefreshTip();
 }
 
@@ -81,13 +81,6 @@ void Tx11SystemTray::DoubleClick()
             action->trigger();
     }
     emit DblClick(this);
-}
-
-bool Tx11SystemTray::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == qApp && event->type() == QEvent::ApplicationLayoutDirectionChange)
-        RefreshTip();
-    return false;
 }
 
 } // namespace prismara

@@ -42,9 +42,6 @@ public:
 signals:
     void DblClick(prismara::Tx11SystemTray* sender);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     QString hintA_, hintE_;
     QPointer<QMenu> menu_;

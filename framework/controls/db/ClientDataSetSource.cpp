@@ -44,6 +44,11 @@ bool ClientDataSetSource::isEmpty() const { return !dataSet_ || !dataSet_->isAct
 int ClientDataSetSource::recordCount() const { return dataSet_ && dataSet_->isActive() ? dataSet_->recordCount() : 0; }
 bool ClientDataSetSource::hasField(const QString& name) const { return dataSet_ && dataSet_->fieldIndex(name) >= 0; }
 
+bool ClientDataSetSource::isLargeInteger(const QString& name) const
+{
+    return hasField(name) && dataSet_->fieldDef(name).type == FieldType::Int64;
+}
+
 TxFieldKind ClientDataSetSource::fieldKind(const QString& name) const
 {
     if (!hasField(name))

@@ -30,6 +30,7 @@ public:
     int recordCount() const override;
     bool hasField(const QString& name) const override;
     TxFieldKind fieldKind(const QString& name) const override;
+    bool isLargeInteger(const QString& name) const override;
     QVariant value(const QString& name) const override;
     void setValue(const QString& name, const QVariant& value) override;
     void first() override;

@@ -28,6 +28,12 @@ public:
 
     virtual bool hasField(const QString& name) const = 0; // letter case ignored
     virtual TxFieldKind fieldKind(const QString& name) const = 0;
+    // An integer field that holds 64-bit values (32-bit ones otherwise).
+    virtual bool isLargeInteger(const QString& name) const
+    {
+        Q_UNUSED(name);
+        return false;
+    }
     virtual QVariant value(const QString& name) const = 0;
     // The field's text as a control shows it.
     virtual QString displayText(const QString& name) const;

@@ -127,7 +127,15 @@ void Tx11DataAction::perform()
                 return;
             thenApply = true;
             break;
-        case atCancel: ds->cancel(); break;
+        case atCancel:
+            try {
+                ds->cancel();
+            } catch (const std::exception&) {
+                // Only the icon button tells of a failed cancel.
+                if (m_button->inherits("prismara::Tx11dbIconButton"))
+                    throw;
+            }
+            break;
         case atAdd: ds->append(); break;
         case atEdit: ds->edit(); break;
         case atDelete:

@@ -42,6 +42,8 @@ bool ListContains(const QString& list, const QString& text)
 
 Tx11dbText::Tx11dbText(QWidget* parent) : Tx11CustomLabel(parent)
 {
+    // A field's value is data: an "&" in it is shown, never an accelerator.
+    setShowAccelChar(false);
     m_link = new Tx11FieldLink(this, {[this] { setText(m_link->text()); }, {}});
 }
 
@@ -84,7 +86,11 @@ void Tx11dbEdit::showField()
 {
     m_showing = true;
     switch (m_link->kind()) {
-    case TxFieldKind::Integer: setDataEntry(DeInteger); break;
+    case TxFieldKind::Integer:
+        setDataEntry(DeInteger);
+        // A 64-bit field takes values beyond the 32-bit range.
+        setWideIntegers(m_link->dataSource()->isLargeInteger(m_link->field()));
+        break;
     case TxFieldKind::Float: setDataEntry(DeFloat); break;
     default: setDataEntry(DeAnything); break;
     }
@@ -108,7 +114,8 @@ bool Tx11dbEdit::updateRecord()
     if (typed.isEmpty() && m_link->kind() != TxFieldKind::Text)
         value = QVariant();
     else if (m_link->kind() == TxFieldKind::Integer)
-        value = typed.toInt();
+        value = m_link->dataSource()->isLargeInteger(m_link->field()) ? QVariant(typed.toLongLong())
+                                                                       : QVariant(typed.toInt());
     else if (m_link->kind() == TxFieldKind::Float)
         value = QLocale::c().toDouble(typed);
     else

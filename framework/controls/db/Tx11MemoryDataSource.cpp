@@ -6,10 +6,17 @@ namespace prismara {
 
 Tx11MemoryDataSource::Tx11MemoryDataSource(QObject* parent) : Tx11DataSource(parent) {}
 
-void Tx11MemoryDataSource::addField(const QString& name, TxFieldKind kind)
+void Tx11MemoryDataSource::addField(const QString& name, TxFieldKind kind, bool largeInteger)
 {
     m_names << name;
     m_kinds << kind;
+    if (largeInteger && kind == TxFieldKind::Integer)
+        m_largeIntegers << name;
+}
+
+bool Tx11MemoryDataSource::isLargeInteger(const QString& name) const
+{
+    return m_largeIntegers.contains(name, Qt::CaseInsensitive);
 }
 
 void Tx11MemoryDataSource::addRow(const QVector<QVariant>& values)

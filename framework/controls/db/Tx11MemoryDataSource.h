@@ -14,7 +14,9 @@ class Tx11MemoryDataSource : public Tx11DataSource {
 public:
     explicit Tx11MemoryDataSource(QObject* parent = nullptr);
 
-    void addField(const QString& name, TxFieldKind kind);
+    // largeInteger: an integer field of 64-bit values.
+    void addField(const QString& name, TxFieldKind kind, bool largeInteger = false);
+    bool isLargeInteger(const QString& name) const override;
     void addRow(const QVector<QVariant>& values);
     void open();
     void close();
@@ -55,6 +57,7 @@ private:
 
     QStringList m_names;
     QVector<TxFieldKind> m_kinds;
+    QStringList m_largeIntegers;
     QVector<QVector<QVariant>> m_rows;
     QVector<QVariant> m_buffer;
     int m_current = -1;

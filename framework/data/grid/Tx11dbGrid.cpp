@@ -70,6 +70,7 @@ Tx11dbGrid::Tx11dbGrid(QWidget* parent) : Tx60DBGrid(parent)
     setTitleFont(MappedFont("Microsoft Sans Serif", 8));
     auto* rows = new RecordNoHeader(*this);
     setVerticalHeader(rows);
+    setTitleLinesInCell(true);
     setDefaultRowHeight(QFontMetrics(font()).height() + 6);
     setOptions(Options());
     m_titleHeight = DefaultRowHeight();
@@ -123,15 +124,12 @@ void Tx11dbGrid::changeEvent(QEvent* event)
     }
 }
 
-// A title shows one line per ';' or '|' separated part; the grid base
-// stacks the '|' parts.
+// A title shows one line per ';' or '|' separated part inside its own
+// column's cell; the captions themselves stay as they are.
 void Tx11dbGrid::splitTitleLines()
 {
-    for (int i = 0; i < Columns().Count(); ++i) {
-        Tx60ColumnTitle& title = Columns().Items(i).Title();
-        if (title.Caption().contains(QLatin1Char(';')))
-            title.setCaption(Replace(title.Caption(), {QStringLiteral(";")}, {QStringLiteral("|")}));
-    }
+    if (!TitleLinesInCell())
+        setTitleLinesInCell(true);
 }
 
 // --- column additions ------------------------------------------------------------

@@ -86,6 +86,8 @@ public:
 
     Tx11DropFileEvent _OnDropFile;
 
+    BindingRules bindingRules() const override { return {true, true}; }
+
 protected:
     void adjustCellParams(int row, const GridColumn& column, CellParams& params) const override;
     void drawColumnCell(QPainter& painter, const QRect& rect, int row, int column) const override;

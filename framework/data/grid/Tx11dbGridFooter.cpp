@@ -1,5 +1,6 @@
 #include "framework/data/grid/Tx11dbGridFooter.h"
 
+#include "framework/controls/InnerPart.h"
 #include "framework/data/grid/GridTextOps.h"
 #include "framework/data/grid/Tx11dbGrid.h"
 #include "platform/dataset/DataSetError.h"
@@ -72,10 +73,12 @@ void Tx11dbGridFooter::BuildLabels()
         auto* label = new QLabel(this);
         label->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
         label->setAttribute(Qt::WA_TranslucentBackground);
+        MarkInnerPart(label);
         label->show();
         m_labels.push_back(label);
         auto* line = new QFrame(this);
         line->setFrameShape(QFrame::VLine);
+        MarkInnerPart(line);
         line->setFixedWidth(m_separator ? kSeparatorWidth : 0);
         line->setVisible(m_separator);
         m_separators.push_back(line);
@@ -110,7 +113,10 @@ void Tx11dbGridFooter::ComputeTotals()
                 throw dataset::DataSetError(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
             sum += d;
         }
-        m_labels[size_t(i)]->setText(FormatTotal(sum, m_grid->TotalFormat(i)));
+        // The field's own display format decides; the column's total
+        // format serves a field that has none.
+        const QString& fieldFormat = ds->fields().at(field).displayFormat;
+        m_labels[size_t(i)]->setText(FormatTotal(sum, fieldFormat.isEmpty() ? m_grid->TotalFormat(i) : fieldFormat));
     }
     AlignToGrid();
 }

@@ -4,6 +4,7 @@
 #include "framework/controls/InputErrors.h"
 #include "framework/controls/Tx11Edit.h"
 #include "framework/core/TextHelpers.h"
+#include "framework/older/Tx60DataStore.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -20,6 +21,23 @@ Tx60CustomLookupCombo::Tx60CustomLookupCombo(QWidget* parent) : Tx11CustomLookup
     QPalette pal = palette();
     pal.setColor(QPalette::Base, WinColor(0xFFFFFF));
     setPalette(pal);
+}
+
+void Tx60CustomLookupCombo::setDataStore(Tx60DataStore* store)
+{
+    m_store = store;
+    if (store)
+        store->AddControl(this, QStringLiteral("Data"));
+}
+
+QObject* Tx60CustomLookupCombo::DataStoreObject() const
+{
+    return m_store;
+}
+
+void Tx60CustomLookupCombo::setDataStoreObject(QObject* store)
+{
+    setDataStore(qobject_cast<Tx60DataStore*>(store));
 }
 
 void Tx60CustomLookupCombo::setItems(const QStringList& items)

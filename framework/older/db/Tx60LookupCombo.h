@@ -2,7 +2,11 @@
 #include "framework/controls/Tx11LookupCombo.h"
 #include "framework/controls/db/Tx11FieldLink.h"
 
+#include <QPointer>
+
 namespace prismara {
+
+class Tx60DataStore;
 
 // The older lookup combo: one list of item texts with a parallel list of
 // codes (`_Values`), the framework lookup combo's keyboard for fast entry,
@@ -11,8 +15,14 @@ namespace prismara {
 class Tx60CustomLookupCombo : public Tx11CustomLookupCombo {
     Q_OBJECT
     Q_PROPERTY(QStringList Items READ Items WRITE setItems)
+    Q_PROPERTY(QObject* _DataStore READ DataStoreObject WRITE setDataStoreObject)
 public:
     explicit Tx60CustomLookupCombo(QWidget* parent = nullptr);
+
+    // The store the combo's "Data" is registered with (cleared when the
+    // store is destroyed).
+    Tx60DataStore* DataStore() const { return m_store; }
+    void setDataStore(Tx60DataStore* store);
 
     QStringList Items() const { return Items_e(); }
     void setItems(const QStringList& items);
@@ -24,6 +34,11 @@ public:
     int itemWithoutCode() const;
     // The error text for such an item.
     static QString MissingCodeText(int index);
+
+private:
+    QObject* DataStoreObject() const;
+    void setDataStoreObject(QObject* store);
+    QPointer<Tx60DataStore> m_store;
 };
 
 // The data-aware form: keeps a dataset field in step with the chosen code.

@@ -1,6 +1,7 @@
 #include "framework/older/db/Tx60dbNavigator.h"
 
 #include "framework/controls/Bilingual.h"
+#include "framework/controls/InnerPart.h"
 #include "framework/controls/InputErrors.h"
 #include "framework/controls/ShortCuts.h"
 #include "framework/core/Language.h"
@@ -49,6 +50,7 @@ Tx60dbNavigator::Tx60dbNavigator(QWidget* parent) : QWidget(parent)
     for (int i = 0; i < kNavigateButtons; ++i) {
         auto* b = new QToolButton(this);
         b->setFocusPolicy(Qt::NoFocus);
+        MarkInnerPart(b);
         b->setAutoRaise(false);
         auto* bi = new Tx11Bilingual(b, {}, true);
         bi->setHint_a(QString::fromUtf8(kButtons[i].hintA));

@@ -76,6 +76,16 @@ public:
 
     void moveToRow(int row) override;
 
+    // How the columns' bilingual bindings behave in this grid. The older
+    // grid binds each side's field even when it is empty; the server's grid
+    // keeps the present field for an empty side and fills an empty title
+    // caption of a side with that side's field name.
+    struct BindingRules {
+        bool keepFieldForEmptySide = false;
+        bool fieldNameFillsEmptyCaption = false;
+    };
+    virtual BindingRules bindingRules() const { return {}; }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;

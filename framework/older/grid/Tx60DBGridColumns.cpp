@@ -22,6 +22,8 @@ void Tx60BiDiColumnField::setFieldName_a(const QString& name)
     m_fieldA = name;
     if (arabicShown())
         m_column.setFieldName(name);
+    if (m_column.grid().bindingRules().fieldNameFillsEmptyCaption)
+        m_column.Title().storeCaptionIfEmpty(true, name);
 }
 
 void Tx60BiDiColumnField::setFieldName_e(const QString& name)
@@ -29,6 +31,8 @@ void Tx60BiDiColumnField::setFieldName_e(const QString& name)
     m_fieldE = name;
     if (!arabicShown())
         m_column.setFieldName(name);
+    if (m_column.grid().bindingRules().fieldNameFillsEmptyCaption)
+        m_column.Title().storeCaptionIfEmpty(false, name);
 }
 
 void Tx60BiDiColumnField::setAlign_a(Qt::Alignment a)
@@ -62,7 +66,9 @@ void Tx60BiDiColumnField::setFont_e(const QFont& f)
 void Tx60BiDiColumnField::ApplyBiDiMode()
 {
     const bool arabic = arabicShown();
-    m_column.setFieldName(arabic ? m_fieldA : m_fieldE);
+    const QString& field = arabic ? m_fieldA : m_fieldE;
+    if (!field.isEmpty() || !m_column.grid().bindingRules().keepFieldForEmptySide)
+        m_column.setFieldName(field);
     m_column.setFont(arabic ? m_fontA : m_fontE);
     m_column.setAlignment(arabic ? m_alignA : m_alignE);
 }
@@ -124,6 +130,14 @@ void Tx60ColumnTitle::setFont_e(const QFont& value)
     m_fontE = value;
     if (!arabicShown())
         setFont(value);
+}
+
+void Tx60ColumnTitle::storeCaptionIfEmpty(bool arabic, const QString& caption)
+{
+    // Stored only: the caption shown stays as it is.
+    QString& side = arabic ? m_captionA : m_captionE;
+    if (side.isEmpty())
+        side = caption;
 }
 
 void Tx60ColumnTitle::ApplyBiDiMode()

@@ -74,6 +74,8 @@ public:
     void setFont_e(const QFont& value);
 
     void ApplyBiDiMode();
+    // Stores a side's caption when it is empty, without showing it.
+    void storeCaptionIfEmpty(bool arabic, const QString& caption);
 
 private:
     GridTitle& base() const;

@@ -11,6 +11,8 @@
 #include "framework/controls/Tx11Edit.h"
 #include "framework/core/AppPaths.h"
 #include "framework/core/IniSettings.h"
+#include "framework/skin/SkinnedButtons.h"
+#include "framework/skin/WinColor.h"
 #include "framework/ui/AppAbout.h"
 #include "framework/ui/Messages.h"
 #include "framework/ui/Q11FormMsg.h"
@@ -47,6 +49,8 @@ public:
     }
     int dialogsSeen() const { return seen_; }
     bool passwordBoxHadFocus() const { return passwordFocus_; }
+    // The login box as first seen showed the skin's own OK button.
+    bool okWasSkinned() const { return skinnedOk_; }
 
 private:
     void poke()
@@ -58,6 +62,8 @@ private:
             last_ = login;
             ++seen_;
             passwordFocus_ = login->XUserName()->text() == userName_;
+            auto* ok = login->findChild<TsSpeedButtonMod*>(QStringLiteral("btnOk"));
+            skinnedOk_ = ok && ok->isVisible() && login->BtnOk()->isHidden();
         }
         if (passwords_.isEmpty()) {
             login->BtnCancel()->click();
@@ -80,6 +86,7 @@ private:
     TSecLogin* last_ = nullptr;
     int seen_ = 0;
     bool passwordFocus_ = false;
+    bool skinnedOk_ = false;
 };
 
 class StartUpTest : public ::testing::Test {
@@ -193,6 +200,36 @@ TEST_F(StartUpTest, StoredUserNameIsOfferedAgain)
     auto form = makeMainForm();
     EXPECT_TRUE(form->TimerTimer());
     EXPECT_TRUE(driver.passwordBoxHadFocus());
+}
+
+TEST_F(StartUpTest, LoginBoxAndMainWindowTakeTheTheme)
+{
+    ServerProcess server;
+    ASSERT_TRUE(server.started()) << server.output().toStdString();
+    server.writeClientIni();
+    WriteIniSetting(QStringLiteral("MainTheme"), QStringLiteral("SetupData.MenuBackground"), 0x00336699);
+    LoginDriver driver({QStringLiteral("123")}, QStringLiteral("Admin"), true);
+    auto form = makeMainForm();
+    form->show();
+    EXPECT_EQ(form->palette().color(form->backgroundRole()), ColorFromWin(0x00336699));
+    EXPECT_TRUE(form->TimerTimer());
+    EXPECT_TRUE(driver.okWasSkinned());
+    EXPECT_EQ(CurrentUser.User_name, QStringLiteral("Admin")); // Return still logs in
+}
+
+TEST_F(StartUpTest, LoginSetsTheLongTimeFormat)
+{
+    ServerProcess server;
+    ASSERT_TRUE(server.started()) << server.output().toStdString();
+    server.writeClientIni();
+    const TFormatSettings saved = FormatSettings;
+    FormatSettings.LongTimeFormat = QStringLiteral("h:n");
+    LoginDriver driver({QStringLiteral("123")});
+    auto form = makeMainForm();
+    EXPECT_TRUE(form->TimerTimer());
+    EXPECT_EQ(FormatSettings.LongTimeFormat, QStringLiteral("hh:nn:ss"));
+    EXPECT_EQ(FormatTimeText(QTime(13, 5, 9), true), QStringLiteral("13:05:09"));
+    FormatSettings = saved;
 }
 
 TEST_F(StartUpTest, ReturnInThePasswordBoxLogsIn)

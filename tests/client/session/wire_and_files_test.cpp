@@ -88,6 +88,38 @@ TEST(ClientDates, DateFormatUsesTheSeparatorAndAsciiDigitsInBothLanguages)
     ApplyDateFormat();
 }
 
+TEST(ClientDates, ApplyDateFormatSetsTheTimeAndLongDateFormats)
+{
+    const TSetupDataRec_ saved = GeneralSetup;
+    const TFormatSettings savedFormats = FormatSettings;
+    FormatSettings.ShortTimeFormat = QStringLiteral("h:n");
+    FormatSettings.LongDateFormat = QStringLiteral("dddd");
+    GeneralSetup.DateFormat = QStringLiteral("yyyy/mm/dd");
+    GeneralSetup.DateSeparator = QStringLiteral(".");
+    ApplyDateFormat();
+    EXPECT_EQ(FormatSettings.ShortDateFormat, QStringLiteral("yyyy/mm/dd"));
+    EXPECT_EQ(FormatSettings.ShortTimeFormat, QStringLiteral("HH:mm"));
+    EXPECT_EQ(FormatSettings.LongDateFormat, QStringLiteral("hh:mm tt"));
+    EXPECT_EQ(FormatDateText(QDate(2024, 12, 25)), QStringLiteral("2024.12.25"));
+    EXPECT_EQ(FormatTimeText(QTime(13, 5, 9)), QStringLiteral("13:05"));
+    GeneralSetup = saved;
+    FormatSettings = savedFormats;
+}
+
+TEST(ClientDates, TimeTextFollowsTheProgramsTimeFormats)
+{
+    const TFormatSettings saved = FormatSettings;
+    const struct {
+        const char* format;
+        const char* expected;
+    } cases[] = {{"hh:nn:ss", "13:05:09"}, {"h:n", "13:5"}, {"hh:mm tt", "01:05 PM"}, {"HH:mm", "13:05"}};
+    for (const auto& c : cases) {
+        FormatSettings.LongTimeFormat = QString::fromLatin1(c.format);
+        EXPECT_EQ(FormatTimeText(QTime(13, 5, 9), true), QString::fromLatin1(c.expected)) << c.format;
+    }
+    FormatSettings = saved;
+}
+
 TEST(SettingValues, NumbersAreStoredWithAPoint)
 {
     EXPECT_EQ(SettingDoubleText(1.5), QStringLiteral("1.5"));

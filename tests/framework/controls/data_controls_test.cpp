@@ -297,3 +297,94 @@ TEST(DbTreeView, BuildsAndFollowsTheDataSource)
     form->setLayoutDirection(Qt::RightToLeft);
     EXPECT_EQ(tree->nodeOf(1)->text(0), QString::fromUtf8("1: الإدارة"));
 }
+
+TEST(DataAction, OnlyTheIconButtonReportsAFailedCancel)
+{
+    struct RefusingCancel : Tx11MemoryDataSource {
+        void cancel() override { throw std::runtime_error("cannot cancel"); }
+    };
+    enum Kind { Speed, Bit, Icon };
+    const struct {
+        Kind kind;
+        int errors;
+    } cases[] = {{Speed, 0}, {Bit, 0}, {Icon, 1}};
+    for (const auto& c : cases) {
+        ErrorRecorder errors;
+        auto form = MakeForm();
+        RefusingCancel ds;
+        ds.addField("Name", TxFieldKind::Text);
+        ds.addRow({QStringLiteral("P0")});
+        ds.open();
+        QAbstractButton* button = nullptr;
+        if (c.kind == Speed) {
+            auto* b = new Tx11dbSpeedButton(form.get());
+            b->setDataSource(&ds);
+            b->setDataAction(atCancel);
+            button = b;
+        } else if (c.kind == Bit) {
+            auto* b = new Tx11dbBitBtn(form.get());
+            b->setDataSource(&ds);
+            b->setDataAction(atCancel);
+            button = b;
+        } else {
+            auto* b = new Tx11dbIconButton(form.get());
+            b->setDataSource(&ds);
+            b->setDataAction(atCancel);
+            button = b;
+        }
+        ds.edit();
+        ASSERT_TRUE(button->isEnabled());
+        button->click();
+        EXPECT_EQ(errors.texts.size(), c.errors) << c.kind;
+    }
+}
+
+TEST(DbEdit, SixtyFourBitFieldTakesValuesBeyondThirtyTwoBits)
+{
+    const struct {
+        QString typed;
+        bool accepted;
+    } cases[] = {{"2147483648", true}, {"9223372036854775807", true}, {"-9223372036854775808", true},
+                 {"9223372036854775808", false}, {"12a", false}};
+    for (const auto& c : cases) {
+        ErrorRecorder errors;
+        auto form = MakeForm();
+        Tx11MemoryDataSource ds;
+        ds.addField("Serial", TxFieldKind::Integer, true);
+        ds.addRow({qlonglong(1)});
+        ds.open();
+        auto* serial = new Tx11dbEdit(form.get());
+        serial->setDataSource(&ds);
+        serial->setDataField("Serial");
+        ds.edit();
+        serial->setText(c.typed);
+        emit serial->textEdited(c.typed);
+        EXPECT_EQ(ds.postWithControls(), c.accepted) << c.typed.toStdString();
+        if (c.accepted) {
+            EXPECT_EQ(ds.valueAt(0, "Serial").toLongLong(), c.typed.toLongLong());
+        }
+        EXPECT_EQ(errors.texts.size(), c.accepted ? 0 : 1) << c.typed.toStdString();
+    }
+    // A 32-bit field (BadNumberStopsTheSave) and the plain edit keep the 32-bit check.
+    Tx11Edit plain;
+    plain.setDataEntry(DeInteger);
+    plain.setText("2147483648");
+    EXPECT_FALSE(plain.hasValidNumber());
+}
+
+TEST(DbText, AmpersandInAValueIsShown)
+{
+    auto form = MakeForm();
+    auto ds = People(1);
+    ds->edit();
+    ds->setValue("Name", QStringLiteral("A&B"));
+    ds->post();
+    auto* text = new Tx11dbText(form.get());
+    text->setDataSource(ds.get());
+    text->setDataField_e("Name");
+    ASSERT_EQ(text->text(), QStringLiteral("A&B"));
+    // Drawn as an accelerator, "&" would take no room and underline the B.
+    const QFontMetrics metrics(text->font());
+    EXPECT_GE(text->sizeHint().width(), metrics.horizontalAdvance(QStringLiteral("A&B")) - 1);
+    EXPECT_GT(text->sizeHint().width(), metrics.horizontalAdvance(QStringLiteral("AB")));
+}

@@ -90,6 +90,21 @@ TEST(PageControl, HiddenTabsAndForeignPages)
     EXPECT_EQ(pages->ActivePageIndex(), 0);
 }
 
+TEST(PageControl, DeletedSheetLeavesItsControl)
+{
+    auto form = MakeForm();
+    auto* pages = new Tx11PageControl(form.get());
+    pages->addSheet(QString::fromUtf8("أ"), "One");
+    Tx11TabSheet* two = pages->addSheet(QString::fromUtf8("ب"), "Two");
+    Tx11TabSheet* three = pages->addSheet(QString::fromUtf8("ج"), "Three");
+    delete two;
+    EXPECT_EQ(pages->PageCount(), 2);
+    EXPECT_EQ(pages->Pages(1), three);
+    EXPECT_EQ(three->PageIndex(), 1);
+    EXPECT_EQ(pages->count(), 2);
+    form.reset(); // the control must not touch the deleted sheet
+}
+
 TEST(Label, AlignmentMirrorsAndAutoSizeKeepsTheRightEdge)
 {
     auto form = MakeForm();
@@ -105,12 +120,95 @@ TEST(Label, AlignmentMirrorsAndAutoSizeKeepsTheRightEdge)
     EXPECT_TRUE(label->drawFlags() & Qt::AlignLeft); // right-justified reads from the left in Arabic
 }
 
+namespace {
+
+// The leftmost column holding a pixel near `color` in a rendered widget, -1 for none.
+int LeftmostColumnOf(QWidget* w, const QColor& color)
+{
+    QImage image(w->size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    w->render(&image);
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - color.red()) < 60 && std::abs(c.green() - color.green()) < 60
+                    && std::abs(c.blue() - color.blue()) < 60)
+                    return x;
+            }
+    return -1;
+}
+
+} // namespace
+
 TEST(Label, FramedTextStartsInsideTheFrame)
 {
+    // The same left-justified text, painted with and without a frame.
+    auto form = MakeForm();
+    const QColor ink(0, 0, 255);
+    int textLeft[2] = {-1, -1};
+    for (bool framed : {false, true}) {
+        auto* label = new Tx11Label(form.get());
+        label->resize(80, 21);
+        label->setText("H");
+        label->setAlignment(Qt::AlignLeft);
+        label->setTextColor(ink);
+        label->setColor(Qt::white);
+        label->setRectangle(framed);
+        label->setRectColor(QColor(0, 255, 0));
+        textLeft[framed] = LeftmostColumnOf(label, ink);
+        if (framed) {
+            EXPECT_EQ(LeftmostColumnOf(label, QColor(0, 255, 0)), 0); // the frame itself
+        }
+    }
+    ASSERT_GE(textLeft[0], 0);
+    EXPECT_EQ(textLeft[1] - textLeft[0], 2);
+}
+
+TEST(Label, AcceleratorFocusesItsFocusControl)
+{
+    const struct {
+        bool labelEnabled;
+        bool showAccel;
+        bool focused;
+    } cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
+    for (const auto& c : cases) {
+        auto form = MakeForm();
+        auto* first = new QLineEdit(form.get());
+        auto* label = new Tx11Label(form.get());
+        label->setText("&Name");
+        auto* edit = new Tx11Edit(form.get());
+        edit->move(0, 60);
+        label->setProperty("FocusControl", QVariant::fromValue<QWidget*>(edit));
+        label->setEnabled(c.labelEnabled);
+        label->setShowAccelChar(c.showAccel);
+        ASSERT_TRUE(ShowActive(form.get()));
+        first->setFocus();
+        QTest::keyClick(form.get(), Qt::Key_N, Qt::AltModifier);
+        EXPECT_EQ(edit->hasFocus(), c.focused) << c.labelEnabled << c.showAccel;
+    }
+    // A destroyed focus control clears the link.
     auto form = MakeForm();
     auto* label = new Tx11Label(form.get());
-    label->setRectangle(true);
-    EXPECT_EQ(label->textRect(), label->rect().adjusted(2, 1, -2, -1));
+    auto* edit = new Tx11Edit(form.get());
+    label->setProperty("FocusControl", QVariant::fromValue<QWidget*>(edit));
+    delete edit;
+    EXPECT_EQ(label->property("FocusControl").value<QWidget*>(), nullptr);
+}
+
+TEST(Panel, VerticalAlignmentPlacesTheCaption)
+{
+    const struct {
+        Qt::Alignment alignment;
+        TxLayout layout;
+    } cases[] = {{Qt::AlignTop, tlTop}, {Qt::AlignBottom, tlBottom}, {Qt::AlignVCenter, tlCenter}};
+    for (const auto& c : cases) {
+        auto form = MakeForm();
+        auto* panel = new Tx11Panel(form.get());
+        panel->resize(185, 80);
+        panel->setProperty("VerticalAlignment", QVariant::fromValue(c.alignment));
+        EXPECT_EQ(panel->captionLabel()->textLayout(), c.layout);
+    }
 }
 
 TEST(Label, ShadowIsDrawnOffsetByItsPosition)

@@ -3,7 +3,10 @@
 #include "framework/core/ErrorHook.h"
 #include "framework/core/Log.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <thread>
 #include <vector>
@@ -49,8 +52,22 @@ TEST_F(AppFolderTest, LogFromManyThreadsKeepsEveryLine)
 
 TEST(Log, UnwritableLogIsSilent)
 {
-    SetAppFolderForTesting("/no/such/folder");
-    EXPECT_NO_THROW(WriteLogLine("lost"));
+    // The log's name is taken by a folder: the line cannot be written.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    SetAppFolderForTesting(home.path());
+    ASSERT_TRUE(QDir().mkpath(LogFileName()));
+    QStringList reported;
+    SetErrorReporter([&](const QString& text) { reported << text; });
+    WriteLogLine("lost");
+    SetErrorReporter({});
+    EXPECT_TRUE(reported.isEmpty()); // no box, no error
+    EXPECT_TRUE(QFileInfo(LogFileName()).isDir());
+    // Nothing stays locked: the next writable log takes its line at once.
+    QTemporaryDir other;
+    SetAppFolderForTesting(other.path());
+    WriteLogLine("kept");
+    EXPECT_EQ(logLines(), QStringList{"kept"});
     SetAppFolderForTesting(QString());
 }
 

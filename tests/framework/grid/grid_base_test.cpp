@@ -98,14 +98,17 @@ TEST_F(GridBaseTest, MinimumWidthHolds)
 
 TEST_F(GridBaseTest, AutoSizeTakesTheWidestShownValue)
 {
+    // A wide value among the rows shown decides; a wider one further down,
+    // out of sight, does not.
+    const QString shownWide = QStringLiteral("WWWWWWWWWWWW");
+    model.item(2, 0)->setText(shownWide);
+    model.item(19, 0)->setText(QString(40, QLatin1Char('W')));
     GridColumn& c = grid.addColumn("Name");
     c.setWidth(20);
+    grid.show();
+    ASSERT_LT(grid.rowAt(grid.viewport()->height() - 1), 19);
     grid.autoSizeColumn(0);
-    const QFontMetrics fm(c.font());
-    int widest = 0;
-    for (int row = 0; row <= grid.rowAt(grid.viewport()->height() - 1) || row == 0; ++row)
-        widest = std::max(widest, fm.horizontalAdvance(grid.cellText(row, 0)));
-    EXPECT_EQ(c.width(), widest + 4);
+    EXPECT_EQ(c.width(), QFontMetrics(c.font()).horizontalAdvance(shownWide) + 4);
 }
 
 TEST_F(GridBaseTest, CheckBoxOnlyOnCapableFieldsAndToggleWritesTheValue)

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -123,3 +124,83 @@ TEST_F(TsDBGridTest, TitleClickSortsTheDataSet)
 }
 
 } // namespace
+
+namespace {
+
+// Pixels in a row header section that differ from its background.
+int InkIn(QWidget& header, const QRect& section)
+{
+    const QImage image = header.grab().toImage();
+    const QColor background = image.pixelColor(section.left() + 1, section.top() + 1);
+    int ink = 0;
+    for (int y = section.top() + 1; y < section.bottom(); ++y)
+        for (int x = section.left() + 1; x < section.right() - 1; ++x)
+            if (image.pixelColor(x, y) != background)
+                ++ink;
+    return ink;
+}
+
+QRect SectionRect(QHeaderView& rows, int row)
+{
+    return QRect(0, rows.sectionViewportPosition(row), rows.width(), rows.sectionSize(row));
+}
+
+} // namespace
+
+TEST_F(TsDBGridTest, IndicatorColumnMarksTheCurrentRecordNotRowNumbers)
+{
+    QHeaderView& rows = *grid.verticalHeader();
+    ds.setRecNo(2);
+    QApplication::processEvents();
+    EXPECT_EQ(InkIn(rows, SectionRect(rows, 0)), 0); // no row number
+    EXPECT_EQ(InkIn(rows, SectionRect(rows, 2)), 0);
+    const QImage browse = rows.grab(SectionRect(rows, 1)).toImage();
+    EXPECT_GT(InkIn(rows, SectionRect(rows, 1)), 0);  // the arrow
+    ds.edit();
+    QApplication::processEvents();
+    const QImage editing = rows.grab(SectionRect(rows, 1)).toImage();
+    EXPECT_GT(InkIn(rows, SectionRect(rows, 1)), 0);
+    EXPECT_NE(browse, editing); // the edit mark differs from the arrow
+    ds.cancel();
+
+    // Multi-selection puts a mark at each selected record.
+    grid.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid.selectionModel()->select(grid.model()->index(3, 0), QItemSelectionModel::Select);
+    QApplication::processEvents();
+    EXPECT_GT(InkIn(rows, SectionRect(rows, 3)), 0);
+    EXPECT_EQ(InkIn(rows, SectionRect(rows, 4)), 0);
+}
+
+TEST_F(TsDBGridTest, CellParamsTellSelectedRowsFromTheActiveOne)
+{
+    grid.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid.moveToRow(0);
+    ASSERT_EQ(grid.currentRow(), 0);
+    grid.selectionModel()->select(grid.model()->index(0, 0), QItemSelectionModel::Select);
+    grid.selectionModel()->select(grid.model()->index(2, 0), QItemSelectionModel::Select);
+    QMap<int, TGridDrawStateEx> states;
+    grid.OnGetCellParams = [&](TsDBGridMod&, const TsGridCell& cell, QFont&, QColor&, QColor&, TGridDrawStateEx state) {
+        if (cell.fieldName == "Name")
+            states[cell.row] = state;
+    };
+    grid.viewport()->grab();
+    EXPECT_EQ(states.value(0), geHighlight | geActiveRow);
+    EXPECT_EQ(states.value(2), geHighlight | geMultiSelected);
+    EXPECT_EQ(states.value(1), 0);
+}
+
+TEST_F(TsDBGridTest, DraggingTheScrollBoxMovesToTheMatchingRecord)
+{
+    int scrolled = 0;
+    grid.OnScrollData = [&](TsDBGridMod&) { ++scrolled; };
+    QScrollBar* bar = grid.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setSliderDown(true);
+    bar->setSliderPosition(bar->maximum());
+    EXPECT_EQ(ds.recNo(), 30);
+    EXPECT_EQ(scrolled, 1);
+    bar->setSliderPosition(bar->minimum());
+    EXPECT_EQ(ds.recNo(), 1);
+    EXPECT_EQ(scrolled, 2);
+    bar->setSliderDown(false);
+}

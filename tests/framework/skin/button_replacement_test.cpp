@@ -1,6 +1,8 @@
 #include "tests/support/AppFolderFixture.h"
 
 #include "framework/controls/Tx11Buttons.h"
+#include "framework/controls/Tx11EditButton.h"
+#include "framework/controls/db/Tx11DbButtons.h"
 #include "framework/core/AppPaths.h"
 #include "framework/core/IniSettings.h"
 #include "framework/skin/ButtonReplacement.h"
@@ -112,6 +114,40 @@ TEST_F(ButtonReplacementTest, FormWithoutFrameworkButtonsUnchanged)
     ApplyFormStyle(&form, true);
     EXPECT_EQ(form.findChildren<QAbstractButton*>().size(), 1);
     EXPECT_EQ(plain->objectName(), "btnOK");
+}
+
+TEST_F(ButtonReplacementTest, DataButtonKeepsItsFaceAndSizeInTheButtonFont)
+{
+    QWidget form;
+    auto* save = new Tx11dbSpeedButton(&form);
+    save->setObjectName("btnPost");
+    save->setFont(QFont("DejaVu Serif", 13));
+    auto* plain = new Tx11SpeedButton(&form);
+    plain->setObjectName("btnPlain");
+    plain->setFont(QFont("DejaVu Serif", 13));
+    ApplyFormStyle(&form, true);
+    auto* fresh = form.findChild<TsSpeedButtonMod*>("btnPost");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->font().family(), "DejaVu Serif");
+    EXPECT_EQ(fresh->font().pointSize(), 13);
+    EXPECT_EQ(fresh->Font_a().family(), SetupData.buttonFont().family());
+    auto* freshPlain = form.findChild<TsSpeedButtonMod*>("btnPlain");
+    ASSERT_NE(freshPlain, nullptr);
+    EXPECT_EQ(freshPlain->font().family(), SetupData.buttonFont().family());
+}
+
+TEST_F(ButtonReplacementTest, PickerButtonOfAnEditStaysInItsEdit)
+{
+    QWidget form;
+    auto* edit = new Tx11EditButton(&form);
+    edit->setObjectName("edtFile");
+    form.show();
+    const QList<QAbstractButton*> before = edit->findChildren<QAbstractButton*>();
+    ASSERT_EQ(before.size(), 1);
+    ApplyFormStyle(&form, true);
+    EXPECT_EQ(edit->findChildren<QAbstractButton*>(), before);
+    EXPECT_FALSE(before.first()->isHidden());
+    EXPECT_TRUE(form.findChildren<TsSpeedButtonMod*>().isEmpty());
 }
 
 } // namespace

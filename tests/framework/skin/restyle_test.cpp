@@ -1,6 +1,9 @@
 #include "tests/support/AppFolderFixture.h"
 
 #include "framework/controls/Tx11Buttons.h"
+#include "framework/controls/Tx11EditButton.h"
+#include "framework/controls/Tx11Label.h"
+#include "framework/controls/Tx11Panel.h"
 #include "framework/core/AppPaths.h"
 #include "framework/core/IniSettings.h"
 #include "framework/skin/ButtonGlyphs.h"
@@ -130,6 +133,38 @@ TEST_F(RestyleTest, RowsInTheirOrder)
     EXPECT_EQ(FormStyleRowOf(gradient, table), 2); // before the plain skinned panel row
     QScrollArea scroll;
     EXPECT_EQ(FormStyleRowOf(scroll, table), 12);
+}
+
+TEST_F(RestyleTest, LabelsBecomeTransparentOverTheirForm)
+{
+    IniFile(IniFileName()).writeString("MainTheme", "SetupData.MenuBackground", QString::number(0x0000FF));
+    QWidget form;
+    form.resize(200, 100);
+    auto* label = new Tx11Label(&form);
+    label->setGeometry(10, 10, 120, 30);
+    ApplyFormStyle(&form, false);
+    QImage image(form.size(), QImage::Format_ARGB32);
+    form.render(&image);
+    // Where the label has no text, the form's red shows through.
+    EXPECT_EQ(image.pixelColor(12, 12), QColor(255, 0, 0));
+}
+
+TEST_F(RestyleTest, InnerPartsOfCompositeControlsKeepTheirLook)
+{
+    QWidget form;
+    auto* panel = new Tx11Panel(&form);
+    const QColor captionBack = panel->TextBackColor();
+    auto* edit = new Tx11EditButton(&form);
+    auto* picker = edit->findChild<QAbstractButton*>();
+    ASSERT_NE(picker, nullptr);
+    const QFont pickerFont = picker->font();
+    auto* ownLabel = new Tx11Label(&form);
+    ApplyFormStyle(&form, false);
+    EXPECT_EQ(panel->TextBackColor(), captionBack); // the caption label is the panel's own
+    EXPECT_TRUE(panel->TextTransparent());
+    EXPECT_EQ(picker->font(), pickerFont);
+    EXPECT_EQ(ownLabel->color(), ColorFromWin(0xF9FAF5)); // a form's own label is styled
+    EXPECT_EQ(panel->color(), ColorFromWin(SetupData.Maincolor));
 }
 
 } // namespace

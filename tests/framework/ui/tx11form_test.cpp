@@ -1,6 +1,8 @@
 #include "UiTestSupport.h"
 
+#include "framework/controls/db/Tx11MemoryDataSource.h"
 #include "framework/core/IniSettings.h"
+#include "platform/dataset/ClientDataSet.h"
 #include "framework/ui/SilentAbort.h"
 #include "framework/ui/Tx11Form.h"
 
@@ -305,6 +307,78 @@ TEST_F(Tx11FormTest, UnsavedDataGuardRefusesToClose)
         EXPECT_EQ(sample.form->isVisible(), !c.closes);
         EXPECT_EQ(LogLines(), c.log);
     }
+}
+
+// Datasets and data sources the form owns are found without registration.
+TEST_F(Tx11FormTest, OwnedDataIsGuardedWithoutRegistration)
+{
+    enum Owned { MemorySource, ClientData };
+    const struct {
+        Owned kind;
+        bool editing;
+        bool closes;
+    } cases[] = {{MemorySource, true, false}, {MemorySource, false, true}, {ClientData, true, false},
+                 {ClientData, false, true}};
+    for (const auto& c : cases) {
+        QFile::remove(LogFileName());
+        UseArabic(false);
+        SampleForm sample;
+        Tx11Form* fx = Attach(sample);
+        fx->SetOptions(FoCheckModified);
+        // Owned through a group box, as data objects on a panel are.
+        if (c.kind == MemorySource) {
+            auto* source = new Tx11MemoryDataSource(sample.group);
+            source->setObjectName(QStringLiteral("SrcCards"));
+            source->addField(QStringLiteral("Name"), TxFieldKind::Text);
+            source->addRow({QStringLiteral("Sara")});
+            source->open();
+            if (c.editing) {
+                source->edit();
+                source->setValue(QStringLiteral("Name"), QStringLiteral("Mona"));
+            }
+        } else {
+            auto* data = new dataset::ClientDataSet(sample.form);
+            data->setObjectName(QStringLiteral("SrcCards"));
+            data->addField({QStringLiteral("Name"), dataset::FieldType::String, 20});
+            data->createDataSet();
+            data->append();
+            data->setValue(QStringLiteral("Name"), QStringLiteral("Sara"));
+            if (!c.editing)
+                data->post();
+        }
+        fx->Loaded();
+        sample.form->show();
+        EXPECT_EQ(sample.form->close(), c.closes) << c.kind << c.editing;
+        const QStringList refused{QStringLiteral("ShowError: SrcCards"),
+                                  QStringLiteral("Please save or cancel changes first.")};
+        EXPECT_EQ(LogLines(), c.closes ? QStringList() : refused);
+    }
+}
+
+TEST_F(Tx11FormTest, FirstActivationRefreshesOwnedDataSources)
+{
+    SampleForm sample;
+    Tx11Form* fx = Attach(sample);
+    fx->SetOptions(FoAutoCenter | FoRefreshData);
+    struct CountingSource : Tx11MemoryDataSource {
+        using Tx11MemoryDataSource::Tx11MemoryDataSource;
+        void refresh() override { ++refreshes; }
+        int refreshes = 0;
+    };
+    auto* clean = new CountingSource(sample.form);
+    auto* edited = new CountingSource(sample.form);
+    for (CountingSource* source : {clean, edited}) {
+        source->addField(QStringLiteral("Name"), TxFieldKind::Text);
+        source->addRow({QStringLiteral("Sara")});
+        source->open();
+    }
+    edited->edit();
+    fx->Loaded();
+    sample.form->show();
+    sample.form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sample.form));
+    EXPECT_EQ(clean->refreshes, 1);
+    EXPECT_EQ(edited->refreshes, 0);
 }
 
 TEST_F(Tx11FormTest, EscapeInADialogPassesTheGuard)

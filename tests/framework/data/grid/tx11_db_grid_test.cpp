@@ -6,6 +6,7 @@
 #include "framework/ui/Q11FormMsg.h"
 #include "platform/dataset/ClientDataSet.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -92,6 +93,27 @@ TEST(Tx11dbGrid, FooterSumsTheMarkedColumnOverAllRecords)
     }
 }
 
+TEST(Tx11dbGrid, FooterTotalTakesTheFieldsDisplayFormat)
+{
+    const struct {
+        const char* format;
+        const char* expected;
+    } cases[] = {{"", "3.5"}, {"0.00", "3.50"}, {"0.000", "3.500"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        GridForm f;
+        QList<FieldDef> fields = f.ds.fields();
+        fields[1].displayFormat = c.format;
+        f.ds.setFields(fields);
+        f.addColumns();
+        f.fill({1.5, 2.0, std::nullopt});
+        f.grid->set_Footer(f.footer);
+        f.grid->setDataSet(&f.ds);
+        f.grid->set_TotalValue(1, true);
+        EXPECT_EQ(f.total(1), c.expected);
+    }
+}
+
 TEST(Tx11dbGrid, FooterFollowsEditsOnlyAfterThePost)
 {
     GridForm f;
@@ -133,6 +155,23 @@ TEST(Tx11dbGrid, TotalFlagNeedsANumericFieldAndAFooter)
     EXPECT_TRUE(f.grid->_TotalValue(0));
 }
 
+namespace {
+
+// Pixels of a widget's area that differ from the colour at its top-left corner.
+int InkIn(QWidget& widget, const QRect& area)
+{
+    const QImage image = widget.grab().toImage();
+    const QColor background = image.pixelColor(area.left() + 1, area.top() + 1);
+    int ink = 0;
+    for (int y = area.top() + 1; y < area.bottom(); ++y)
+        for (int x = area.left() + 1; x < area.right() - 1; ++x)
+            if (image.pixelColor(x, y) != background)
+                ++ink;
+    return ink;
+}
+
+} // namespace
+
 TEST(Tx11dbGrid, RecordNumbers)
 {
     GridForm f;
@@ -146,10 +185,27 @@ TEST(Tx11dbGrid, RecordNumbers)
     EXPECT_EQ(f.grid->recordNoText(2), "3");
     EXPECT_EQ(f.grid->recordNoText(3), "4"); // a record being appended
     EXPECT_EQ(f.grid->recordNoTitle(), "No.");
+
+    // What the row header and its corner paint.
+    f.form.show();
+    QHeaderView& rows = *f.grid->verticalHeader();
+    auto* corner = f.grid->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(corner, nullptr);
+    ASSERT_GT(rows.width(), 20);
+    // Row 2 is not current: beside the empty indicator only its number shows.
+    const QRect numberOfRow2(0, rows.sectionViewportPosition(1), rows.width(), rows.sectionSize(1));
+    EXPECT_GT(InkIn(rows, numberOfRow2), 0);
+    EXPECT_GT(InkIn(*corner, corner->rect()), 0); // the column's title
+    const QImage english = corner->grab().toImage();
+
     f.grid->setBiDiMode(bdRightToLeft);
     EXPECT_EQ(f.grid->recordNoTitle(), QString(QChar(0x0645)));
+    EXPECT_NE(corner->grab().toImage(), english);
+
     f.grid->set_ViewRecordNo(false);
     EXPECT_TRUE(f.grid->Options() & dgIndicator);
+    const QRect indicatorOfRow2(0, rows.sectionViewportPosition(1), rows.width(), rows.sectionSize(1));
+    EXPECT_EQ(InkIn(rows, indicatorOfRow2), 0);
     const struct {
         int set, expected;
     } widths[] = {{10, 20}, {500, 200}, {60, 60}};
@@ -215,12 +271,66 @@ TEST(Tx11dbGrid, TitleHeightIsFixedWhateverTheTitleLines)
     f.fill({1});
     f.grid->setDataSet(&f.ds);
     f.form.show();
-    EXPECT_EQ(f.grid->titleLevels(), 3);
+    EXPECT_EQ(f.grid->titleLevels(), 1); // lines inside each cell, not levels
     EXPECT_EQ(f.grid->Columns().Items(1).Title().Caption_e(), "Three;Short;Lines");
+    EXPECT_EQ(f.grid->Columns().Items(1).Title().Caption(), "Three;Short;Lines");
     for (int h : {40, 18, 60}) {
         f.grid->set_TitleHeight(h);
         EXPECT_EQ(f.grid->horizontalHeader()->height(), h);
     }
+}
+
+TEST(Tx11dbGrid, TitleLinesStayInsideTheirOwnColumn)
+{
+    // Two neighbouring titles with the same first line: each column keeps
+    // its own cell, with the line between them from top to bottom.
+    GridForm f;
+    f.addColumns();
+    f.grid->Columns().Items(0).Title().setCaption_e("Total|Name");
+    f.grid->Columns().Items(1).Title().setCaption_e("Total;Amount");
+    f.fill({1});
+    f.grid->setDataSet(&f.ds);
+    f.grid->set_TitleHeight(2 * f.grid->DefaultRowHeight());
+    f.form.show();
+    QHeaderView& titles = *f.grid->horizontalHeader();
+    const QImage image = titles.viewport()->grab().toImage();
+    const int boundary = titles.sectionViewportPosition(1) - 1;
+    const QColor line = titles.palette().color(QPalette::Mid);
+    for (int y = 2; y < image.height() - 2; ++y)
+        EXPECT_EQ(image.pixelColor(boundary, y).rgb(), line.rgb()) << "y " << y;
+    // Both lines of the first title show: ink in its upper and lower half.
+    const int half = image.height() / 2;
+    int upper = 0, lower = 0;
+    const QColor background = image.pixelColor(5, 2);
+    for (int y = 2; y < image.height() - 2; ++y)
+        for (int x = 4; x < boundary - 4; ++x)
+            if (image.pixelColor(x, y) != background)
+                ++(y < half ? upper : lower);
+    EXPECT_GT(upper, 0);
+    EXPECT_GT(lower, 0);
+}
+
+TEST(Tx11dbGrid, EmptySideKeepsTheFieldAndFieldNamesFillEmptyCaptions)
+{
+    GridForm f;
+    f.fill({1});
+    f.grid->setDataSet(&f.ds);
+    Tx60Column& name = f.grid->Columns().Add();
+    name.BiDiField().setFieldName_e("Name"); // no Arabic field
+    Tx60Column& note = f.grid->Columns().Add();
+    note.Title().setCaption_a(QString::fromUtf8("ملاحظة"));
+    note.BiDiField().setFieldName_a("Note");
+    note.BiDiField().setFieldName_e("Amount");
+    EXPECT_EQ(name.Title().Caption_e(), "Name");             // filled: it was empty
+    EXPECT_EQ(note.Title().Caption_a(), QString::fromUtf8("ملاحظة")); // kept
+    EXPECT_EQ(note.Title().Caption_e(), "Amount");
+    EXPECT_EQ(name.Title().Caption_a(), "");
+    f.grid->setBiDiMode(bdRightToLeft);
+    EXPECT_EQ(name.FieldName(), "Name"); // the empty Arabic side keeps the field
+    EXPECT_EQ(note.FieldName(), "Note");
+    f.grid->setBiDiMode(bdLeftToRight);
+    EXPECT_EQ(name.FieldName(), "Name");
+    EXPECT_EQ(note.FieldName(), "Amount");
 }
 
 TEST(Tx11dbGrid, EnterMovesToTheNextColumnThenTheNextRow)

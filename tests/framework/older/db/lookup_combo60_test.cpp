@@ -2,6 +2,7 @@
 
 #include "framework/controls/db/Tx11MemoryDataSource.h"
 #include "framework/older/db/Tx60LookupCombo.h"
+#include "framework/older/Tx60DataStore.h"
 
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -196,4 +197,19 @@ TEST(Tx60LookupCombo, KeysOfFastEntry)
     QTest::keyClick(f.combo, Qt::Key_Delete);
     f.leave();
     EXPECT_TRUE(f.field().isNull());
+}
+
+TEST(Tx60LookupCombo, RegistersItsCodeWithItsDataStore)
+{
+    QWidget form;
+    auto* combo = new Tx60CustomLookupCombo(&form);
+    combo->setObjectName("CmbStatus");
+    auto* store = new Tx60DataStore(&form);
+    // Set as a stored form sets it: through the published property.
+    ASSERT_TRUE(combo->setProperty("_DataStore", QVariant::fromValue<QObject*>(store)));
+    EXPECT_EQ(combo->property("_DataStore").value<QObject*>(), store);
+    ASSERT_EQ(store->IndexOf("CmbStatus"), 0);
+    EXPECT_EQ(store->EntryAt(0).propertyName, "Data");
+    delete store;
+    EXPECT_EQ(combo->property("_DataStore").value<QObject*>(), nullptr);
 }

@@ -203,3 +203,45 @@ TEST(Tx60DBGrid, CellColorEventSkipsHighlightedAndClosed)
     f.grid.grab();
     EXPECT_EQ(calls, 0);
 }
+
+TEST(Tx60DBGrid, CopiedColumnsKeepTheirTitleCaptions)
+{
+    GridFixture from;
+    from.grid.setDataSet(&from.ds);
+    Tx60Column& age = from.grid.Columns().Add();
+    age.setFieldName("Age");
+    age.Title().setCaption("Years");
+    age.Title().setAlignment(Qt::AlignRight);
+    Tx60Column& bilingual = from.addBilingual();
+    GridFixture to;
+    to.grid.setDataSet(&to.ds);
+    to.grid.Columns().assign(from.grid.Columns());
+    ASSERT_EQ(to.grid.Columns().Count(), 2);
+    EXPECT_EQ(to.grid.Columns().Items(0).Title().Caption(), "Years");
+    EXPECT_EQ(to.grid.Columns().Items(0).Title().Alignment(), Qt::AlignRight);
+    EXPECT_EQ(to.grid.Columns().Items(1).Title().Caption(), bilingual.Title().Caption());
+    // The bilingual values are not copied.
+    EXPECT_EQ(to.grid.Columns().Items(1).Title().Caption_e(), "");
+}
+
+TEST(Tx60DBGrid, CopiedCaptionStaysWhenItEqualsTheFieldName)
+{
+    GridFixture from;
+    from.grid.setDataSet(&from.ds);
+    Tx60Column& age = from.grid.Columns().Add();
+    age.Title().setCaption("Age"); // given before the field
+    age.setFieldName("Age");
+    GridFixture to;
+    to.grid.setDataSet(&to.ds);
+    Tx60Column& target = to.grid.Columns().Add();
+    target.setFieldName("NameE");
+    target.assign(age);
+    target.setFieldName("NameA");
+    EXPECT_EQ(target.Title().Caption(), "Age");
+    // A source without a caption of its own leaves none on the target.
+    Tx60Column& plain = from.grid.Columns().Add();
+    plain.setFieldName("NameE");
+    target.Title().setCaption("Old");
+    target.assign(plain);
+    EXPECT_EQ(target.Title().Caption(), "NameE");
+}
