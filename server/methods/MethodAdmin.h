@@ -6,9 +6,11 @@
 #include "framework/data/Tx11ProviderList.h"
 #include "server/methods/FileList.h"
 #include "platform/rpc/Value.h"
+#include "server/core/ClientSql.h"
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace prismara {
 
@@ -120,6 +122,8 @@ private:
     void audit(const QString& remark, const QString& tableName);
     // A provider of this session by name; a missing one is logged.
     Tx11ProviderItem* findProviderOrLog(const QString& name);
+    // Fills the provider's template and opens it as a client read.
+    bool openProviderAsClient(Tx11ProviderItem& item, const QString& params);
 
     rpc::Session& session_;
     Tx11ProviderList provs_;
@@ -127,6 +131,8 @@ private:
     TFileListRecords fileList_;
     QString errorText_;
     qint32 errorCode_ = 0;
+    // The account rules' state before an apply that changes secUsers.
+    std::optional<AccountInvariants> accountsBefore_;
 };
 
 // Registers "TMethodAdmin" with every method clients call, with the kinds of
