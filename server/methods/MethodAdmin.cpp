@@ -14,6 +14,8 @@
 #include "server/core/TableRights.h"
 #include "server/core/SessionUser.h"
 #include "server/datasource/ConnectionSettings.h"
+#include "server/security/BoundSql.h"
+#include "server/security/RecordAudit.h"
 #include "server/security/SecLog.h"
 #include "server/methods/ExceptionText.h"
 #include "server/methods/SqlNames.h"
@@ -91,16 +93,79 @@ TMethodAdmin::TMethodAdmin(rpc::Session& session)
         else
             accountsBefore_.reset();
     });
-    providerData_->setBeforeCommit([this](QSqlDatabase&, const QString&, const dataset::Delta&) {
+    providerData_->setBeforeCommit([this](QSqlDatabase&, const QString& table, const dataset::Delta& delta) {
         if (accountsBefore_) {
             const AccountInvariants before = *accountsBefore_;
             accountsBefore_.reset();
+            RequireGroupOrUserRight(RequireSessionUser(session_), delta);
             before.compare(AccountInvariants::Take(DM().Conn, ActingUserId()));
         }
+        AuditRecordChanges(table, delta);
     });
 }
 
 TMethodAdmin::~TMethodAdmin() = default;
+
+namespace {
+
+int FieldIndex(const dataset::Delta& delta, const QString& name)
+{
+    for (int i = 0; i < delta.fields.size(); ++i)
+        if (delta.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+void TMethodAdmin::RequireGroupOrUserRight(const TzSecUserInfo& user, const dataset::Delta& delta)
+{
+    // A new row is a group when its Parent_id is 0 (or not given).
+    const int parent = FieldIndex(delta, QStringLiteral("Parent_id"));
+    for (const dataset::DeltaRow& row : delta.rows) {
+        if (row.kind != dataset::ChangeKind::Inserted)
+            continue;
+        const bool group = parent < 0 || row.current.value(parent).toInt() == 0;
+        if (group && !user.GGAdd)
+            throw rpc::RpcError(QStringLiteral("Access denied: add groups"));
+        if (!group && !user.GAddUser)
+            throw rpc::RpcError(QStringLiteral("Access denied: add users"));
+    }
+}
+
+void TMethodAdmin::AuditRecordChanges(const QString& table, const dataset::Delta& delta)
+{
+    const TableKind kind = TableKinds::Read(DM().Conn).kindOf(table);
+    if (kind != TableKind::CardHolder && kind != TableKind::Employees)
+        return;
+    const int tableId = BoundValue(DM().Conn, QStringLiteral("SELECT Table_id FROM Table_List WHERE lower(Table_Name) = lower(?)"),
+                                   {table})
+                            .toInt();
+    const int autoNo = FieldIndex(delta, QStringLiteral("AutoNo"));
+    QList<RecordChangeRow> rows;
+    for (const dataset::DeltaRow& row : delta.rows) {
+        RecordChangeRow audit;
+        audit.tableId = tableId;
+        switch (row.kind) {
+        case dataset::ChangeKind::Inserted:
+            audit.opTable = TableOp::Add_Data;
+            audit.remark = QStringLiteral("Data Added");
+            break;
+        case dataset::ChangeKind::Modified:
+            audit.opTable = TableOp::Edit_Data;
+            audit.remark = QStringLiteral("Data Edited");
+            break;
+        case dataset::ChangeKind::Deleted:
+            audit.opTable = TableOp::Delete_Data;
+            audit.remark = QStringLiteral("Data Deleted");
+            break;
+        }
+        const QVector<QVariant>& values = row.kind == dataset::ChangeKind::Deleted ? row.original : row.current;
+        audit.autoNo = autoNo >= 0 ? values.value(autoNo).toDouble() : 0;
+        rows << audit;
+    }
+    WriteRecordAudit(DM().Conn, ActingUserId(), rows);
+}
 
 void TMethodAdmin::addDesignedProviders()
 {

@@ -20,6 +20,7 @@ class Session;
 } // namespace rpc
 namespace dataset {
 class ProviderSession;
+struct Delta;
 } // namespace dataset
 class TTable_Operation;
 
@@ -122,6 +123,10 @@ private:
     void audit(const QString& remark, const QString& tableName);
     // A provider of this session by name; a missing one is logged.
     Tx11ProviderItem* findProviderOrLog(const QString& name);
+    // New secUsers rows of an apply: a group needs GGAdd, a user GAddUser.
+    static void RequireGroupOrUserRight(const TzSecUserInfo& user, const dataset::Delta& delta);
+    // The audit rows of an apply's record changes, in its transaction.
+    void AuditRecordChanges(const QString& table, const dataset::Delta& delta);
     // Fills the provider's template and opens it as a client read.
     bool openProviderAsClient(Tx11ProviderItem& item, const QString& params);
 

@@ -2,6 +2,7 @@
 
 #include "framework/core/UserInfo.h"
 #include "framework/data/Tx11AdoConnection.h"
+#include "platform/rpc/Session.h"
 #include "server/core/ClientSql.h"
 #include "server/core/Rights.h"
 #include "server/core/SessionUser.h"
@@ -68,12 +69,13 @@ TUserSecurity::TUserSecurity(rpc::Session& session, Tx11AdoConnection& conn)
 
 bool TUserSecurity::IsAccountValid(const QString& pUserName, const QString& pPassword)
 {
-    WaitBeforeLoginAttempt(pUserName);
+    const QString address = session_.peerAddress();
+    WaitBeforeLoginAttempt(pUserName, address);
     const bool valid = CheckAccount(conn_, pUserName, pPassword).has_value();
     if (valid)
-        RecordLoginSuccess(pUserName);
+        RecordLoginSuccess(pUserName, address);
     else
-        RecordLoginFailure(pUserName);
+        RecordLoginFailure(pUserName, address);
     return valid;
 }
 
@@ -81,14 +83,15 @@ bool TUserSecurity::Login_User(const QString& pUserName, const QString& pPasswor
 {
     const QString name = DecodeWireText(pUserName);
     const QString password = DecodeWireText(pPassword);
-    WaitBeforeLoginAttempt(name);
+    const QString address = session_.peerAddress();
+    WaitBeforeLoginAttempt(name, address);
     const auto row = CheckAccount(conn_, name, password);
     if (!row) {
-        RecordLoginFailure(name);
+        RecordLoginFailure(name, address);
         WriteSecLog(conn_, 0, SecOp::Log_in_user, 0, QStringLiteral("Log in Failed of User Name :") + name);
         return false;
     }
-    RecordLoginSuccess(name);
+    RecordLoginSuccess(name, address);
     if (IsAccountExpired(*row)) {
         errorText_ = QStringLiteral("This account has expired; ask your administrator to renew it.");
         WriteSecLog(conn_, row->info.User_id, SecOp::Log_in_user, 0,
@@ -214,9 +217,9 @@ bool TUserSecurity::SetUserPassword(int pUser_Id, const QString& pOldPassword, c
                 return false;
             }
             // Guessing one's own old password is slowed down like a login.
-            WaitBeforeLoginAttempt(row->info.User_name);
+            WaitBeforeLoginAttempt(row->info.User_name, session_.peerAddress());
             if (VerifyPassword(oldPassword, row->storedPassword) == PasswordCheck::Wrong) {
-                RecordLoginFailure(row->info.User_name);
+                RecordLoginFailure(row->info.User_name, session_.peerAddress());
                 errorText_ = QStringLiteral("The old password is not correct.");
                 return false;
             }

@@ -388,6 +388,45 @@ TEST_P(ServerAuthority, RightsAreReadAtEveryCall)
     EXPECT_EQ(fingerprint().count(QStringLiteral("Sara")), 1);
 }
 
+TEST_P(ServerAuthority, RecordChangesLeaveTheirAuditRowsWithTheChange)
+{
+    loginAs(InfoText(Who::Clerk));
+    const QList<dataset::FieldDef> fields = {Field("AutoNo", FieldType::Int32), Field("Name", FieldType::WideString)};
+    dataset::Delta delta;
+    delta.fields = fields;
+    delta.rows.append({ChangeKind::Inserted, {}, {7, QStringLiteral("Huda")}});
+    delta.rows.append({ChangeKind::Modified, {1, QStringLiteral("Sara")}, {1, QStringLiteral("Sarah")}});
+    delta.rows.append({ChangeKind::Deleted, {2, QStringLiteral("Omar")}, {}});
+    ASSERT_TRUE(apply(QStringLiteral("Select AutoNo, Name From Cards"), delta));
+    for (const char* row : {"Op_Table = 8 AND Auto_No = 7 AND OP_Remarks = 'Data Added'",
+                            "Op_Table = 32 AND Auto_No = 1 AND OP_Remarks = 'Data Edited'",
+                            "Op_Table = 16 AND Auto_No = 2 AND OP_Remarks = 'Data Deleted'"})
+        EXPECT_EQ(admin_->DCount(QStringLiteral("secLog"),
+                                 QStringLiteral("User_id = 21 AND Table_ID = 2 AND %1").arg(QLatin1String(row))),
+                  0)  // the clerk may not read the log...
+            << row;
+    loginAs(InfoText(Who::Admin));
+    for (const char* row : {"Op_Table = 8 AND Auto_No = 7 AND OP_Remarks = 'Data Added'",
+                            "Op_Table = 32 AND Auto_No = 1 AND OP_Remarks = 'Data Edited'",
+                            "Op_Table = 16 AND Auto_No = 2 AND OP_Remarks = 'Data Deleted'"})
+        EXPECT_EQ(admin_->DCount(QStringLiteral("secLog"),
+                                 QStringLiteral("User_id = 21 AND Table_ID = 2 AND %1").arg(QLatin1String(row))),
+                  1)  // ...his administrator sees each row once.
+            << row;
+
+    // A refused change leaves no row; a user administrator adds users, not groups.
+    loginAs(InfoText(Who::UserAdmin));
+    const int before = fingerprint().size();
+    const QList<dataset::FieldDef> userFields = {Field("User_id", FieldType::Int32), Field("Parent_id", FieldType::Int32),
+                                                 Field("User_name", FieldType::WideString)};
+    EXPECT_THROW(apply(QStringLiteral("Select User_id, Parent_id, User_name From secUsers"),
+                       OneRow(ChangeKind::Inserted, userFields, {}, {30, 0, QStringLiteral("group")})),
+                 rpc::RpcError);
+    EXPECT_EQ(fingerprint().size(), before);
+    EXPECT_TRUE(apply(QStringLiteral("Select User_id, Parent_id, User_name From secUsers"),
+                      OneRow(ChangeKind::Inserted, userFields, {}, {31, 3, QStringLiteral("newcomer")})));
+}
+
 TEST_P(ServerAuthority, TheLogQueryTakesTypedFiltersOnly)
 {
     sql(QStringLiteral("INSERT INTO secLog (Log_date, Log_time, User_id, OP_Remarks) VALUES (20260102, 1, 21, 'mine');"
