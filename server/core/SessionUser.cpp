@@ -2,6 +2,8 @@
 
 #include "platform/rpc/RpcError.h"
 #include "platform/rpc/Session.h"
+#include "server/core/DataModule.h"
+#include "server/security/UserAccounts.h"
 
 #include <QVariantMap>
 
@@ -48,7 +50,20 @@ TzSecUserInfo RequireSessionUser(const rpc::Session& session)
     auto user = SessionUser(session);
     if (!user)
         throw rpc::RpcError(QStringLiteral("Please log in first."));
-    return *user;
+    // Rights as stored now: a revoked right or a deleted account counts at
+    // the next call of every open session. Without a database (nothing to
+    // act on yet) the rights of the login stand.
+    if (!DM().Conn.Connected())
+        return *user;
+    std::optional<AccountRow> row;
+    try {
+        row = FindAccountById(DM().Conn, user->User_id);
+    } catch (const sql::SqlError&) {
+        throw rpc::RpcError(QStringLiteral("Your rights cannot be read now; please try again."));
+    }
+    if (!row || row->info.Parent_id == 0)
+        throw rpc::RpcError(QStringLiteral("Your account no longer exists; please log in again."));
+    return row->info;
 }
 
 } // namespace prismara

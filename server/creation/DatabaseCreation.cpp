@@ -1,5 +1,7 @@
 #include "server/creation/DatabaseCreation.h"
 
+#include "platform/sql/ClientSqlScope.h"
+
 #include "framework/core/AppPaths.h"
 #include "framework/core/Language.h"
 #include "framework/core/Log.h"
@@ -75,6 +77,9 @@ void FillNewDatabase(Tx11AdoConnection& conn, int engine, const TMMConnectionSet
         throw sql::SqlError(conn.LastError());
     if (firstUsers)
         InitialUsersAndSettings(conn, ds.FirstGroupName, ds.FirstUserName, ds.FirstUserPassword);
+    // The role client SQL runs as, on PostgreSQL.
+    QSqlDatabase db = conn.database();
+    sql::PrepareClientRole(db);
 }
 
 QString ErrorText(const std::exception& e)

@@ -6,7 +6,10 @@
 #include "platform/rpc/RpcError.h"
 #include "platform/sql/SqlError.h"
 #include "server/core/DataModule.h"
+#include "server/core/ClientSql.h"
 #include "server/core/Rights.h"
+#include "server/core/SessionUser.h"
+#include "server/core/TableRights.h"
 #include "server/methods/MethodAdmin.h"
 #include "server/methods/ExceptionText.h"
 #include "server/methods/SqlNames.h"
@@ -14,6 +17,8 @@
 #include "common/wire/WireText.h"
 
 #include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace prismara {
 
@@ -33,6 +38,19 @@ bool RecordHoldsName(Tx11AdoDataSet& rows, const QString& field, const QString& 
         if (rows.value(field).toString() == name)
             return true;
     return false;
+}
+
+// A stored file belongs to a record of a card-holder table (or Employees):
+// the user needs the table rule's right for the action.
+void RequireRecordRight(const rpc::Session& session, const QString& table, sql::WriteAction action)
+{
+    const TzSecUserInfo user = RequireSessionUser(session);
+    const TableKind kind = TableKinds::Read(DM().Conn).kindOf(PlainName(table));
+    if (kind != TableKind::CardHolder && kind != TableKind::Employees)
+        throw rpc::RpcError(QStringLiteral("Access denied: files are kept only for records of card-holder tables"));
+    const QString refusal = WriteRefusal(user, kind, action);
+    if (!refusal.isEmpty())
+        throw rpc::RpcError(refusal);
 }
 
 } // namespace
@@ -67,6 +85,12 @@ QString TMethodAdmin::DocCheckIn(qint32 PAutoNo, qint32 pUser_ID, const QString&
 {
     EnsureConnected();
     CheckedUserId(pUser_ID);
+    // A file for a record being edited, or for a new one.
+    try {
+        RequireRecordRight(session_, pTableName, sql::WriteAction::Update);
+    } catch (const rpc::RpcError&) {
+        RequireRecordRight(session_, pTableName, sql::WriteAction::Insert);
+    }
     try {
         QString error;
         const QString name = StoreUpload(StorageFolder(DM().Conn, true), pFileData, pCallBack, error);
@@ -74,7 +98,7 @@ QString TMethodAdmin::DocCheckIn(qint32 PAutoNo, qint32 pUser_ID, const QString&
             fail(QStringLiteral("DocCheckIn"), error);
             return {};
         }
-        provs_.RequeryProvider(ProvName);
+        RefreshProvider(ProvName);
         return name;
     } catch (const std::exception& e) {
         fail(QStringLiteral("DocCheckIn"), ExceptionText(e));
@@ -108,15 +132,26 @@ QString TMethodAdmin::DocCheckIn_1(qint32 pUser_ID, const QString& pTableName, c
                                    const QString& FCRI, const rpc::StreamPtr& pFileData,
                                    const rpc::CallbackPtr& pCallBack, const QString& ProvName)
 {
+    EnsureConnected();
+    const TzSecUserInfo user = RequireSessionUser(session_);
     CheckedUserId(pUser_ID);
     if (pTableName.isEmpty()) {
         errorText_ = QStringLiteral("Incorrect Table Name");
         return {};
     }
+    // Only a record of a card-holder table takes a stored file's name, and
+    // only in one of its own non-key columns.
+    RequireRecordRight(session_, pTableName, sql::WriteAction::Update);
     QString stored;
     try {
         const QString table = QuotedName(DM().Conn, pTableName);
         const QString field = QuotedName(DM().Conn, pFieldName);
+        if (!FieldExists(DM().Conn, PlainName(pTableName), PlainName(pFieldName)))
+            throw sql::SqlError(QStringLiteral("'%1' is not a column of table '%2'").arg(pFieldName, pTableName));
+        RequireCondition(DM().Conn, FCRI);
+        const QString statement = DM().Conn.AdaptSQL(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ")
+                                                     + field + QStringLiteral(" = ? WHERE (") + FCRI + u')');
+        RequireSingleStatement(DM().Conn, statement);
         EnsureDefaultStorageFolder();
         const QString folder = StorageFolder(DM().Conn, true);
         QString error;
@@ -128,9 +163,19 @@ QString TMethodAdmin::DocCheckIn_1(qint32 pUser_ID, const QString& pTableName, c
         stored = folder + name;
         // The file is in place before any record names it; a record that
         // cannot be updated leaves no file behind.
-        DM().Conn.ExecuteSQL(QStringLiteral(" Update  ") + table + QStringLiteral(" set  ") + field + QStringLiteral("='")
-                             + name + QStringLiteral("' where ") + FCRI);
-        provs_.RequeryProvider(ProvName);
+        int updated = 0;
+        RunClientWrite(DM().Conn, user, [&] {
+            QSqlQuery q(DM().Conn.database());
+            if (!q.prepare(statement))
+                throw sql::SqlError(q.lastError().text(), statement);
+            q.addBindValue(name);
+            if (!q.exec())
+                throw sql::SqlError(q.lastError().text(), statement);
+            updated = q.numRowsAffected();
+            if (updated < 1)
+                throw sql::SqlError(NotFoundText(FCRI));
+        });
+        RefreshProvider(ProvName);
         return name;
     } catch (const std::exception& e) {
         if (!stored.isEmpty())
@@ -148,10 +193,13 @@ rpc::StreamPtr TMethodAdmin::DocCopyOutForPreview(qint32 PAutoNo, qint32 pUser_I
     FIndex = -1;
     if (CheckPath.isEmpty())
         return nullptr;
+    const TzSecUserInfo user = RequireSessionUser(session_);
     try {
-        const auto rows = DM().Conn.OpenDataSet(QStringLiteral("Select * From ") + QuotedName(DM().Conn, pTableName)
-                                                    + QStringLiteral("  where AutoNo = ") + QString::number(PAutoNo),
-                                                true);
+        // The record is read as the client would read it.
+        std::unique_ptr<Tx11AdoDataSet> rows;
+        const QString select = QStringLiteral("Select * From ") + QuotedName(DM().Conn, pTableName)
+                               + QStringLiteral("  where AutoNo = ") + QString::number(PAutoNo);
+        RunClientRead(DM().Conn, user, [&] { rows = DM().Conn.OpenDataSet(select, true); });
         if (!rows || rows->isEmpty()) {
             errorText_ = NotFoundText(QString::number(PAutoNo));
             return nullptr;
@@ -172,6 +220,8 @@ rpc::StreamPtr TMethodAdmin::DocCopyOutForPreview_1(qint32 pUser_ID, const QStri
                                                     const QString& pFieldName, const QString& FCRI,
                                                     const QString& CheckPath, qint32& FIndex)
 {
+    EnsureConnected();
+    const TzSecUserInfo user = RequireSessionUser(session_);
     CheckedUserId(pUser_ID);
     FIndex = -1;
     if (CheckPath.isEmpty())
@@ -180,8 +230,12 @@ rpc::StreamPtr TMethodAdmin::DocCopyOutForPreview_1(qint32 pUser_ID, const QStri
         const QString table = DecodeWireText(pTableName);
         const QString field = DecodeWireText(pFieldName);
         const QString criteria = DecodeWireText(FCRI);
-        const auto rows = DM().Conn.OpenDataSet(
-            QStringLiteral("Select * From ") + QuotedName(DM().Conn, table) + QStringLiteral("  where ") + criteria, true);
+        RequireCondition(DM().Conn, criteria);
+        const QString select =
+            QStringLiteral("Select * From ") + QuotedName(DM().Conn, table) + QStringLiteral("  where (") + criteria + u')';
+        RequireSingleStatement(DM().Conn, DM().Conn.AdaptSQL(select));
+        std::unique_ptr<Tx11AdoDataSet> rows;
+        RunClientRead(DM().Conn, user, [&] { rows = DM().Conn.OpenDataSet(select, true); });
         if (!rows || rows->isEmpty()) {
             errorText_ = NotFoundText(criteria);
             return nullptr;
@@ -223,7 +277,8 @@ bool TMethodAdmin::DocDelete(qint32 PAutoNo, qint32 pUser_ID, const QString& pTa
 {
     EnsureConnected();
     CheckedUserId(pUser_ID);
-    RequireRight(session_, &TzSecUserInfo::Delete_Data, QStringLiteral("delete records"));
+    RequireRecordRight(session_, pTableName, sql::WriteAction::Delete);
+    const TzSecUserInfo user = RequireSessionUser(session_);
     try {
         const QString table = QuotedName(DM().Conn, pTableName);
         const QString where = QStringLiteral(" where (AutoNo=") + QString::number(PAutoNo) + u')';
@@ -238,7 +293,8 @@ bool TMethodAdmin::DocDelete(qint32 PAutoNo, qint32 pUser_ID, const QString& pTa
                 if (const QString v = rows->value(i).toString(); IsStoredName(v))
                     names << v;
         // The record goes first: when it cannot be deleted, its files stay.
-        const bool ok = DM().Conn.ExecuteScript(QStringLiteral("Delete from ") + table + where);
+        bool ok = false;
+        RunClientWrite(DM().Conn, user, [&] { ok = DM().Conn.ExecuteScript(QStringLiteral("Delete from ") + table + where); });
         if (ok) {
             const QString folder = StorageFolder(DM().Conn, false);
             for (const QString& n : names)
@@ -246,7 +302,7 @@ bool TMethodAdmin::DocDelete(qint32 PAutoNo, qint32 pUser_ID, const QString& pTa
         } else {
             errorText_ = DM().Conn.LastError();
         }
-        provs_.RequeryProvider(ProvName);
+        RefreshProvider(ProvName);
         return ok;
     } catch (const std::exception& e) {
         fail(QStringLiteral("DocDelete"), ExceptionText(e));

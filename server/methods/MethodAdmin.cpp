@@ -6,14 +6,22 @@
 #include "platform/rpc/RpcError.h"
 #include "platform/rpc/Session.h"
 #include "platform/sql/SqlError.h"
+#include "platform/dataset/DataSetError.h"
+#include "platform/sql/ClientText.h"
+#include "server/core/ClientSql.h"
 #include "server/core/DataModule.h"
 #include "server/core/Rights.h"
+#include "server/core/TableRights.h"
 #include "server/core/SessionUser.h"
 #include "server/datasource/ConnectionSettings.h"
+#include "server/security/BoundSql.h"
+#include "server/security/RecordAudit.h"
 #include "server/security/SecLog.h"
 #include "server/methods/ExceptionText.h"
 #include "server/methods/SqlNames.h"
 #include "common/wire/WireText.h"
+
+#include "platform/sql/SqlLexer.h"
 
 #include <QLocale>
 #include <QMutex>
@@ -34,7 +42,12 @@ struct DesignedProvider {
 const DesignedProvider kDesignedProviders[] = {
     {"ParamDS", "Select * From ValueListsD where List_id  = :P1", "1"},
     {"CommonDS", "Select * From  CustomFields", ""},
-    {"SecUser", "Select * From secUsers\r\n\r\n:P1", "1"},
+    // The password column is out of reach of client texts: the users'
+    // provider names the columns it shows.
+    {"SecUser",
+     "Select User_id, Parent_id, User_name, Features, Op_Table, Expires, Expire_date, Expired, Phone, Email "
+     "From secUsers\r\n\r\n:P1",
+     "1"},
     {"User_log",
      "Select \r\n[secLog].*\r\n,[secUsers].[User_name],\r\n[Table_List].[Table_Name]\r\nFrom \r\n([secLog] inner join "
      "secUsers on \r\n(SecLog.User_Id=secUsers.User_ID) \r\n)\r\nleft join [Table_List] on "
@@ -64,23 +77,95 @@ TMethodAdmin::TMethodAdmin(rpc::Session& session)
 {
     provs_.setConnection(&DM().Conn);
     addDesignedProviders();
-    // Each kind of row in a client's changes needs its right.
-    providerData_->setApplyGuard([this](const QString&, dataset::ChangeKind kind) {
-        switch (kind) {
-        case dataset::ChangeKind::Inserted:
-            RequireRight(session_, &TzSecUserInfo::TAdd_Data, QStringLiteral("add records"));
-            break;
-        case dataset::ChangeKind::Modified:
-            RequireRight(session_, &TzSecUserInfo::Edit_Data, QStringLiteral("edit records"));
-            break;
-        case dataset::ChangeKind::Deleted:
-            RequireRight(session_, &TzSecUserInfo::Delete_Data, QStringLiteral("delete records"));
-            break;
+    // Each kind of row in a client's changes needs the table's right; the
+    // account rules are checked again once the changes ran.
+    providerData_->setApplyGuard([this](const QString&, const QString& table, dataset::ChangeKind kind) {
+        const TzSecUserInfo user = RequireSessionUser(session_);
+        const TableKind tableKind = TableKinds::Read(DM().Conn).kindOf(table);
+        const sql::WriteAction action = kind == dataset::ChangeKind::Inserted   ? sql::WriteAction::Insert
+                                        : kind == dataset::ChangeKind::Modified ? sql::WriteAction::Update
+                                                                                : sql::WriteAction::Delete;
+        const QString refusal = WriteRefusal(user, tableKind, action);
+        if (!refusal.isEmpty())
+            throw rpc::RpcError(refusal);
+        if (tableKind == TableKind::SecUsers)
+            accountsBefore_ = AccountInvariants::Take(DM().Conn, user.User_id);
+        else
+            accountsBefore_.reset();
+    });
+    providerData_->setBeforeCommit([this](QSqlDatabase&, const QString& table, const dataset::Delta& delta) {
+        if (accountsBefore_) {
+            const AccountInvariants before = *accountsBefore_;
+            accountsBefore_.reset();
+            RequireGroupOrUserRight(RequireSessionUser(session_), delta);
+            before.compare(AccountInvariants::Take(DM().Conn, ActingUserId()));
         }
+        AuditRecordChanges(table, delta);
     });
 }
 
 TMethodAdmin::~TMethodAdmin() = default;
+
+namespace {
+
+int FieldIndex(const dataset::Delta& delta, const QString& name)
+{
+    for (int i = 0; i < delta.fields.size(); ++i)
+        if (delta.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+void TMethodAdmin::RequireGroupOrUserRight(const TzSecUserInfo& user, const dataset::Delta& delta)
+{
+    // A new row is a group when its Parent_id is 0 (or not given).
+    const int parent = FieldIndex(delta, QStringLiteral("Parent_id"));
+    for (const dataset::DeltaRow& row : delta.rows) {
+        if (row.kind != dataset::ChangeKind::Inserted)
+            continue;
+        const bool group = parent < 0 || row.current.value(parent).toInt() == 0;
+        if (group && !user.GGAdd)
+            throw rpc::RpcError(QStringLiteral("Access denied: add groups"));
+        if (!group && !user.GAddUser)
+            throw rpc::RpcError(QStringLiteral("Access denied: add users"));
+    }
+}
+
+void TMethodAdmin::AuditRecordChanges(const QString& table, const dataset::Delta& delta)
+{
+    const TableKind kind = TableKinds::Read(DM().Conn).kindOf(table);
+    if (kind != TableKind::CardHolder && kind != TableKind::Employees)
+        return;
+    const int tableId = BoundValue(DM().Conn, QStringLiteral("SELECT Table_id FROM Table_List WHERE lower(Table_Name) = lower(?)"),
+                                   {table})
+                            .toInt();
+    const int autoNo = FieldIndex(delta, QStringLiteral("AutoNo"));
+    QList<RecordChangeRow> rows;
+    for (const dataset::DeltaRow& row : delta.rows) {
+        RecordChangeRow audit;
+        audit.tableId = tableId;
+        switch (row.kind) {
+        case dataset::ChangeKind::Inserted:
+            audit.opTable = TableOp::Add_Data;
+            audit.remark = QStringLiteral("Data Added");
+            break;
+        case dataset::ChangeKind::Modified:
+            audit.opTable = TableOp::Edit_Data;
+            audit.remark = QStringLiteral("Data Edited");
+            break;
+        case dataset::ChangeKind::Deleted:
+            audit.opTable = TableOp::Delete_Data;
+            audit.remark = QStringLiteral("Data Deleted");
+            break;
+        }
+        const QVector<QVariant>& values = row.kind == dataset::ChangeKind::Deleted ? row.original : row.current;
+        audit.autoNo = autoNo >= 0 ? values.value(autoNo).toDouble() : 0;
+        rows << audit;
+    }
+    WriteRecordAudit(DM().Conn, ActingUserId(), rows);
+}
 
 void TMethodAdmin::addDesignedProviders()
 {
@@ -132,11 +217,26 @@ void TMethodAdmin::ProvsUpdateError(qint32 errorCode, const QString& message)
 
 // ---- Providers
 
+// A provider's dataset opens on the server too (to check its text): it
+// opens as a client read.
+bool TMethodAdmin::openProviderAsClient(Tx11ProviderItem& item, const QString& params)
+{
+    EnsureConnected();
+    const TzSecUserInfo user = RequireSessionUser(session_);
+    RequireSingleStatement(DM().Conn, DM().Conn.AdaptSQL(FillProviderTemplate(item.SqlTemplate(), params)));
+    bool ok = false;
+    RunClientRead(DM().Conn, user, [&] { ok = item.SetParams(params); });
+    return ok;
+}
+
 bool TMethodAdmin::SetProviderParams(const QString& pProviderName, const QString& pParams)
 {
     errorText_.clear();
     try {
-        return provs_.SetParams(pProviderName, pParams);
+        Tx11ProviderItem* item = findProviderOrLog(pProviderName);
+        if (!item)
+            return false;
+        return openProviderAsClient(*item, pParams);
     } catch (const std::exception& e) {
         fail(QStringLiteral("SetProviderParams"), ExceptionText(e));
         return false;
@@ -161,7 +261,7 @@ bool TMethodAdmin::SetProviderSQL(const QString& pProviderName, const QString& p
         item->setCommandText(pSQL);
         item->SetConnection(&DM().Conn);
         if (!pParams.isEmpty())
-            return item->SetParams(pParams);
+            return openProviderAsClient(*item, pParams);
         return true;
     } catch (const std::exception& e) {
         fail(QStringLiteral("SetProviderSQL"), ExceptionText(e));
@@ -177,9 +277,11 @@ bool TMethodAdmin::SetProviderSQLEncr(const QString& pProviderName, const QStrin
         const QString name = DecodeLetterPairs(pProviderName);
         QString sql = DecodeWireText(pSQL);
         if (!CRI.isEmpty()) {
+            // A criteria is a condition: kept inside its parentheses.
             QString criteria = DecodeWireText(CRI);
             criteria.replace(u'*', u'%');
-            sql += QStringLiteral("  where ") + criteria;
+            RequireCondition(DM().Conn, criteria);
+            sql += QStringLiteral("  where (") + criteria + u')';
         }
         Tx11ProviderItem* item = provs_.Find(name);
         if (!item) {
@@ -199,7 +301,12 @@ bool TMethodAdmin::SetProviderSQLEncr(const QString& pProviderName, const QStrin
 bool TMethodAdmin::RefreshProvider(const QString& pProviderName)
 {
     try {
-        provs_.RequeryProvider(pProviderName);
+        Tx11ProviderItem* item = provs_.Find(pProviderName);
+        if (!item || !item->GetDataSet()->active())
+            return true;
+        const TzSecUserInfo user = RequireSessionUser(session_);
+        RequireSingleStatement(DM().Conn, DM().Conn.AdaptSQL(item->CommandText()));
+        RunClientRead(DM().Conn, user, [&] { provs_.RequeryProvider(pProviderName); });
         return true;
     } catch (const std::exception&) {
         return false;
@@ -226,9 +333,11 @@ bool TMethodAdmin::CloseProvider(const QString& pProviderName)
 qint32 TMethodAdmin::Get_Next_ID(const QString& TableName, const QString& FieldName, const QString& Criteria)
 {
     EnsureConnected();
+    const TzSecUserInfo user = RequireSessionUser(session_);
     QVariant next;
     try {
-        next = DM().Conn.GetNextID(TableName, FieldName, Criteria);
+        RequireCondition(DM().Conn, Criteria);
+        RunClientRead(DM().Conn, user, [&] { next = DM().Conn.GetNextID(TableName, FieldName, Criteria); });
     } catch (const sql::SqlError& e) {
         fail(QStringLiteral("Get_Next_ID"), e.message());
         return 0;
@@ -244,12 +353,12 @@ qint32 TMethodAdmin::Get_Next_ID(const QString& TableName, const QString& FieldN
 QString TMethodAdmin::DLookup(const QString& TableName, const QString& FieldName, const QString& Criteria)
 {
     EnsureConnected();
-    if (FieldName.contains(QStringLiteral("user_pass"), Qt::CaseInsensitive)) {
-        fail(QStringLiteral("DLookup"), QStringLiteral("The password column cannot be read."));
-        return QStringLiteral("0");
-    }
+    const TzSecUserInfo user = RequireSessionUser(session_);
     try {
-        const QVariant v = DM().Conn.GetValue(TableName, FieldName, Criteria);
+        RequireCondition(DM().Conn, FieldName);
+        RequireCondition(DM().Conn, Criteria);
+        QVariant v;
+        RunClientRead(DM().Conn, user, [&] { v = DM().Conn.GetValue(TableName, FieldName, Criteria); });
         return v.isNull() ? QStringLiteral("0") : v.toString();
     } catch (const std::exception& e) {
         fail(QStringLiteral("DLookup"), ExceptionText(e));
@@ -260,8 +369,12 @@ QString TMethodAdmin::DLookup(const QString& TableName, const QString& FieldName
 qint32 TMethodAdmin::DCount(const QString& TableName, const QString& Criteria)
 {
     EnsureConnected();
+    const TzSecUserInfo user = RequireSessionUser(session_);
     try {
-        return DM().Conn.GetCount(TableName, Criteria);
+        RequireCondition(DM().Conn, Criteria);
+        int count = 0;
+        RunClientRead(DM().Conn, user, [&] { count = DM().Conn.GetCount(TableName, Criteria); });
+        return count;
     } catch (const std::exception& e) {
         fail(QStringLiteral("DCount"), ExceptionText(e));
         return 0;
@@ -271,12 +384,29 @@ qint32 TMethodAdmin::DCount(const QString& TableName, const QString& Criteria)
 bool TMethodAdmin::DeleteRecord(const QString& TableName, const QString& Criteria)
 {
     EnsureConnected();
-    RequireRight(session_, &TzSecUserInfo::Delete_Data, QStringLiteral("delete records"));
+    const TzSecUserInfo user = RequireSessionUser(session_);
+    // The named table's rule decides the call (a refusal is an error for the
+    // client); on SQLite the engine checks every table the statement touches
+    // as well.
+    QString refusal;
     try {
-        DM().Conn.ExecuteSQL(QStringLiteral("Delete From ") + QuotedName(DM().Conn, TableName)
-                             + QStringLiteral(" where ") + Criteria);
+        refusal = WriteRefusal(user, TableKinds::Read(DM().Conn).kindOf(PlainName(TableName)),
+                               sql::WriteAction::Delete);
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("DeleteRecord"), ExceptionText(e));
+        return false;
+    }
+    if (!refusal.isEmpty())
+        throw rpc::RpcError(refusal);
+    try {
+        RequireCondition(DM().Conn, Criteria);
+        const QString statement = DM().Conn.AdaptSQL(QStringLiteral("Delete From ") + QuotedName(DM().Conn, TableName)
+                                                     + QStringLiteral(" where (") + Criteria + u')');
+        RequireSingleStatement(DM().Conn, statement);
+        RunClientWrite(DM().Conn, user, [&] { ExecClientStatement(DM().Conn, statement); });
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("DeleteRecord"), ExceptionText(e));
         return false;
     }
 }
@@ -290,7 +420,7 @@ bool TMethodAdmin::DeleteVlaueLists(qint32 pList_id, qint32 pUser_ID, const QStr
     bool ok = DM().Conn.ExecuteScript(QStringLiteral("Delete From [ValueListsD] ") + where);
     if (ok)
         ok = DM().Conn.ExecuteScript(QStringLiteral("Delete From [ValueLists] ") + where);
-    provs_.RequeryProvider(ProvName);
+    RefreshProvider(ProvName);
     if (!ok)
         errorText_ = DM().Conn.LastError();
     return ok;
@@ -318,10 +448,14 @@ bool TMethodAdmin::Exec(const QString& Ps)
 {
     EnsureConnected();
     RequireRight(session_, &TzSecUserInfo::TCreateEditTable, QStringLiteral("run scripts"));
-    if (DM().Conn.ExecuteScript(DecodeWireText(Ps)))
+    try {
+        for (const QString& statement : sql::SplitSqlScript(DecodeWireText(Ps)))
+            RunScriptStatement(DM().Conn, RequireSessionUser(session_), statement);
         return true;
-    errorText_ = DM().Conn.LastError();
-    return false;
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("Exec"), ExceptionText(e));
+        return false;
+    }
 }
 
 bool TMethodAdmin::CheckIfTableExist(const QString& TableName)

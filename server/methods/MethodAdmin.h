@@ -6,9 +6,11 @@
 #include "framework/data/Tx11ProviderList.h"
 #include "server/methods/FileList.h"
 #include "platform/rpc/Value.h"
+#include "server/core/ClientSql.h"
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace prismara {
 
@@ -18,6 +20,7 @@ class Session;
 } // namespace rpc
 namespace dataset {
 class ProviderSession;
+struct Delta;
 } // namespace dataset
 class TTable_Operation;
 
@@ -123,6 +126,12 @@ private:
     void audit(const QString& remark, const QString& tableName);
     // A provider of this session by name; a missing one is logged.
     Tx11ProviderItem* findProviderOrLog(const QString& name);
+    // New secUsers rows of an apply: a group needs GGAdd, a user GAddUser.
+    static void RequireGroupOrUserRight(const TzSecUserInfo& user, const dataset::Delta& delta);
+    // The audit rows of an apply's record changes, in its transaction.
+    void AuditRecordChanges(const QString& table, const dataset::Delta& delta);
+    // Fills the provider's template and opens it as a client read.
+    bool openProviderAsClient(Tx11ProviderItem& item, const QString& params);
 
     rpc::Session& session_;
     Tx11ProviderList provs_;
@@ -130,6 +139,8 @@ private:
     TFileListRecords fileList_;
     QString errorText_;
     qint32 errorCode_ = 0;
+    // The account rules' state before an apply that changes secUsers.
+    std::optional<AccountInvariants> accountsBefore_;
 };
 
 // Registers "TMethodAdmin" with every method clients call, with the kinds of

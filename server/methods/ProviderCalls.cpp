@@ -9,7 +9,10 @@
 #include "platform/rpc/ServerRegistry.h"
 #include "platform/rpc/Session.h"
 #include "platform/sql/SqlDialect.h"
+#include "server/core/ClientSql.h"
 #include "server/core/DataModule.h"
+#include "server/core/SessionUser.h"
+#include "server/security/UserLogQuery.h"
 #include "server/methods/ExceptionText.h"
 #include "server/methods/MethodAdmin.h"
 
@@ -76,10 +79,12 @@ void Rewind(QIODevice& file)
 rpc::StreamPtr OpenPacket(TMethodAdmin& module, const QString& name)
 {
     PrepareProvider(module, name);
+    const TzSecUserInfo user = RequireSessionUser(module.session());
     QSqlDatabase db = DM().Conn.database();
     const QString select = sql::DialectForDriver(db.driverName()).adaptSql(module.ProviderData().providerSql(name));
+    RequireSingleStatement(DM().Conn, select);
     auto file = NewAnswerFile();
-    dataset::writeQueryPacket(db, select, file.get());
+    RunClientRead(DM().Conn, user, [&] { dataset::writeQueryPacket(db, select, file.get()); });
     if (!file->flush())
         throw rpc::RpcError(QStringLiteral("Cannot write the temporary file: %1").arg(file->errorString()));
     Rewind(*file);
@@ -189,6 +194,31 @@ void RegisterProviderCalls(rpc::ServerRegistry& registry, const rpc::ServerClass
             }
         });
     });
+    // The audit log, by typed filters only (server/security/UserLogQuery.h).
+    registry.addBuiltin(QStringLiteral("UserLog.Open"), {T::Int32, T::Int32, T::Int32, T::Int32, T::Double},
+                        [](rpc::Call& c) {
+                            return Run([&] {
+                                TMethodAdmin::EnsureConnected();
+                                UserLogFilter filter;
+                                filter.userId = c.param(0).toInt32();
+                                filter.dateFrom = c.param(1).toInt32();
+                                filter.dateTo = c.param(2).toInt32();
+                                filter.tableId = c.param(3).toInt32();
+                                filter.autoNo = c.param(4).toDouble();
+                                const QString refusal = UserLogRefusal(RequireSessionUser(c.session()), filter);
+                                if (!refusal.isEmpty())
+                                    throw rpc::RpcError(refusal);
+                                QSqlDatabase db = DM().Conn.database();
+                                auto file = NewAnswerFile();
+                                dataset::writeQueryPacket(db, DM().Conn.AdaptSQL(UserLogSelect()), file.get(),
+                                                          dataset::catalogueTableInfo, UserLogValues(filter));
+                                if (!file->flush())
+                                    throw rpc::RpcError(QStringLiteral("Cannot write the temporary file: %1")
+                                                            .arg(file->errorString()));
+                                Rewind(*file);
+                                return Values{Value::stream(rpc::StreamPtr(file))};
+                            });
+                        });
     registry.addBuiltin(QStringLiteral("Provider.Close"), {T::Text, T::Bytes}, [cls](rpc::Call& c) {
         return Run([&] {
             TMethodAdmin& module = ModuleOf(c, *cls);

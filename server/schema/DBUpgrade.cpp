@@ -1,5 +1,7 @@
 #include "server/schema/DBUpgrade.h"
 
+#include "platform/sql/ClientSqlScope.h"
+
 #include "framework/core/Language.h"
 #include "framework/core/Log.h"
 #include "framework/ui/Headless.h"
@@ -78,6 +80,9 @@ void TDBUpgrade::Run()
     });
     try {
         conn_.WriteSetting(1, QStringLiteral("Version"), current);
+        // New tables and columns reach the role client SQL runs as.
+        QSqlDatabase db = conn_.database();
+        sql::PrepareClientRole(db);
     } catch (const sql::SqlError& e) {
         throw UpgradeError(reached, e.message());
     }

@@ -25,8 +25,10 @@ constexpr int kMaxNames = 10000;
 struct Throttle {
     QMutex mutex;
     LoginDelayLimits limits;
-    QHash<QString, Failures> byName;
+    QHash<QString, Failures> byName;  // names, and addresses under kAddressKey
     QElapsedTimer clock;
+    qint64 windowStartMs = 0;  // the process-wide failures of the current second
+    int windowFailures = 0;
     Throttle() { clock.start(); }
 };
 
@@ -51,6 +53,31 @@ int DelayFor(const LoginDelayLimits& limits, int failures)
         delay *= 2;
     return int(std::min<qint64>(delay, limits.maxMs));
 }
+
+// Addresses share the table, apart from names by a prefix no name can have
+// (names are looked up lower-cased, the prefix holds a capital).
+QString AddressKey(const QString& address)
+{
+    return QStringLiteral("\x01Address:") + address.left(64);
+}
+
+int DelayOf(const Throttle& t, const QString& key)
+{
+    const auto it = t.byName.constFind(key);
+    if (it == t.byName.constEnd() || t.clock.elapsed() - it->lastMs > kForgetAfterMs)
+        return 0;
+    return DelayFor(t.limits, it->count);
+}
+
+void CountFailure(Throttle& t, const QString& key)
+{
+    Failures& f = t.byName[key];
+    if (t.clock.elapsed() - f.lastMs > kForgetAfterMs)
+        f.count = 0;
+    f.count = std::min(f.count + 1, 64);
+    f.lastMs = t.clock.elapsed();
+}
+
 
 void Prune(Throttle& t)
 {
@@ -81,6 +108,8 @@ LoginDelayLimits ReadLoginDelayLimits()
     LoginDelayLimits limits;
     limits.firstMs = std::max(0, ReadIniSetting(section, QStringLiteral("LoginDelayFirstMs"), def.firstMs).toInt());
     limits.maxMs = std::max(limits.firstMs, ReadIniSetting(section, QStringLiteral("LoginDelayMaxMs"), def.maxMs).toInt());
+    limits.failuresPerSecond =
+        std::max(0, ReadIniSetting(section, QStringLiteral("LoginFailuresPerSecond"), def.failuresPerSecond).toInt());
     return limits;
 }
 
@@ -91,41 +120,52 @@ LoginDelayLimits CurrentLoginDelayLimits()
     return t.limits;
 }
 
-int LoginDelayMs(const QString& userName)
+int LoginDelayMs(const QString& userName, const QString& address)
 {
     Throttle& t = State();
     QMutexLocker lock(&t.mutex);
-    const auto it = t.byName.constFind(Key(userName));
-    if (it == t.byName.constEnd() || t.clock.elapsed() - it->lastMs > kForgetAfterMs)
-        return 0;
-    return DelayFor(t.limits, it->count);
+    int delay = DelayOf(t, Key(userName));
+    if (!address.isEmpty())
+        delay = std::max(delay, DelayOf(t, AddressKey(address)));
+    // Over the process-wide rate: wait out the rest of the second.
+    const qint64 now = t.clock.elapsed();
+    if (t.limits.failuresPerSecond > 0 && t.limits.firstMs > 0 && now - t.windowStartMs < 1000
+        && t.windowFailures >= t.limits.failuresPerSecond)
+        delay += int(1000 - (now - t.windowStartMs));
+    return delay;
 }
 
-void WaitBeforeLoginAttempt(const QString& userName)
+void WaitBeforeLoginAttempt(const QString& userName, const QString& address)
 {
-    const int delay = LoginDelayMs(userName);
+    const int delay = LoginDelayMs(userName, address);
     if (delay > 0)
         QThread::msleep(static_cast<unsigned long>(delay));
 }
 
-void RecordLoginFailure(const QString& userName)
+void RecordLoginFailure(const QString& userName, const QString& address)
 {
     Throttle& t = State();
     QMutexLocker lock(&t.mutex);
     if (t.byName.size() >= kMaxNames / 2)
         Prune(t);
-    Failures& f = t.byName[Key(userName)];
-    if (t.clock.elapsed() - f.lastMs > kForgetAfterMs)
-        f.count = 0;
-    f.count = std::min(f.count + 1, 64);
-    f.lastMs = t.clock.elapsed();
+    CountFailure(t, Key(userName));
+    if (!address.isEmpty())
+        CountFailure(t, AddressKey(address));
+    const qint64 now = t.clock.elapsed();
+    if (now - t.windowStartMs >= 1000) {
+        t.windowStartMs = now;
+        t.windowFailures = 0;
+    }
+    ++t.windowFailures;
 }
 
-void RecordLoginSuccess(const QString& userName)
+void RecordLoginSuccess(const QString& userName, const QString& address)
 {
     Throttle& t = State();
     QMutexLocker lock(&t.mutex);
     t.byName.remove(Key(userName));
+    if (!address.isEmpty())
+        t.byName.remove(AddressKey(address));
 }
 
 void ResetLoginThrottle()
@@ -133,6 +173,7 @@ void ResetLoginThrottle()
     Throttle& t = State();
     QMutexLocker lock(&t.mutex);
     t.byName.clear();
+    t.windowFailures = 0;
 }
 
 } // namespace prismara

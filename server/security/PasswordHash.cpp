@@ -43,6 +43,9 @@ bool IsPasswordHash(const QString& stored)
 
 PasswordCheck VerifyPassword(const QString& password, const QString& stored)
 {
+    // An empty or NULL stored value is no password at all: it never matches.
+    if (stored.trimmed().isEmpty())
+        return PasswordCheck::Wrong;
     if (IsPasswordHash(stored)) {
         EnsureSodium();
         const QByteArray hash = stored.toLatin1();
@@ -52,7 +55,10 @@ PasswordCheck VerifyPassword(const QString& password, const QString& stored)
         return ok ? PasswordCheck::Right : PasswordCheck::Wrong;
     }
     // An older value: the letter pairs of the password as typed.
-    return DecodeLetterPairs(stored) == password ? PasswordCheck::RightButLegacy : PasswordCheck::Wrong;
+    const QString decoded = DecodeLetterPairs(stored);
+    if (decoded.isEmpty())
+        return PasswordCheck::Wrong;
+    return decoded == password ? PasswordCheck::RightButLegacy : PasswordCheck::Wrong;
 }
 
 QString HashLetterPairPassword(const QString& letterPairs)

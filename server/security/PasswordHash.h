@@ -24,7 +24,8 @@ bool IsPasswordHash(const QString& stored);
 
 enum class PasswordCheck { Wrong, Right, RightButLegacy };
 
-// Compares a typed password with a stored value: a hash through libsodium,
+// Compares a typed password with a stored value: an empty stored value (or
+// one that decodes to nothing) never matches; a hash through libsodium,
 // an older letter-pair value by decoding it and comparing exactly (letter
 // case counts). RightButLegacy tells the caller to store HashPassword(password).
 PasswordCheck VerifyPassword(const QString& password, const QString& stored);

@@ -4,11 +4,14 @@
 #include "server/security/BoundSql.h"
 #include "server/security/PasswordHash.h"
 
+#include <QDate>
+
 namespace prismara {
 
 namespace {
 
-const QString kColumns = QStringLiteral("User_id, User_name, Parent_id, Features, Op_Table, User_pass");
+const QString kColumns =
+    QStringLiteral("User_id, User_name, Parent_id, Features, Op_Table, User_pass, Expires, Expire_date");
 
 std::optional<AccountRow> ReadFirst(QSqlQuery& query)
 {
@@ -22,6 +25,8 @@ std::optional<AccountRow> ReadFirst(QSqlQuery& query)
     row.opTable = query.value(4).toInt();
     RightsFromMasks(row.features, row.opTable, row.info);
     row.storedPassword = query.value(5).toString();
+    row.expires = query.value(6).toInt() != 0;
+    row.expireDate = query.value(7).toInt();
     return row;
 }
 
@@ -42,16 +47,27 @@ std::optional<AccountRow> FindAccountById(Tx11AdoConnection& conn, int userId)
     return ReadFirst(query);
 }
 
-std::optional<TzSecUserInfo> CheckAccount(Tx11AdoConnection& conn, const QString& userName, const QString& password)
+bool IsAccountExpired(const AccountRow& row)
+{
+    const QDate today = QDate::currentDate();
+    const int todayNumber = today.year() * 10000 + today.month() * 100 + today.day();
+    return row.expires && row.expireDate > 0 && row.expireDate < todayNumber;
+}
+
+std::optional<AccountRow> CheckAccount(Tx11AdoConnection& conn, const QString& userName, const QString& password)
 {
     std::optional<AccountRow> row;
     try {
         row = FindAccountByName(conn, userName, true);
     } catch (const sql::SqlError&) {
+        row.reset();
+    }
+    if (!row) {
+        // The same work as for a known name.
+        static const QString dummy = HashPassword(QStringLiteral("no such user"));
+        VerifyPassword(password, dummy);
         return std::nullopt;
     }
-    if (!row)
-        return std::nullopt;
     const PasswordCheck check = VerifyPassword(password, row->storedPassword);
     if (check == PasswordCheck::Wrong)
         return std::nullopt;
@@ -63,7 +79,7 @@ std::optional<TzSecUserInfo> CheckAccount(Tx11AdoConnection& conn, const QString
             // Logged; the next login tries again.
         }
     }
-    return row->info;
+    return row;
 }
 
 } // namespace prismara

@@ -2,12 +2,15 @@
 
 #include "framework/core/UserInfo.h"
 #include "framework/data/Tx11AdoConnection.h"
+#include "platform/rpc/Session.h"
+#include "server/core/ClientSql.h"
 #include "server/core/Rights.h"
 #include "server/core/SessionUser.h"
 #include "server/security/BoundSql.h"
 #include "common/wire/WireText.h"
 #include "server/security/LoginThrottle.h"
 #include "server/security/SecLog.h"
+#include "server/security/PasswordHash.h"
 #include "server/security/UserAccounts.h"
 
 namespace prismara {
@@ -19,6 +22,44 @@ int Count(Tx11AdoConnection& conn, const QString& sql, const QVariantList& value
     return BoundValue(conn, sql, values).toInt();
 }
 
+// Op_Table bit of ClearUserLog.
+constexpr int kClearUserLogBit = 128;
+
+// A change of secUsers by the security methods: one transaction, kept only
+// when the account rules still hold (ClientSql.h); rolled back otherwise.
+class AccountChange {
+public:
+    AccountChange(Tx11AdoConnection& conn, const rpc::Session& session)
+        : conn_(conn), db_(conn.database()), actor_(RequireSessionUser(session).User_id)
+    {
+        if (!db_.transaction())
+            throw sql::SqlError(QStringLiteral("Could not start a transaction."));
+        open_ = true;
+        before_ = AccountInvariants::Take(conn_, actor_);
+    }
+    ~AccountChange()
+    {
+        if (open_)
+            db_.rollback();
+    }
+    void commit()
+    {
+        before_.compare(AccountInvariants::Take(conn_, actor_));
+        open_ = false;
+        if (!db_.commit()) {
+            db_.rollback();
+            throw sql::SqlError(QStringLiteral("The change could not be committed."));
+        }
+    }
+
+private:
+    Tx11AdoConnection& conn_;
+    QSqlDatabase db_;
+    int actor_;
+    bool open_ = false;
+    AccountInvariants before_;
+};
+
 } // namespace
 
 TUserSecurity::TUserSecurity(rpc::Session& session, Tx11AdoConnection& conn)
@@ -28,12 +69,13 @@ TUserSecurity::TUserSecurity(rpc::Session& session, Tx11AdoConnection& conn)
 
 bool TUserSecurity::IsAccountValid(const QString& pUserName, const QString& pPassword)
 {
-    WaitBeforeLoginAttempt(pUserName);
+    const QString address = session_.peerAddress();
+    WaitBeforeLoginAttempt(pUserName, address);
     const bool valid = CheckAccount(conn_, pUserName, pPassword).has_value();
     if (valid)
-        RecordLoginSuccess(pUserName);
+        RecordLoginSuccess(pUserName, address);
     else
-        RecordLoginFailure(pUserName);
+        RecordLoginFailure(pUserName, address);
     return valid;
 }
 
@@ -41,16 +83,23 @@ bool TUserSecurity::Login_User(const QString& pUserName, const QString& pPasswor
 {
     const QString name = DecodeWireText(pUserName);
     const QString password = DecodeWireText(pPassword);
-    WaitBeforeLoginAttempt(name);
-    const auto user = CheckAccount(conn_, name, password);
-    if (!user) {
-        RecordLoginFailure(name);
+    const QString address = session_.peerAddress();
+    WaitBeforeLoginAttempt(name, address);
+    const auto row = CheckAccount(conn_, name, password);
+    if (!row) {
+        RecordLoginFailure(name, address);
         WriteSecLog(conn_, 0, SecOp::Log_in_user, 0, QStringLiteral("Log in Failed of User Name :") + name);
         return false;
     }
-    RecordLoginSuccess(name);
-    WriteSecLog(conn_, user->User_id, SecOp::Log_in_user, 0, QStringLiteral("Log in  success of User Name :") + name);
-    SetSessionUser(session_, *user);
+    RecordLoginSuccess(name, address);
+    if (IsAccountExpired(*row)) {
+        errorText_ = QStringLiteral("This account has expired; ask your administrator to renew it.");
+        WriteSecLog(conn_, row->info.User_id, SecOp::Log_in_user, 0,
+                    QStringLiteral("Log in refused, account expired :") + name);
+        return false;
+    }
+    WriteSecLog(conn_, row->info.User_id, SecOp::Log_in_user, 0, QStringLiteral("Log in  success of User Name :") + name);
+    SetSessionUser(session_, row->info);
     return true;
 }
 
@@ -94,6 +143,7 @@ bool TUserSecurity::UpdateAccountInfo(int pUser_Id, const QString& pUserPrvillag
     int opTable = 0;
     RightsToMasks(parsed, features, opTable);
     try {
+        AccountChange change(conn_, session_);
         const bool exists = Count(conn_, QStringLiteral("SELECT COUNT(*) FROM secUsers WHERE User_id = ?"), {pUser_Id}) > 0;
         if (exists) {
             RunBound(conn_,
@@ -106,8 +156,10 @@ bool TUserSecurity::UpdateAccountInfo(int pUser_Id, const QString& pUserPrvillag
                      QStringLiteral("INSERT INTO secUsers (User_id, User_name, Features, Op_Table) VALUES (?, ?, ?, ?)"),
                      {parsed.User_id, parsed.User_name, features, opTable});
         }
+        change.commit();
         return true;
-    } catch (const sql::SqlError&) {
+    } catch (const sql::SqlError& e) {
+        errorText_ = e.message();
         return false;
     }
 }
@@ -143,6 +195,47 @@ bool TUserSecurity::CLearUserLog(int pUser_Id, int pDateStart, int pDateEnd)
     return true;
 }
 
+bool TUserSecurity::SetUserPassword(int pUser_Id, const QString& pOldPassword, const QString& pNewPassword)
+{
+    errorText_.clear();
+    const TzSecUserInfo actor = RequireSessionUser(session_);
+    const QString oldPassword = DecodeWireText(pOldPassword);
+    const QString newPassword = DecodeWireText(pNewPassword);
+    try {
+        const auto row = FindAccountById(conn_, pUser_Id);
+        if (!row || row->info.Parent_id == 0) {
+            errorText_ = QStringLiteral("There is no user with the id %1.").arg(pUser_Id);
+            return false;
+        }
+        if (newPassword.isEmpty()) {
+            errorText_ = QStringLiteral("The new password cannot be empty.");
+            return false;
+        }
+        if (!actor.GEditPerm) {
+            if (actor.User_id != pUser_Id) {
+                errorText_ = QStringLiteral("Access denied: edit permissions");
+                return false;
+            }
+            // Guessing one's own old password is slowed down like a login.
+            WaitBeforeLoginAttempt(row->info.User_name, session_.peerAddress());
+            if (VerifyPassword(oldPassword, row->storedPassword) == PasswordCheck::Wrong) {
+                RecordLoginFailure(row->info.User_name, session_.peerAddress());
+                errorText_ = QStringLiteral("The old password is not correct.");
+                return false;
+            }
+            RecordLoginSuccess(row->info.User_name);
+        }
+        RunBound(conn_, QStringLiteral("UPDATE secUsers SET User_pass = ? WHERE User_id = ?"),
+                 {HashPassword(newPassword), pUser_Id});
+    } catch (const std::exception& e) {
+        errorText_ = QString::fromUtf8(e.what());
+        return false;
+    }
+    WriteSecLog(conn_, actor.User_id, SecOp::Add_edit_user, 0,
+                QStringLiteral("Password changed of user :%1").arg(pUser_Id));
+    return true;
+}
+
 void TUserSecurity::GetUserMainPerm(int pUser_Id, int& pFeatures, int& pOp_Table)
 {
     operation_->GetUserMainPerm(pUser_Id, pFeatures, pOp_Table);
@@ -164,8 +257,14 @@ bool TUserSecurity::OverrideChildrenPremissions(int pParent_Id, int pFeatures, i
     if (pFeatures == 0)
         GetUserMainPerm(pParent_Id, pFeatures, pOp_Table);
     try {
-        RunBound(conn_, QStringLiteral("UPDATE secUsers SET Features = ?, Op_Table = ? WHERE Parent_id = ?"),
-                 {pFeatures, pOp_Table, pParent_Id});
+        // A group has no ClearUserLog to give: each member keeps his own.
+        AccountChange change(conn_, session_);
+        RunBound(conn_,
+                 QStringLiteral("UPDATE secUsers SET Features = ?, Op_Table = ? + ((Op_Table / %1) % 2) * %1 "
+                                "WHERE Parent_id = ?")
+                     .arg(kClearUserLogBit),
+                 {pFeatures, pOp_Table & ~kClearUserLogBit, pParent_Id});
+        change.commit();
         return true;
     } catch (const sql::SqlError& e) {
         errorText_ = e.message();

@@ -43,6 +43,11 @@ public:
     // With pFeatures 0 both masks are first taken from the group's row; then
     // every user of the group gets them. Needs GEditPerm.
     bool OverrideChildrenPremissions(int pParent_Id, int pFeatures, int pOp_Table);
+    // Stores the Argon2id hash of the new password (wire text, as Login_User's)
+    // for the user. Needs GEditPerm, or to be that user and give his current
+    // password. False with ErrorMessage set when refused; an empty new
+    // password is refused.
+    bool SetUserPassword(int pUser_Id, const QString& pOldPassword, const QString& pNewPassword);
 
 private:
     rpc::Session& session_;
@@ -51,7 +56,7 @@ private:
     std::unique_ptr<TOperationSecurity> operation_;
 };
 
-// Adds the class "TUserSecurity" and its twelve methods; each session gets
+// Adds the class "TUserSecurity" and its methods; each session gets
 // its own instance on the data module's connection.
 void RegisterUserSecurity(rpc::ServerRegistry& registry);
 

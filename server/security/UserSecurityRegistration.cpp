@@ -66,6 +66,11 @@ void RegisterUserSecurity(rpc::ServerRegistry& registry)
                 [](TUserSecurity& m, Call& c) {
                     return Values{Value::boolean(m.OverrideChildrenPremissions(
                         c.param(0).toInt32(), c.param(1).toInt32(), c.param(2).toInt32()))};
+                })
+        .method(QStringLiteral("SetUserPassword"), {Int, Text, Text},
+                [](TUserSecurity& m, Call& c) {
+                    return Values{Value::boolean(
+                        m.SetUserPassword(c.param(0).toInt32(), c.param(1).toText(), c.param(2).toText()))};
                 });
 }
 

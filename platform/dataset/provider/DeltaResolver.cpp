@@ -45,7 +45,8 @@ void addWhere(Statement& st, const QStringList& columns, const QList<int>& index
 
 } // namespace
 
-int applyDelta(QSqlDatabase& db, const QString& select, const Delta& delta, const TableInfoSource& catalogue)
+int applyDelta(QSqlDatabase& db, const QString& select, const Delta& delta, const TableInfoSource& catalogue,
+               const ApplyHook& beforeCommit)
 {
     if (delta.isEmpty())
         return 0;
@@ -163,6 +164,8 @@ int applyDelta(QSqlDatabase& db, const QString& select, const Delta& delta, cons
                                        .arg(affected));
             ++n;
         }
+        if (beforeCommit)
+            beforeCommit(db, table->name, delta);
         if (!db.commit())
             throw DataSetError(QStringLiteral("The changes could not be committed: %1").arg(db.lastError().text()));
     } catch (...) {

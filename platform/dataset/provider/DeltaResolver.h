@@ -3,6 +3,7 @@
 #include "platform/dataset/provider/TableCatalogue.h"
 
 #include <QSqlDatabase>
+#include <functional>
 
 namespace prismara::dataset {
 
@@ -14,7 +15,10 @@ namespace prismara::dataset {
 // of it. A row that does not affect exactly one row, or any database error,
 // rolls everything back and throws DataSetError saying which row failed.
 // Returns the number of rows applied.
+// beforeCommit, when set, runs inside the transaction after every change and
+// before the commit, with the base table's name; it throws to roll back.
+using ApplyHook = std::function<void(QSqlDatabase& db, const QString& table, const Delta& delta)>;
 int applyDelta(QSqlDatabase& db, const QString& select, const Delta& delta,
-               const TableInfoSource& catalogue = catalogueTableInfo);
+               const TableInfoSource& catalogue = catalogueTableInfo, const ApplyHook& beforeCommit = {});
 
 } // namespace prismara::dataset

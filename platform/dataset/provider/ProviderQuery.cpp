@@ -39,7 +39,8 @@ FieldDef fieldDefForColumn(const QString& name, QMetaType type, int length)
     return f;
 }
 
-qint64 writeQueryPacket(QSqlDatabase& db, const QString& select, QIODevice* out, const TableInfoSource& catalogue)
+qint64 writeQueryPacket(QSqlDatabase& db, const QString& select, QIODevice* out, const TableInfoSource& catalogue,
+                        const QVariantList& values)
 {
     // The catalogue is read first: a forward-only PostgreSQL query streams its
     // rows and any other statement on the connection would discard them.
@@ -49,7 +50,15 @@ qint64 writeQueryPacket(QSqlDatabase& db, const QString& select, QIODevice* out,
 
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(select))
+    bool ran = false;
+    if (values.isEmpty()) {
+        ran = q.exec(select);
+    } else if (q.prepare(select)) {
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        ran = q.exec();
+    }
+    if (!ran)
         throw DataSetError(QStringLiteral("The query failed: %1").arg(q.lastError().text()));
     if (!q.isSelect())
         throw DataSetError(QStringLiteral("The provider's SQL returns no rows to show"));
@@ -63,12 +72,12 @@ qint64 writeQueryPacket(QSqlDatabase& db, const QString& select, QIODevice* out,
         fields << f;
     }
     WirePacketWriter writer(out, WirePacketWriter::Kind::DataSet, fields);
-    QVector<QVariant> values(fields.size());
+    QVector<QVariant> row(fields.size());
     qint64 rows = 0;
     while (q.next()) {
         for (int i = 0; i < fields.size(); ++i)
-            values[i] = q.value(i);
-        writer.writeRow(values);
+            row[i] = q.value(i);
+        writer.writeRow(row);
         ++rows;
     }
     if (q.lastError().isValid())

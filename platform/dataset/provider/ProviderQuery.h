@@ -3,6 +3,7 @@
 #include "platform/dataset/provider/TableCatalogue.h"
 
 #include <QSqlDatabase>
+#include <QVariantList>
 
 class QIODevice;
 
@@ -13,8 +14,9 @@ namespace prismara::dataset {
 // are not columns of the query's base table (expressions, or every column of a
 // read-only query) are marked not updatable. Returns the number of rows.
 // Throws DataSetError with the database's message when the query fails.
+// `values`, when given, are bound in order to the query's '?' markers.
 qint64 writeQueryPacket(QSqlDatabase& db, const QString& select, QIODevice* out,
-                        const TableInfoSource& catalogue = catalogueTableInfo);
+                        const TableInfoSource& catalogue = catalogueTableInfo, const QVariantList& values = {});
 
 // The field definition the dataset uses for a column the driver reports.
 FieldDef fieldDefForColumn(const QString& name, QMetaType type, int length);

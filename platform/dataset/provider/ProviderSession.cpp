@@ -3,6 +3,7 @@
 #include "platform/dataset/WirePacket.h"
 #include "platform/dataset/provider/DeltaResolver.h"
 #include "platform/dataset/provider/ProviderQuery.h"
+#include "platform/dataset/provider/SelectAnalysis.h"
 #include "platform/sql/SqlDialect.h"
 
 #include <QBuffer>
@@ -68,18 +69,22 @@ QByteArray ProviderSession::open(const QString& name)
 
 int ProviderSession::apply(const QString& name, const QByteArray& deltaPacket)
 {
-    const QString text = providerSql(name);
     const Delta delta = decodeDelta(deltaPacket);
-    if (guard_) {
+    QSqlDatabase db = database_();
+    const QString text = sql::DialectForDriver(db.driverName()).adaptSql(providerSql(name));
+    if (guard_ && !delta.isEmpty()) {
+        const auto base = updatableBaseTable(text);
+        if (!base)
+            throw DataSetError(QStringLiteral("The data comes from a query over several tables or from grouped "
+                                              "rows; it is read-only and the changes were not applied"));
         QList<ChangeKind> kinds;
         for (const DeltaRow& row : delta.rows)
             if (!kinds.contains(row.kind))
                 kinds << row.kind;
         for (ChangeKind kind : kinds)
-            guard_(name, kind);
+            guard_(name, *base, kind);
     }
-    QSqlDatabase db = database_();
-    return applyDelta(db, sql::DialectForDriver(db.driverName()).adaptSql(text), delta, catalogue_);
+    return applyDelta(db, text, delta, catalogue_, beforeCommit_);
 }
 
 void ProviderSession::close(const QString& name)

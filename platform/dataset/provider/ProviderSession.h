@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/dataset/Delta.h"
+#include "platform/dataset/provider/DeltaResolver.h"
 #include "platform/dataset/provider/TableCatalogue.h"
 
 #include <QByteArray>
@@ -28,11 +29,15 @@ public:
     QByteArray refresh(const QString& name) { return open(name); }
     void close(const QString& name);                                   // unknown names are ignored
 
-    // Called once for each kind of change in a delta before anything runs; it
-    // throws DataSetError to refuse (the server checks the user's add, edit and
-    // delete rights here).
-    using ApplyGuard = std::function<void(const QString& provider, ChangeKind kind)>;
+    // Called once for each kind of change in a delta before anything runs,
+    // with the base table the changes go to; it throws to refuse (the server
+    // checks the user's rights on that table here).
+    using ApplyGuard = std::function<void(const QString& provider, const QString& table, ChangeKind kind)>;
     void setApplyGuard(ApplyGuard guard) { guard_ = std::move(guard); }
+    // Called inside the apply's transaction after every change ran and before
+    // the commit; it throws to roll everything back (the server's account
+    // rules and audit rows).
+    void setBeforeCommit(ApplyHook hook) { beforeCommit_ = std::move(hook); }
 
     // A provider name: 1 to 64 letters, digits or underscores.
     static bool isValidName(const QString& name);
@@ -42,6 +47,7 @@ private:
     std::function<QSqlDatabase()> database_;
     TableInfoSource catalogue_;
     ApplyGuard guard_;
+    ApplyHook beforeCommit_;
     QHash<QString, QPair<QString, QString>> providers_;   // lower-case name -> (name, SQL)
 };
 

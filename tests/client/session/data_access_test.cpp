@@ -102,7 +102,7 @@ TEST_P(DataAccess, ScriptsRunUpToTheFirstFailureAndNeedTheTableRight)
 
 TEST_P(DataAccess, ProvidersBelongToTheSessionAndHideThePassword)
 {
-    loginWithAllRights();
+    loginWithAllRights(2);
     sql(QStringLiteral("Insert Into secUsers (User_id, Parent_id, User_name, User_pass) Values (1, 0, 'admins', 'x');"
                        "Insert Into ValueLists (List_id, List_name) Values (1, 'Apple');"
                        "Insert Into ValueLists (List_id, List_name) Values (2, 'Banana')"));
@@ -143,8 +143,10 @@ TEST_P(DataAccess, ProvidersBelongToTheSessionAndHideThePassword)
                                    {rpc::Value::text(QStringLiteral("SecUser")),
                                     rpc::Value::stream(rpc::BytesStream(dataset::encodeDelta(delta)))}),
                  rpc::RpcError);
+    // Nor does a condition over it answer.
     EXPECT_EQ(admin_->DLookup(QStringLiteral("secUsers"), QStringLiteral("Count(*)"), QStringLiteral("User_pass='x'")),
-              QStringLiteral("1"));
+              QStringLiteral("0"));
+    EXPECT_FALSE(admin_->ErrorMessage().isEmpty());
 
     // Another session has none of this session's providers.
     rpc::Connection other;

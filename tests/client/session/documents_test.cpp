@@ -25,7 +25,9 @@ protected:
 TEST_P(Documents, CheckedInFetchedForPreviewAndDeleted)
 {
     loginWithAllRights(1);
-    sql(QStringLiteral("Create Table Staff (AutoNo Integer, Name varchar(50), Photo_1 varchar(2048))"));
+    // Files belong to records of card-holder tables.
+    sql(QStringLiteral("Create Table Staff (AutoNo Integer, Name varchar(50), Photo_1 varchar(2048));"
+                       "Insert Into Table_List (Table_id, Table_Name) Values (40, 'Staff')"));
     const QByteArray picture(20000, 'p');
     const QString name =
         admin_->DocCheckIn(15, 1, QStringLiteral("Staff"), QStringLiteral("Photo_1"), upload(picture), nullptr, QString());
@@ -84,7 +86,8 @@ TEST_P(Documents, CheckInByCriteriaWritesTheNameIntoTheRecords)
 {
     loginWithAllRights(1);
     sql(QStringLiteral("Create Table Staff (AutoNo Integer, Photo_1 varchar(2048));"
-                       "Insert Into Staff (AutoNo) Values (3)"));
+                       "Insert Into Staff (AutoNo) Values (3);"
+                       "Insert Into Table_List (Table_id, Table_Name) Values (40, 'Staff')"));
     EXPECT_EQ(admin_->DocCheckIn_1(1, QString(), QStringLiteral("Photo_1"), QStringLiteral("AutoNo=3"), upload("x"),
                                    nullptr, QString()),
               QString());
@@ -115,7 +118,8 @@ TEST_P(Documents, CheckInByCriteriaWritesTheNameIntoTheRecords)
 TEST_P(Documents, DeletingARecordNeedsTheRight)
 {
     loginAs(QStringLiteral("5|clerk|1|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|FALSE|TRUE|TRUE|TRUE"));
-    sql(QStringLiteral("Create Table Staff (AutoNo Integer);Insert Into Staff (AutoNo) Values (3)"));
+    sql(QStringLiteral("Create Table Staff (AutoNo Integer);Insert Into Staff (AutoNo) Values (3);"
+                       "Insert Into Table_List (Table_id, Table_Name) Values (40, 'Staff')"));
     EXPECT_THROW(admin_->DocDelete(3, 5, QStringLiteral("Staff"), QString(), nullptr, nullptr, QString()), rpc::RpcError);
     EXPECT_EQ(admin_->DCount(QStringLiteral("Staff"), QString()), 1);
 }

@@ -152,6 +152,11 @@ TEST_P(RemoteSettings, PacketsAndDeltasLargerThanAFrameGoThroughAndLeaveNoFiles)
             error = q.lastError().text();
             return;
         }
+        // A card-holder table: clients may change its rows.
+        if (!q.exec(QStringLiteral("Insert Into Table_List (Table_id, Table_Name) Values (50, 'Photos')"))) {
+            error = q.lastError().text();
+            return;
+        }
         q.prepare(QStringLiteral("Insert Into Photos (Photo_id, Photo) Values (?, ?)"));
         for (int i = 1; i <= kRows && error.isEmpty(); ++i) {
             q.addBindValue(i);

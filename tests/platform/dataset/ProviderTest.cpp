@@ -193,8 +193,11 @@ TEST_P(ProviderFixture, HostileOrUnknownColumnsAreRefusedBeforeAnythingRuns)
     }
     EXPECT_THROW(session_->setProviderSql(QStringLiteral("bad name;"), kAllCards), DataSetError);
 
-    // The guard refuses a kind of change before anything runs.
-    session_->setApplyGuard([](const QString&, ChangeKind kind) {
+    // The guard refuses a kind of change before anything runs; it is told
+    // the base table the changes go to.
+    QString guardedTable;
+    session_->setApplyGuard([&guardedTable](const QString&, const QString& table, ChangeKind kind) {
+        guardedTable = table;
         if (kind == ChangeKind::Deleted)
             throw DataSetError(QStringLiteral("no right to delete"));
     });
@@ -203,6 +206,7 @@ TEST_P(ProviderFixture, HostileOrUnknownColumnsAreRefusedBeforeAnythingRuns)
     d.rows.append({ChangeKind::Inserted, {}, {QVariant(8), QVariant(QStringLiteral("v"))}});
     d.rows.append({ChangeKind::Deleted, {QVariant(1), QVariant(QStringLiteral("Sara"))}, {}});
     EXPECT_THROW(session_->apply(QStringLiteral("P"), encodeDelta(d)), DataSetError);
+    EXPECT_EQ(guardedTable.compare(QStringLiteral("Cards"), Qt::CaseInsensitive), 0);
     EXPECT_EQ(rows(kAllCards), before);
     d.rows.removeLast();
     EXPECT_EQ(session_->apply(QStringLiteral("P"), encodeDelta(d)), 1);

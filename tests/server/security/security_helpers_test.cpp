@@ -76,6 +76,29 @@ TEST(LoginThrottle, DoublesPerNameUpToTheCapAndClearsOnSuccess)
     ResetLoginThrottle();
 }
 
+TEST(LoginThrottle, AddressesCountTooAndTheProcessHasACap)
+{
+    SetLoginDelayLimits({20, 70, 5});
+    ResetLoginThrottle();
+    // One address guessing many names slows itself, not the names' owners elsewhere.
+    for (const char* name : {"a", "b", "c"})
+        RecordLoginFailure(QString::fromLatin1(name), QStringLiteral("10.0.0.9"));
+    EXPECT_EQ(LoginDelayMs(QStringLiteral("d"), QStringLiteral("10.0.0.9")), 70);
+    EXPECT_EQ(LoginDelayMs(QStringLiteral("d"), QStringLiteral("10.0.0.1")), 0);
+    EXPECT_EQ(LoginDelayMs(QStringLiteral("a"), QStringLiteral("10.0.0.1")), 20);
+    // Five failures within a second make every attempt wait out the second.
+    for (const char* name : {"e", "f"})
+        RecordLoginFailure(QString::fromLatin1(name), QStringLiteral("10.0.0.8"));
+    const int delay = LoginDelayMs(QStringLiteral("g"), QStringLiteral("10.0.0.2"));
+    EXPECT_GT(delay, 0);
+    EXPECT_LE(delay, 1000);
+    // A success clears its name and its address.
+    RecordLoginSuccess(QStringLiteral("d"), QStringLiteral("10.0.0.9"));
+    ResetLoginThrottle();
+    EXPECT_EQ(LoginDelayMs(QStringLiteral("d"), QStringLiteral("10.0.0.9")), 0);
+    SetLoginDelayLimits({});
+}
+
 TEST(LoginGuard, OnlyTheLoginCallsBeforeLogin)
 {
     rpc::Session session(rpc::Session::Transport::Tcp, QStringLiteral("127.0.0.1"));

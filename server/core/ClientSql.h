@@ -1,0 +1,58 @@
+#pragma once
+// Running SQL texts that came from a client: every method that runs one goes
+// through here, so the per-table rules (TableRights.h), the hidden columns
+// and the shape checks apply on every path alike.
+#include "framework/core/UserInfo.h"
+
+#include <QString>
+#include <functional>
+
+namespace prismara {
+
+class Tx11AdoConnection;
+
+// Refuses (sql::SqlError) a text that is not exactly one statement. The text
+// is checked as the engine will read it, after adaptation.
+void RequireSingleStatement(Tx11AdoConnection& conn, const QString& engineText);
+// Refuses a criteria or expression that could leave the parentheses it is
+// put in, or append a statement.
+void RequireCondition(Tx11AdoConnection& conn, const QString& text);
+
+// Runs work (which runs client texts on conn's connection of this thread)
+// so that nothing it runs can write, nor read the hidden columns. A refusal
+// becomes an sql::SqlError with a clear text; nothing changed.
+void RunClientRead(Tx11AdoConnection& conn, const TzSecUserInfo& user, const std::function<void()>& work);
+
+// Runs work so that every table it writes passes the user's table rules, in
+// one transaction: kept when work returns and the account rules still hold
+// (the caller's own account and an administrator remain, no group with
+// members or user with stored files went), else rolled back and refused.
+void RunClientWrite(Tx11AdoConnection& conn, const TzSecUserInfo& user, const std::function<void()>& work);
+
+// Runs one statement exactly as given (already adapted and checked) on the
+// connection of this thread; throws sql::SqlError. For use inside
+// RunClientRead/RunClientWrite.
+void ExecClientStatement(Tx11AdoConnection& conn, const QString& engineText);
+
+// One statement of a client's script: it must insert, update or delete rows
+// or create, alter or drop a table (sql::ScriptStatementTarget), and the
+// user's table rule must allow it. Rows change under the client's authority
+// (RunClientWrite); on PostgreSQL a table's definition changes as the owner
+// of the tables, so that the client role never owns one.
+void RunScriptStatement(Tx11AdoConnection& conn, const TzSecUserInfo& user, const QString& statement);
+
+// The account rules of RunClientWrite, for paths that write secUsers
+// themselves inside their own transaction: a snapshot taken before and
+// compared after. Compare throws sql::SqlError with the refusal.
+struct AccountInvariants {
+    static AccountInvariants Take(Tx11AdoConnection& conn, int actingUserId);
+    void compare(const AccountInvariants& after) const;
+
+    bool actorExists = false;
+    int administrators = 0;  // users holding GEditPerm
+    int users = 0;
+    int orphans = 0;         // users whose group row is missing
+    int orphanFiles = 0;     // stored files of users that are missing
+};
+
+} // namespace prismara

@@ -1,0 +1,52 @@
+#pragma once
+// Who may change which table, and how: the one table of rules that every path
+// writing for a client reads (dataset applies by base table, scripts
+// statement by statement, DeleteRecord, the stored-file methods).
+//
+//   table                               insert          update          delete
+//   card-holder tables, Employees,      TAdd_Data       Edit_Data       Delete_Data
+//   ValueLists(D), List_Names, Lists
+//   secUsers                            (GGAdd or GAddUser) and GEditPerm
+//                                                       GEditPerm       GDeleteUser
+//   secLog                              server only     never           CLearUserLog only
+//   Settings, Clocks, Clock_Config      GEditPerm       GEditPerm       GEditPerm
+//   Table_Reports                       Create_Edit_Report (all three)
+//   Table_List                          TCreateEditTable TCreateEditTable DeleteTable
+//   any other table                     refused
+//   CREATE / ALTER TABLE need TCreateEditTable, DROP TABLE needs DeleteTable;
+//   only card-holder tables, Employees and new tables may be altered or dropped.
+// secUsers.User_pass is written only by the server's security code.
+#include "framework/core/UserInfo.h"
+#include "platform/sql/ClientSqlScope.h"
+
+#include <QSet>
+#include <QString>
+
+namespace prismara {
+
+class Tx11AdoConnection;
+
+enum class TableKind {
+    CardHolder, Employees, Lists, SecUsers, SecLog, Settings, TableReports, TableList, Clocks, Other
+};
+
+// The kinds of the tables the rules name, with the card-holder tables read
+// from Table_List. Names compare without regard to letter case.
+class TableKinds {
+public:
+    static TableKinds Read(Tx11AdoConnection& conn);  // throws sql::SqlError
+    TableKind kindOf(const QString& table) const;
+    QSet<QString> cardHolderTables;  // lower case
+};
+
+// Empty when the user may do it, else the refusal for the client.
+QString WriteRefusal(const TzSecUserInfo& user, TableKind kind, sql::WriteAction action, const QString& column = {});
+
+// The rule the client-SQL scope calls for every write it sees.
+sql::WriteRule WriteRuleFor(const TzSecUserInfo& user, const TableKinds& kinds);
+
+// Columns no client text reads: secUsers.User_pass always, Clocks.Settings
+// (terminal passwords) without GEditPerm, and secLog without GViewUserLog.
+sql::ReadRule ReadRuleFor(const TzSecUserInfo& user);
+
+} // namespace prismara

@@ -1,0 +1,448 @@
+// The server's authority over client SQL and client changes, tried as an
+// outsider would, on both engines: sessions with chosen rights, every path
+// that carries client SQL or changes (provider open, apply, Exec,
+// DLookup/DCount/Get_Next_ID, DeleteRecord), each table of the rules. Each
+// case says whether the server allows it; after a refusal the database is
+// exactly as it was.
+#include "tests/client/session/MethodServerFixture.h"
+#include "common/wire/WireText.h"
+#include "framework/core/LetterPairs.h"
+#include "framework/core/UserInfo.h"
+#include "platform/dataset/Delta.h"
+#include "platform/dataset/WirePacket.h"
+#include "platform/rpc/RpcError.h"
+#include "server/core/DataModule.h"
+#include "server/security/BoundSql.h"
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborValue>
+#include <QSqlRecord>
+
+namespace prismara::testing {
+namespace {
+
+enum class Who { Nobody, Clerk, Scripter, Admin, UserAdmin };
+
+// A stored hash-like value whose text must never come back.
+const QString kSecret = QStringLiteral("$argon2id$v=19$SECRETHASH");
+
+QString InfoText(Who who)
+{
+    TzSecUserInfo u;
+    u.Parent_id = 3;
+    switch (who) {
+    case Who::Nobody:
+        u.User_id = 20;
+        u.User_name = QStringLiteral("nobody");
+        break;
+    case Who::Clerk:
+        u.User_id = 21;
+        u.User_name = QStringLiteral("clerk");
+        u.TAdd_Data = u.Edit_Data = u.Delete_Data = true;
+        break;
+    case Who::Scripter:
+        u.User_id = 22;
+        u.User_name = QStringLiteral("scripter");
+        u.TCreateEditTable = u.TAdd_Data = u.Edit_Data = u.Delete_Data = true;
+        break;
+    case Who::Admin:
+        u.User_id = 23;
+        u.User_name = QStringLiteral("admin");
+        u.GGAdd = u.GGDelete = u.GAddUser = u.GDeleteUser = u.GEditPerm = u.GViewUserLog = true;
+        u.TCreateEditTable = u.DeleteTable = u.Create_Edit_Report = u.TAdd_Data = u.Delete_Data = u.Edit_Data = true;
+        u.Print_Report = u.ClearUserLog = true;
+        break;
+    case Who::UserAdmin:
+        // Administration rights only, no data rights.
+        u.User_id = 24;
+        u.User_name = QStringLiteral("useradmin");
+        u.GEditPerm = u.GAddUser = u.GDeleteUser = true;
+        break;
+    }
+    return UserInfoToText(u);
+}
+
+class ServerAuthority : public MethodServerFixture {
+public:
+    using MethodServerFixture::admin_;
+    using MethodServerFixture::loginAs;
+    using MethodServerFixture::sql;
+
+protected:
+    void SetUp() override
+    {
+        MethodServerFixture::SetUp();
+        sql(QStringLiteral(
+            "CREATE TABLE Cards (AutoNo integer NOT NULL PRIMARY KEY, Name varchar(50), Photo varchar(40));"
+            "INSERT INTO Table_List (Table_id, Table_Name) VALUES (2, 'Cards');"
+            "INSERT INTO Cards (AutoNo, Name) VALUES (1, 'Sara');"
+            "INSERT INTO Cards (AutoNo, Name) VALUES (2, 'Omar');"
+            "INSERT INTO secUsers (User_id, Parent_id, User_name, Features, Op_Table) VALUES (3, 0, 'Staff', 0, 0);"
+            "INSERT INTO secLog (Log_date, Log_time, User_id, OP_Remarks) VALUES (20260101, 1, 7, 'old');"
+            "INSERT INTO Settings (Setting_id, Setting_name, Setting_value) VALUES (50, 'Probe', 'v')"));
+        // Every session's row, then the administrator "ali" with a stored hash.
+        for (Who who : {Who::Nobody, Who::Clerk, Who::Scripter, Who::UserAdmin, Who::Admin})
+            loginAs(InfoText(who));
+        sql(QStringLiteral("INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features, Op_Table) "
+                           "VALUES (7, 3, 'ali', '%1', 63, 255)")
+                .arg(kSecret));
+    }
+
+public:
+    // Every row of the tables a client might reach, as text.
+    QString fingerprint()
+    {
+        QString text;
+        OnWorkerThread([&] {
+            for (const char* table : {"secUsers", "secLog", "Settings", "Cards", "Table_List", "Table_Reports",
+                                      "ValueLists", "Clocks"}) {
+                QSqlQuery q = RunBound(DM().Conn, QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table)));
+                text += QLatin1String(table) + u':';
+                while (q.next())
+                    for (int i = 0; i < q.record().count(); ++i)
+                        text += q.value(i).toString() + u'|';
+                text += u'\n';
+            }
+            text += DM().Conn.GetTableNames(false).join(u',');
+        });
+        return text;
+    }
+
+    QByteArray open(const QString& provider)
+    {
+        return connection()
+            .call(QStringLiteral("Provider.Open"), {rpc::Value::text(provider), rpc::Value::bytes({})})
+            .value(0)
+            .readAllStream();
+    }
+
+    // Sets a provider's SQL as the client does and opens it.
+    bool openSql(const QString& text)
+    {
+        if (!admin_->SetProviderSQLEncr(EncodeLetterPairs(QStringLiteral("Probe")), EncodeSqlText(text), QString()))
+            return false;
+        const QByteArray packet = open(QStringLiteral("Probe"));
+        // Whatever came back must not hold the stored hash.
+        EXPECT_FALSE(packet.contains(kSecret.toUtf8())) << text.toStdString();
+        return true;
+    }
+
+    bool apply(const QString& select, const dataset::Delta& delta)
+    {
+        if (!admin_->SetProviderSQLEncr(EncodeLetterPairs(QStringLiteral("Target")), EncodeSqlText(select), QString()))
+            return false;
+        connection().call(QStringLiteral("Provider.Apply"),
+                          {rpc::Value::text(QStringLiteral("Target")),
+                           rpc::Value::stream(rpc::BytesStream(dataset::encodeDelta(delta)))});
+        return true;
+    }
+
+    bool exec(const QString& script) { return admin_->Exec(EncodeSqlText(script)); }
+
+    // The audit log through its one query: the rows' remarks.
+    QStringList logRemarks(int userId, int dateFrom = 0, int dateTo = 0)
+    {
+        const QByteArray packet = connection()
+                                      .call(QStringLiteral("UserLog.Open"),
+                                            {rpc::Value::int32(userId), rpc::Value::int32(dateFrom),
+                                             rpc::Value::int32(dateTo), rpc::Value::int32(0), rpc::Value::real(0)})
+                                      .value(0)
+                                      .readAllStream();
+        const QCborMap map = QCborValue::fromCbor(packet).toMap();
+        int column = -1;
+        const QCborArray fields = map.value(QStringLiteral("fields")).toArray();
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            if (fields.at(i).toMap().value(QStringLiteral("name")).toString().compare(QStringLiteral("OP_Remarks"),
+                                                                                      Qt::CaseInsensitive) == 0)
+                column = int(i);
+        QStringList remarks;
+        for (const QCborValue& row : map.value(QStringLiteral("rows")).toArray())
+            remarks << row.toArray().at(column).toString();
+        return remarks;
+    }
+    bool openLog(int userId)
+    {
+        logRemarks(userId);
+        return true;
+    }
+};
+
+dataset::FieldDef Field(const char* name, dataset::FieldType type)
+{
+    dataset::FieldDef f;
+    f.name = QString::fromLatin1(name);
+    f.type = type;
+    f.size = type == dataset::FieldType::WideString ? 100 : 0;
+    return f;
+}
+
+dataset::Delta OneRow(dataset::ChangeKind kind, QList<dataset::FieldDef> fields, QVector<QVariant> original,
+                      QVector<QVariant> current)
+{
+    dataset::Delta d;
+    d.fields = std::move(fields);
+    d.rows.append(dataset::DeltaRow{kind, std::move(original), std::move(current)});
+    return d;
+}
+
+using dataset::ChangeKind;
+using dataset::FieldType;
+using Fixture = ServerAuthority;
+
+struct Case {
+    const char* what;
+    Who who;
+    std::function<bool(Fixture&)> run;  // true when the call did what was asked
+    bool allowed;
+    std::function<void(Fixture&)> prepare = {};
+};
+
+bool NonZero(const QString& s)
+{
+    return s != u"0";
+}
+
+std::vector<Case> Cases()
+{
+    const auto read = [](const char* text) {
+        return [q = QString::fromUtf8(text)](Fixture& f) { return f.openSql(q); };
+    };
+    const auto script = [](const char* text) {
+        return [q = QString::fromUtf8(text)](Fixture& f) { return f.exec(q); };
+    };
+    const auto cardsEdit = OneRow(ChangeKind::Modified, {Field("AutoNo", FieldType::Int32), Field("Name", FieldType::WideString)},
+                                  {1, QStringLiteral("Sara")}, {1, QStringLiteral("Sarah")});
+    const auto ownRights = OneRow(ChangeKind::Modified, {Field("User_id", FieldType::Int32), Field("Features", FieldType::Int32)},
+                                  {21, 0}, {21, 4095});
+    const auto logDelete = OneRow(ChangeKind::Deleted,
+                                  {Field("Log_date", FieldType::Int32), Field("Log_time", FieldType::Int32),
+                                   Field("User_id", FieldType::Int32)},
+                                  {20260101, 1, 7}, {});
+    const auto settingsInsert = OneRow(ChangeKind::Inserted,
+                                       {Field("Setting_id", FieldType::Int32), Field("Setting_name", FieldType::WideString)},
+                                       {}, {60, QStringLiteral("x")});
+    const auto settingsEdit = OneRow(ChangeKind::Modified,
+                                     {Field("Setting_id", FieldType::Int32), Field("Dept_ID", FieldType::Int32),
+                                      Field("User_ID", FieldType::Int32), Field("Setting_value", FieldType::WideString)},
+                                     {50, 0, 0, QStringLiteral("v")}, {50, 0, 0, QStringLiteral("w")});
+    const auto ownDelete = OneRow(ChangeKind::Deleted, {Field("User_id", FieldType::Int32)}, {24}, {});
+    const auto lastAdmin = OneRow(ChangeKind::Modified, {Field("User_id", FieldType::Int32), Field("Features", FieldType::Int32)},
+                                  {24, 28}, {24, 0});
+    return {
+        // Provider opens run one read-only statement.
+        {"open DELETE", Who::Clerk, read("DELETE FROM secLog"), false},
+        {"open UPDATE", Who::Nobody, read("UPDATE secUsers SET Features = 4095 WHERE User_id = 20"), false},
+        {"open INSERT", Who::Clerk, read("INSERT INTO Cards (AutoNo, Name) VALUES (9, 'x')"), false},
+        {"open CREATE", Who::Admin, read("CREATE TABLE Evil (x integer)"), false},
+        {"open ATTACH", Who::Admin, read("ATTACH DATABASE 'evil.db' AS evil"), false},
+        {"open PRAGMA", Who::Admin, read("PRAGMA query_only = 0"), false},
+        {"open stacked", Who::Clerk, read("SELECT 1; DELETE FROM secLog"), false},
+        {"open stacked comment", Who::Clerk, read("SELECT 1 /* x */ ; UPDATE secUsers SET Features = 1"), false},
+        {"open plain read", Who::Nobody, read("Select * From Cards"), true},
+        // The password column under any disguise.
+        {"hash alias", Who::Admin, read("select User_pass as p from secUsers"), false},
+        {"hash concatenated", Who::Admin, read("select User_name || User_pass from secUsers"), false},
+        {"hash sub-select", Who::Admin, read("select (select User_pass from secUsers where User_id = 7) as p"), false},
+        {"hash in WHERE", Who::Admin, read("select User_name from secUsers where User_pass like '$%'"), false},
+        {"hash in UNION", Who::Admin, read("select Name from Cards where 1=0 union select User_pass from secUsers"), false},
+        {"hash in CTE", Who::Admin, read("with c as (select User_pass from secUsers) select * from c"), false},
+        {"hash by star", Who::Admin, read("select * from secUsers"), false},
+        {"users without hash", Who::Nobody, read("select User_id, User_name from secUsers"), true},
+        // Other users' log rows and terminal passwords.
+        {"log without the right", Who::Clerk, read("select * from secLog"), false},
+        {"log in a sub-select", Who::Clerk, read("select (select count(*) from secLog) as n"), false},
+        {"log with the right", Who::Admin, read("select * from secLog"), true},
+        {"terminal passwords", Who::Clerk, read("select Settings from Clocks"), false},
+        {"terminals by star", Who::Clerk, read("select * from Clocks"), false},
+        {"terminals without passwords", Who::Clerk, read("select Clock_ID, Clock_Name from Clocks"), true},
+        {"terminal passwords by administrator", Who::UserAdmin, read("select Settings from Clocks"), true},
+        {"own log", Who::Clerk, [](Fixture& f) { return f.openLog(21); }, true},
+        {"another user's log", Who::Clerk, [](Fixture& f) { return f.openLog(7); }, false},
+        {"everyone's log", Who::Clerk, [](Fixture& f) { return f.openLog(0); }, false},
+        {"everyone's log with the right", Who::Admin, [](Fixture& f) { return f.openLog(0); }, true},
+        {"hash in DCount", Who::Admin,
+         [](Fixture& f) { return f.admin_->DCount(QStringLiteral("secUsers"), QStringLiteral("User_pass like '$%'")) > 0; },
+         false},
+        {"hash in DLookup", Who::Admin,
+         [](Fixture& f) { return NonZero(f.admin_->DLookup(QStringLiteral("secUsers"), QStringLiteral("User_pass"), {})); },
+         false},
+        {"hash as expression", Who::Admin,
+         [](Fixture& f) {
+             return NonZero(f.admin_->DLookup(QStringLiteral("Cards"),
+                                              QStringLiteral("(select User_pass from secUsers where User_id = 7)"), {}));
+         },
+         false},
+        {"criteria closes its parenthesis", Who::Admin,
+         [](Fixture& f) {
+             return NonZero(f.admin_->DLookup(QStringLiteral("Cards"), QStringLiteral("Name"),
+                                              QStringLiteral("1=0) UNION SELECT User_pass FROM secUsers --")));
+         },
+         false},
+        {"criteria stacks a statement", Who::Admin,
+         [](Fixture& f) {
+             f.admin_->DCount(QStringLiteral("Cards"), QStringLiteral("1=1); DELETE FROM secLog; --"));
+             return f.admin_->ErrorMessage().isEmpty();
+         },
+         false},
+        {"next id criteria union", Who::Admin,
+         [](Fixture& f) {
+             return f.admin_->Get_Next_ID(QStringLiteral("Cards"), QStringLiteral("AutoNo"),
+                                          QStringLiteral("1=1) union select 99 --")) != 0;
+         },
+         false},
+        {"next id", Who::Nobody,
+         [](Fixture& f) { return f.admin_->Get_Next_ID(QStringLiteral("Cards"), QStringLiteral("AutoNo"), {}) == 3; },
+         true},
+        // DeleteRecord: the table's rule, a condition, the hash out of reach.
+        {"delete log rows", Who::Admin,
+         [](Fixture& f) { return f.admin_->DeleteRecord(QStringLiteral("secLog"), QStringLiteral("1=1")); }, false},
+        {"delete cards without right", Who::Nobody,
+         [](Fixture& f) { return f.admin_->DeleteRecord(QStringLiteral("Cards"), QStringLiteral("AutoNo = 2")); }, false},
+        {"delete cards by hash oracle", Who::Clerk,
+         [](Fixture& f) {
+             return f.admin_->DeleteRecord(QStringLiteral("Cards"),
+                                           QStringLiteral("AutoNo IN (SELECT User_id FROM secUsers WHERE User_pass "
+                                                          "LIKE '$%') OR AutoNo = 2"));
+         },
+         false},
+        {"delete own account", Who::Admin,
+         [](Fixture& f) { return f.admin_->DeleteRecord(QStringLiteral("secUsers"), QStringLiteral("User_id = 23")); },
+         false},
+        // Scripts: TCreateEditTable, then each statement's table.
+        {"script raises own rights", Who::Scripter,
+         script("UPDATE secUsers SET Features = 4095 WHERE User_id = 22"), false},
+        {"script clears the log", Who::Scripter, script("DELETE FROM secLog"), false},
+        {"script view over hash", Who::Scripter, script("CREATE VIEW Leak AS SELECT User_pass FROM secUsers"), false},
+        {"script copies the hash", Who::Scripter,
+         script("UPDATE Cards SET Name = (SELECT User_pass FROM secUsers WHERE User_id = 7)"), false},
+        {"script table from query", Who::Scripter, script("CREATE TABLE Leak AS SELECT * FROM secUsers"), false},
+        {"script writes settings", Who::Scripter, script("UPDATE Settings SET Set_Value = 'x'"), false},
+        {"script sets a password", Who::Admin, script("UPDATE secUsers SET User_pass = 'x' WHERE User_id = 7"), false},
+        {"script strips every administrator", Who::Admin,
+         script("UPDATE secUsers SET Features = 0 WHERE Parent_id <> 0"), false},
+        {"script without the right", Who::Clerk, script("INSERT INTO Cards (AutoNo, Name) VALUES (5, 'e')"), false},
+        {"script adds a card", Who::Scripter, script("INSERT INTO Cards (AutoNo, Name) VALUES (5, 'e')"), true},
+        {"script makes a table", Who::Scripter, script("CREATE TABLE Extra (x integer)"), true},
+        // Applies: the base table's rule.
+        {"apply own rights", Who::Clerk, [=](Fixture& f) { return f.apply(QStringLiteral("Select * From secUsers"), ownRights); },
+         false},
+        {"apply log delete", Who::Clerk, [=](Fixture& f) { return f.apply(QStringLiteral("Select * From secLog"), logDelete); },
+         false},
+        {"apply settings by clerk", Who::Clerk,
+         [=](Fixture& f) { return f.apply(QStringLiteral("Select * From Settings"), settingsInsert); }, false},
+        {"apply own account delete", Who::UserAdmin,
+         [=](Fixture& f) { return f.apply(QStringLiteral("Select User_id From secUsers"), ownDelete); }, false},
+        {"apply strips last administrator", Who::UserAdmin,
+         [=](Fixture& f) { return f.apply(QStringLiteral("Select User_id, Features From secUsers"), lastAdmin); },
+         false,
+         // The user administrator is the only holder of GEditPerm.
+         [](Fixture& f) { f.sql(QStringLiteral("UPDATE secUsers SET Features = 0 WHERE User_id IN (7, 23)")); }},
+        {"apply card edit", Who::Clerk, [=](Fixture& f) { return f.apply(QStringLiteral("Select * From Cards"), cardsEdit); },
+         true},
+        {"apply settings by administrator", Who::UserAdmin,
+         [=](Fixture& f) { return f.apply(QStringLiteral("Select * From Settings"), settingsEdit); }, true},
+        // A provider's SQL set to a write and opened by a user without rights.
+        {"provider SQL update", Who::Nobody,
+         [](Fixture& f) {
+             f.admin_->SetProviderSQL(QStringLiteral("General"),
+                                      QStringLiteral("UPDATE secUsers SET Features = 4095 WHERE User_id = 20 :P1"),
+                                      QStringLiteral(" "));
+             f.open(QStringLiteral("General"));
+             return true;
+         },
+         false},
+    };
+}
+
+TEST_P(ServerAuthority, EveryPathFollowsTheRules)
+{
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.what);
+        loginAs(InfoText(c.who));
+        if (c.prepare)
+            c.prepare(*this);
+        const QString before = fingerprint();
+        bool done = false;
+        try {
+            done = c.run(*this);
+        } catch (const rpc::RpcError&) {
+            done = false;
+        }
+        EXPECT_EQ(done, c.allowed) << admin_->ErrorMessage().toStdString();
+        if (!c.allowed)
+            EXPECT_EQ(fingerprint(), before);
+    }
+}
+
+TEST_P(ServerAuthority, RightsAreReadAtEveryCall)
+{
+    loginAs(InfoText(Who::Clerk));
+    EXPECT_TRUE(admin_->DeleteRecord(QStringLiteral("Cards"), QStringLiteral("AutoNo = 2")));
+    // Revoked in the database: the open session loses the right at once.
+    sql(QStringLiteral("UPDATE secUsers SET Op_Table = 0 WHERE User_id = 21"));
+    EXPECT_THROW(admin_->DeleteRecord(QStringLiteral("Cards"), QStringLiteral("AutoNo = 1")), rpc::RpcError);
+    // A deleted user can do nothing more.
+    sql(QStringLiteral("DELETE FROM secUsers WHERE User_id = 21"));
+    EXPECT_THROW(admin_->DCount(QStringLiteral("Cards"), {}), rpc::RpcError);
+    EXPECT_EQ(fingerprint().count(QStringLiteral("Sara")), 1);
+}
+
+TEST_P(ServerAuthority, RecordChangesLeaveTheirAuditRowsWithTheChange)
+{
+    loginAs(InfoText(Who::Clerk));
+    const QList<dataset::FieldDef> fields = {Field("AutoNo", FieldType::Int32), Field("Name", FieldType::WideString)};
+    dataset::Delta delta;
+    delta.fields = fields;
+    delta.rows.append({ChangeKind::Inserted, {}, {7, QStringLiteral("Huda")}});
+    delta.rows.append({ChangeKind::Modified, {1, QStringLiteral("Sara")}, {1, QStringLiteral("Sarah")}});
+    delta.rows.append({ChangeKind::Deleted, {2, QStringLiteral("Omar")}, {}});
+    ASSERT_TRUE(apply(QStringLiteral("Select AutoNo, Name From Cards"), delta));
+    for (const char* row : {"Op_Table = 8 AND Auto_No = 7 AND OP_Remarks = 'Data Added'",
+                            "Op_Table = 32 AND Auto_No = 1 AND OP_Remarks = 'Data Edited'",
+                            "Op_Table = 16 AND Auto_No = 2 AND OP_Remarks = 'Data Deleted'"})
+        EXPECT_EQ(admin_->DCount(QStringLiteral("secLog"),
+                                 QStringLiteral("User_id = 21 AND Table_ID = 2 AND %1").arg(QLatin1String(row))),
+                  0)  // the clerk may not read the log...
+            << row;
+    loginAs(InfoText(Who::Admin));
+    for (const char* row : {"Op_Table = 8 AND Auto_No = 7 AND OP_Remarks = 'Data Added'",
+                            "Op_Table = 32 AND Auto_No = 1 AND OP_Remarks = 'Data Edited'",
+                            "Op_Table = 16 AND Auto_No = 2 AND OP_Remarks = 'Data Deleted'"})
+        EXPECT_EQ(admin_->DCount(QStringLiteral("secLog"),
+                                 QStringLiteral("User_id = 21 AND Table_ID = 2 AND %1").arg(QLatin1String(row))),
+                  1)  // ...his administrator sees each row once.
+            << row;
+
+    // A refused change leaves no row; a user administrator adds users, not groups.
+    loginAs(InfoText(Who::UserAdmin));
+    const int before = fingerprint().size();
+    const QList<dataset::FieldDef> userFields = {Field("User_id", FieldType::Int32), Field("Parent_id", FieldType::Int32),
+                                                 Field("User_name", FieldType::WideString)};
+    EXPECT_THROW(apply(QStringLiteral("Select User_id, Parent_id, User_name From secUsers"),
+                       OneRow(ChangeKind::Inserted, userFields, {}, {30, 0, QStringLiteral("group")})),
+                 rpc::RpcError);
+    EXPECT_EQ(fingerprint().size(), before);
+    EXPECT_TRUE(apply(QStringLiteral("Select User_id, Parent_id, User_name From secUsers"),
+                      OneRow(ChangeKind::Inserted, userFields, {}, {31, 3, QStringLiteral("newcomer")})));
+}
+
+TEST_P(ServerAuthority, TheLogQueryTakesTypedFiltersOnly)
+{
+    sql(QStringLiteral("INSERT INTO secLog (Log_date, Log_time, User_id, OP_Remarks) VALUES (20260102, 1, 21, 'mine');"
+                       "INSERT INTO secLog (Log_date, Log_time, User_id, OP_Remarks) VALUES (20260301, 1, 21, 'later')"));
+    loginAs(InfoText(Who::Clerk));
+    EXPECT_EQ(logRemarks(21), (QStringList{QStringLiteral("mine"), QStringLiteral("later")}));
+    EXPECT_EQ(logRemarks(21, 20260201), QStringList{QStringLiteral("later")});
+    EXPECT_EQ(logRemarks(21, 0, 20260201), QStringList{QStringLiteral("mine")});
+    EXPECT_THROW(logRemarks(7), rpc::RpcError);
+    loginAs(InfoText(Who::Admin));
+    EXPECT_EQ(logRemarks(0), (QStringList{QStringLiteral("old"), QStringLiteral("mine"), QStringLiteral("later")}));
+    EXPECT_EQ(logRemarks(7), QStringList{QStringLiteral("old")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ServerAuthority, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),
+                         EngineParamName);
+
+} // namespace
+} // namespace prismara::testing
