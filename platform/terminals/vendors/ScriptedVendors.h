@@ -12,7 +12,7 @@
 
 namespace prismara::terminals {
 
-struct ScriptedHandPunch final : IHandPunchDll {
+struct ScriptedHandPunch : IHandPunchDll {
     QStringList calls;
     int channel = 7;
     int openAnswer = 0, modemInitAnswer = 0, readerAnswer = 0;
@@ -46,7 +46,7 @@ struct ScriptedHandPunch final : IHandPunchDll {
     void rsiCloseChannel(int ch) override { calls << QStringLiteral("close %1").arg(ch); }
 };
 
-struct ScriptedIGuard final : IIGuardDll {
+struct ScriptedIGuard : IIGuardDll {
     QStringList calls;
     bool initializeAnswer = true;
     QString version = QStringLiteral("iGuard 1.0");
@@ -72,7 +72,7 @@ struct ScriptedIGuard final : IIGuardDll {
     void Exit() override { calls << QStringLiteral("exit"); }
 };
 
-struct ScriptedVp final : IVpDll {
+struct ScriptedVp : IVpDll {
     QStringList calls;
     int openAnswer = 3;
     QQueue<int> messages;        // message numbers in the order they arrive
@@ -92,7 +92,7 @@ struct ScriptedVp final : IVpDll {
     int GetExitCode() override { return closePolls-- > 0 ? 0 : 1; }
 };
 
-struct ScriptedAmano final : IAmanoControl {
+struct ScriptedAmano : IAmanoControl {
     QStringList calls;
     QString status = QStringLiteral("ok");
     QQueue<QString> statuses;       // answered first, one per Status() call, then `status`
