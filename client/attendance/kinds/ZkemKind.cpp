@@ -65,8 +65,9 @@ bool ReadZkem(ReadContext& ctx, QString& FileName)
             client->Connect();
             break;
         } catch (const TerminalError& e) {
+            const bool tryUdp = transport == zk::Transport::Tcp && client->TcpRefused();
             client.reset();
-            if (transport == zk::Transport::Udp || !e.text().startsWith(QStringLiteral("Cannot reach")))
+            if (!tryUdp)
                 return ctx.Fail(e.text());
         }
     }

@@ -41,8 +41,10 @@ void ZkClient::Connect()
     if (m_options.transport == Transport::Tcp) {
         auto socket = std::make_unique<QTcpSocket>();
         socket->connectToHost(m_options.host, m_options.port);
-        if (!socket->waitForConnected(m_options.timeoutMs))
+        if (!socket->waitForConnected(m_options.timeoutMs)) {
+            m_tcpRefused = socket->error() == QAbstractSocket::ConnectionRefusedError;
             throw TerminalError(QStringLiteral("Cannot reach the terminal at %1: %2").arg(Where(), socket->errorString()));
+        }
         m_socket = std::move(socket);
     } else {
         auto socket = std::make_unique<QUdpSocket>();
@@ -115,13 +117,19 @@ void ZkClient::Exit()
     if (!m_socket)
         return;
     if (m_connected) {
+        // The answer is not awaited: the session ends with the socket anyway,
+        // and a terminal that stopped answering would only add a wait.
         try {
-            Call(CMD_EXIT);
+            Send(CMD_EXIT, {});
         } catch (const TerminalError&) {
-            // the session ends with the socket anyway
         }
     }
     m_connected = false;
+    if (m_options.transport == Transport::Tcp && m_socket->state() == QAbstractSocket::ConnectedState) {
+        m_socket->disconnectFromHost();
+        if (m_socket->state() != QAbstractSocket::UnconnectedState)
+            m_socket->waitForDisconnected(qMin(m_options.timeoutMs, 1000));
+    }
     m_socket->abort();
     m_socket.reset();
 }

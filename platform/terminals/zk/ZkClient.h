@@ -37,6 +37,9 @@ public:
     void Enable();
     void Exit();                 // ends the session; never throws
     bool IsConnected() const { return m_connected; }
+    // True after Connect failed because nothing listens on the TCP port
+    // (older terminals answer on UDP only).
+    bool TcpRefused() const { return m_tcpRefused; }
 
 private:
     Packet Call(quint16 command, const QByteArray& data = {}, const char* what = nullptr);
@@ -54,6 +57,7 @@ private:
     quint16 m_session = 0;
     quint16 m_reply = 0;
     bool m_connected = false;
+    bool m_tcpRefused = false;
 };
 
 } // namespace prismara::terminals::zk

@@ -143,6 +143,16 @@ TEST_F(ZkemReader, CommKeyComesFromThePasswordAndAProposedNameInUseIsNotOverwrit
     EXPECT_TRUE(reader->LastError().contains(QStringLiteral("comm key")));
 }
 
+TEST_F(ZkemReader, ATerminalThatRefusesTcpIsReadOverUdp)
+{
+    GeneralSetup.ClockReset = true;
+    sim.closeTcp();
+    QString name = TransFolder() + QStringLiteral("udp.Tmp");
+    ASSERT_TRUE(reader->ReadTerminal(name)) << reader->LastError().toStdString();
+    EXPECT_EQ(Read(name), threeLines);
+    EXPECT_TRUE(sim.punches().isEmpty());
+}
+
 TEST_F(ZkemReader, SerialAndModemZkTerminalsAreNotSupported)
 {
     reader->ParseClockSettings(QStringLiteral("COM=1"), QStringLiteral("1"), 3, 0);

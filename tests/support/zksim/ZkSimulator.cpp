@@ -66,6 +66,8 @@ public:
         return 0;
     }
 
+    void CloseTcp() { m_tcp->close(); }
+
 private:
     void Accept()
     {
@@ -347,6 +349,11 @@ void ZkSimulator::failNext(Fault fault, quint16 command)
     QMutexLocker lock(&m_state->mutex);
     m_state->fault = fault;
     m_state->faultCommand = command;
+}
+
+void ZkSimulator::closeTcp()
+{
+    QMetaObject::invokeMethod(m_server, [this] { m_server->CloseTcp(); }, Qt::BlockingQueuedConnection);
 }
 
 int ZkSimulator::clearCount() const

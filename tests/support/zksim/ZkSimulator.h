@@ -48,6 +48,9 @@ public:
     // The next time `command` arrives, answer with the fault instead (once).
     void failNext(Fault fault, quint16 command);
 
+    // Stops listening on TCP, as older terminals that answer on UDP only.
+    void closeTcp();
+
     int clearCount() const;     // how often the log was cleared
     bool keypadEnabled() const; // false between disable and enable
     int sessions() const;       // connect requests answered
