@@ -1,0 +1,66 @@
+// 100,000 punches from the ZK simulator into one transaction file, through
+// the whole read: connect, disable, status, the large-data path, decoding,
+// writing and syncing the file, enable, exit, over TCP. The counter
+// "s_per_1000" is the time per 1,000 punches.
+#include "client/attendance/ClockTransReadClient.h"
+#include "client/attendance/TerminalFiles.h"
+#include "framework/core/AppPaths.h"
+#include "tests/support/zksim/ZkSimulator.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace prismara;
+
+namespace {
+
+constexpr int kPunches = 100000;
+
+void BM_ZkReadTcp(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    SetAppFolderForTesting(dir.path());
+    zksim::ZkSimulator sim;
+    QVector<zksim::Punch> punches;
+    punches.reserve(kPunches);
+    for (int i = 0; i < kPunches; ++i)
+        punches.append(zksim::Punch{QString::number(10000 + i % 5000),
+                                    terminals::zk::ZkTime{2024, 1 + i % 12, 1 + i % 28, i % 24, i % 60, 0}, 1,
+                                    static_cast<quint8>(i % 2)});
+    sim.setPunches(punches);
+    TClockTransReadClient reader;
+    reader.SetWaits(0, 10000, 10000);
+    reader.InitReader(rkZkem, {}, {}, {}, {}, {});
+    reader.ParseClockSettings(QStringLiteral("IP Address=127.0.0.1\nTCP Port=%1").arg(sim.port()), QStringLiteral("1"), 1, 2);
+    for (auto _ : state) {
+        QString name = TransFolder() + QStringLiteral("bench.Tmp");
+        if (!reader.ReadTerminal(name)) {
+            state.SkipWithError(reader.LastError().toStdString().c_str());
+            break;
+        }
+        state.PauseTiming();
+        if (terminals::CountFileLines(name) != kPunches)
+            state.SkipWithError("wrong line count");
+        QFile::remove(name);
+        state.ResumeTiming();
+    }
+    state.counters["punches"] = benchmark::Counter(kPunches, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["s_per_1000"] =
+        benchmark::Counter(kPunches / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    SetAppFolderForTesting(QString());
+}
+
+} // namespace
+
+BENCHMARK(BM_ZkReadTcp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
