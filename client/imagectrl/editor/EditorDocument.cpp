@@ -83,6 +83,14 @@ void EditorDocument::WriteRegion(const QImage& region, const QRect& rect)
     }
 }
 
+void EditorDocument::ShowPreview(const QImage& result, const QRect& rect)
+{
+    if (selection_)
+        WriteRegion(result.convertToFormat(QImage::Format_ARGB32), rect);
+    else
+        picture_ = result.convertToFormat(QImage::Format_ARGB32);
+}
+
 void EditorDocument::RunImageCommand(const QString& word, const DialogRunner& dialogs)
 {
     undo_ = picture_;

@@ -56,6 +56,9 @@ public:
     void ReplaceWhole(const QImage& picture);
     void Undo();
 
+    // A live preview: at rect when there is a selection, else the whole
+    // picture.
+    void ShowPreview(const QImage& result, const QRect& rect);
     // Draws a region's top-left part into the picture at rect, clipped.
     void WriteRegion(const QImage& region, const QRect& rect);
 
