@@ -241,9 +241,12 @@ void Twist(QImage& image, int amount)
             const float r = std::sqrt(dx * dx + dy * dy);
             float sx = cx, sy = cy;
             if (r != 0) {
-                const float theta = std::atan2(dy, dx) - r / a + kPi / 2;
-                sx = cx + r * std::cos(theta);
-                sy = cy + r * std::sin(theta);
+                // The source lies at angle atan2(d) - r / a + pi / 2 and
+                // distance r: d turned by b = pi / 2 - r / a, so one sine
+                // and one cosine do instead of atan2, sine and cosine.
+                const float cosB = std::sin(r / a), sinB = std::cos(r / a);
+                sx = cx + dx * cosB - dy * sinB;
+                sy = cy + dx * sinB + dy * cosB;
             }
             out[x] = WrappedBilinearSample(src, sx, sy);
         }
@@ -596,13 +599,12 @@ void Tile(QImage& image, int n)
     if (n <= 0 || W / n < 5 || H / n < 5)
         return;
     const int tw = W / n, th = H / n;
+    // The tile is made first, so the picture can take the copies in place.
     const QImage tile = ScalePicture(image, tw, th);
-    QImage result = image.copy();
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i)
             for (int y = 0; y < th; ++y)
-                std::copy_n(Row(tile, y), tw, Row(result, th * j + y) + tw * i);
-    image = result;
+                std::copy_n(Row(tile, y), tw, Row(image, th * j + y) + tw * i);
 }
 
 } // namespace prismara::editor

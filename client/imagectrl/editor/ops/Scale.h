@@ -10,8 +10,9 @@ namespace prismara::editor {
 enum class ResizeFilter { Spline, Bell, Triangle, Box, Hermite, Lanczos3, Mitchell };
 
 // The source resampled to width x height (ARGB32, alpha kept). Box takes
-// the nearest pixel; every other type a smooth resample. A size of 0 or less
-// gives a null picture.
+// the nearest pixel; every other type averages the covered area when
+// shrinking and resamples smoothly otherwise. A size of 0 or less gives a
+// null picture.
 QImage ScalePicture(const QImage& source, int width, int height, ResizeFilter filter = ResizeFilter::Mitchell);
 
 } // namespace prismara::editor
