@@ -36,12 +36,18 @@ Tconvctrlform::Tconvctrlform(QWidget* parent)
     setWindowTitle(Bi("Convolution", "مرشح الالتفاف"));
     grid_->setObjectName(QStringLiteral("StringGrid1"));
     grid_->horizontalHeader()->hide();
+    // Weights sit at their pixel offsets, left to right in both languages.
+    grid_->setLayoutDirection(Qt::LeftToRight);
     grid_->verticalHeader()->hide();
+    grid_->horizontalHeader()->setMinimumSectionSize(20);
+    grid_->verticalHeader()->setMinimumSectionSize(16);
     for (int i = 0; i < 7; ++i) {
         grid_->setColumnWidth(i, 32);
         grid_->setRowHeight(i, 22);
     }
-    grid_->setFixedSize(7 * 32 + 4, 7 * 22 + 4);
+    grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid_->setFixedSize(7 * 32 + 2 * grid_->frameWidth(), 7 * 22 + 2 * grid_->frameWidth());
     list_->setObjectName(QStringLiteral("ListBox1"));
     for (const NamedKernel& k : KernelTable())
         list_->addItem(k.name);
@@ -108,6 +114,7 @@ void Tconvctrlform::ChooseKernel(int index)
     if (index < 0 || index >= int(KernelTable().size()))
         return;
     const WaitCursor wait;
+    list_->setCurrentRow(index);
     const KernelRecord& record = KernelTable()[std::size_t(index)].record;
     ShowMatrix(MatrixOf(record));
     divisor_->setText(QString::number(record[kDivisorEntry]));
@@ -174,7 +181,7 @@ TEffectsCTRLForm::TEffectsCTRLForm(QWidget* parent)
     for (int i = 0; i < 3; ++i) {
         bars_[std::size_t(i)] = new BarWithBox(QString(), 0, 0, 0, this);
         bars_[std::size_t(i)]->setObjectName(QStringLiteral("effbar%1").arg(i));
-        bars_[std::size_t(i)]->Caption()->setMinimumWidth(0);
+        bars_[std::size_t(i)]->Caption()->setMinimumWidth(90);
         connect(bars_[std::size_t(i)], &BarWithBox::Changed, this, &TEffectsCTRLForm::Schedule);
         side->addWidget(bars_[std::size_t(i)]);
     }
@@ -195,7 +202,6 @@ void TEffectsCTRLForm::SetPicture(const QImage& picture)
     preview_ = start_;
     effects_ = EffectList(start_.size());
     ChooseEffect(0);
-    tree_->setCurrentItem(tree_->topLevelItem(0));
 }
 
 void TEffectsCTRLForm::ChooseEffect(int number)
@@ -208,7 +214,11 @@ void TEffectsCTRLForm::ChooseEffect(int number)
         bar->SetRange(p.min, std::max(p.max, p.min));
         bar->SetValue(p.start);
         bar->setVisible(chosen_ != 0 && p.used());
+        bar->Caption()->setText(Bi(p.english, p.arabic));
     }
+    // The tree shows the effect chosen, also when chosen from code.
+    QTreeWidgetItem* root = tree_->topLevelItem(0);
+    tree_->setCurrentItem(chosen_ ? root->child(chosen_ - 1) : root);
     Schedule();
 }
 

@@ -16,6 +16,8 @@ namespace prismara::editor {
 
 struct EffectParameter {
     int min = 0, max = 0, start = 0;
+    const char* english = "";
+    const char* arabic = "";
     // A bar whose range and start are all 0 is hidden.
     bool used() const { return min != 0 || max != 0 || start != 0; }
 };
