@@ -145,6 +145,7 @@ void EditorDocument::RunImageCommand(const QString& word, const DialogRunner& di
 
 void EditorDocument::Greyscale()
 {
+    undo_ = picture_;
     editor::Greyscale(picture_);
     modified_ = true;
 }
@@ -156,6 +157,7 @@ void EditorDocument::Crop()
     const QRect R = SelectionPixels();
     if (R.isEmpty())
         return;
+    undo_ = picture_;
     picture_ = picture_.copy(R);
     selection_.reset();
     modified_ = true;
@@ -163,6 +165,7 @@ void EditorDocument::Crop()
 
 void EditorDocument::ReplaceWhole(const QImage& picture)
 {
+    undo_ = picture_;
     picture_ = picture.convertToFormat(QImage::Format_ARGB32);
     modified_ = true;
 }

@@ -49,7 +49,8 @@ public:
     // the picture as it was and is passed on.
     void RunImageCommand(const QString& word, const DialogRunner& dialogs = {});
 
-    // Direct commands, without an undo copy of their own.
+    // Direct commands; each takes the undo copy too, so Undo after a crop
+    // gives back the picture from before the crop.
     void Greyscale();
     void Crop();
     // Replaces the whole picture (skew, resize results).

@@ -65,7 +65,7 @@ TEST_F(EditorDocumentTest, CommandsOnTheSelectionAndOneLevelUndo)
     doc.Undo();
     EXPECT_EQ(Pixels(doc.Picture()), Pixels(before)) << "a second undo gives the same picture";
 
-    // Undo after Crop gives the picture from before the last command word.
+    // Direct commands take the undo copy too.
     doc.Deselect();
     doc.RunImageCommand(QStringLiteral("CLEAR"));
     const QImage cleared = doc.Picture();
@@ -74,8 +74,13 @@ TEST_F(EditorDocumentTest, CommandsOnTheSelectionAndOneLevelUndo)
     EXPECT_EQ(doc.Picture().size(), QSize(2, 2));
     EXPECT_FALSE(doc.Selection());
     doc.Undo();
-    EXPECT_EQ(Pixels(doc.Picture()), Pixels(before));
-    (void)cleared;
+    EXPECT_EQ(Pixels(doc.Picture()), Pixels(cleared)) << "undo after crop";
+    doc.Greyscale();
+    doc.Undo();
+    EXPECT_EQ(Pixels(doc.Picture()), Pixels(cleared)) << "undo after greyscale";
+    doc.ReplaceWhole(Uniform(3, 3, 0u));
+    doc.Undo();
+    EXPECT_EQ(Pixels(doc.Picture()), Pixels(cleared)) << "undo after skew or resize";
 }
 
 TEST_F(EditorDocumentTest, DialogResultsFailuresAndUnknownWords)
