@@ -28,6 +28,16 @@ int TruncToInt(float v)
 
 int RoundF(float v) { return RoundToInt(double(v)); }
 
+// v / 16 rounded half to even, for a non-negative whole v.
+inline int Sixteenth(int v)
+{
+    int q = v >> 4;
+    const int rest = v & 15;
+    if (rest > 8 || (rest == 8 && (q & 1)))
+        ++q;
+    return std::min(q, 255);
+}
+
 // Wraps a whole coordinate into 0..n-1 the way the sample does.
 int WrapIndex(int p, int n)
 {
@@ -269,13 +279,11 @@ void FishEye(QImage& image, int amount)
         Pixel* out = Row(image, y);
         for (int x = 0; x < W; ++x) {
             const float dx = float(x) - cx, dy = float(y) - cy;
-            const float r = std::sqrt(dx * dx + dy * dy);
+            const float r2 = dx * dx + dy * dy;
             float sx = cx, sy = cy;
-            if (r != 0) {
-                float m = -r / f;
-                if (m == 0)
-                    m = 1;
-                const float scale = (1 / m) * (f / 2) / r;
+            if (r2 != 0) {
+                // (1 / m) x (f / 2) / r with m = -r / f is -f^2 / (2 r^2).
+                const float scale = -(f * f) / (2 * r2);
                 sx = cx + dx * scale;
                 sy = cy + dy * scale;
             }
@@ -433,8 +441,7 @@ void AverageBlur(QImage& image)
                     s[2] += w[j][i] * ChB(r[i]);
                 }
             }
-            out[x] = MakePixel(Clamp255(RoundToInt(s[0] / 16.0)), Clamp255(RoundToInt(s[1] / 16.0)),
-                               Clamp255(RoundToInt(s[2] / 16.0)));
+            out[x] = MakePixel(Sixteenth(s[0]), Sixteenth(s[1]), Sixteenth(s[2]));
         }
     }
 }
@@ -537,29 +544,34 @@ void Kuwahara(QImage& image)
     for (int y = 2; y <= H - 3; ++y) {
         Pixel* out = Row(image, y);
         for (int x = 2; x <= W - 3; ++x) {
-            int result[3];
-            for (int ch = 0; ch < 3; ++ch) {
-                const int shift = 16 - 8 * ch;
-                int bestSum = 0;
-                std::int64_t bestVar = std::numeric_limits<std::int64_t>::max();
-                for (const auto& reg : regions) {
-                    int sum = 0, sq = 0;
-                    for (int j = 0; j < reg[1]; ++j) {
-                        const Pixel* r = Row(src, y + reg[0] + j) + x + reg[2];
-                        for (int i = 0; i < reg[3]; ++i) {
-                            const int v = int((r[i] >> shift) & 0xFF);
-                            sum += v;
-                            sq += v * v;
+            // Sums and squares of the four regions, all three channels in one pass.
+            int sum[4][3] = {}, sq[4][3] = {};
+            for (int g = 0; g < 4; ++g) {
+                const auto& reg = regions[g];
+                for (int j = 0; j < reg[1]; ++j) {
+                    const Pixel* r = Row(src, y + reg[0] + j) + x + reg[2];
+                    for (int i = 0; i < reg[3]; ++i) {
+                        const int c[3] = {ChR(r[i]), ChG(r[i]), ChB(r[i])};
+                        for (int ch = 0; ch < 3; ++ch) {
+                            sum[g][ch] += c[ch];
+                            sq[g][ch] += c[ch] * c[ch];
                         }
                     }
-                    // Six values: 6 x variance x 6 = 6 sq - sum^2 compares the same.
-                    const std::int64_t var = std::int64_t(6) * sq - std::int64_t(sum) * sum;
-                    if (var < bestVar) { // ties go to the earlier region
+                }
+            }
+            int result[3];
+            for (int ch = 0; ch < 3; ++ch) {
+                int best = 0;
+                // Six values each: 6 sq - sum^2 is 36 x the variance; ties go to the earlier region.
+                std::int64_t bestVar = std::int64_t(6) * sq[0][ch] - std::int64_t(sum[0][ch]) * sum[0][ch];
+                for (int g = 1; g < 4; ++g) {
+                    const std::int64_t var = std::int64_t(6) * sq[g][ch] - std::int64_t(sum[g][ch]) * sum[g][ch];
+                    if (var < bestVar) {
                         bestVar = var;
-                        bestSum = sum;
+                        best = g;
                     }
                 }
-                result[ch] = Clamp255(RoundToInt(bestSum / 6.0));
+                result[ch] = Clamp255(RoundToInt(sum[best][ch] / 6.0));
             }
             out[x] = MakePixel(result[0], result[1], result[2]);
         }

@@ -91,6 +91,18 @@ TEST(Effects, PixelTables)
         {"average", dot5, [](QImage& i) { AverageBlur(i); },
          {K, K, K, K, K, K, grey(16), grey(32), grey(16), K, K, grey(32), grey(64), grey(32), K,
           K, grey(16), grey(32), grey(16), K, K, K, K, K, K}},
+        {"average rounds halves to even", Picture(3, 3, {K, K, K, K, grey(6), K, K, K, K}), [](QImage& i) { AverageBlur(i); },
+         {K, K, K, K, grey(2), K, K, K, K}},
+        {"kuwahara takes the calm side", [&] {
+             QImage i = Uniform(5, 5, grey(200));
+             for (int y = 0; y < 5; ++y)
+                 Row(i, y)[0] = Row(i, y)[1] = grey(0);
+             return i;
+         }(),
+         [](QImage& i) { Kuwahara(i); },
+         {grey(0), grey(0), grey(200), grey(200), grey(200), grey(0), grey(0), grey(200), grey(200), grey(200),
+          grey(0), grey(0), grey(200), grey(200), grey(200), grey(0), grey(0), grey(200), grey(200), grey(200),
+          grey(0), grey(0), grey(200), grey(200), grey(200)}},
         {"median takes index round(n / 2)", Picture(3, 1, {grey(10), grey(50), grey(30)}), [](QImage& i) { Median(i); },
          {grey(50), grey(50), grey(50)}},
         {"median of one", Uniform(1, 1, 0x00123456u), [](QImage& i) { Median(i); }, {0xFF123456u}},
