@@ -281,11 +281,7 @@ void TTImageEdit_::BuildMenus(QMenuBar* menus)
     }));
 }
 
-void TTImageEdit_::Refresh()
-{
-    view_->Refresh();
-    undo_->setEnabled(undo_->isEnabled());
-}
+void TTImageEdit_::Refresh() { view_->Refresh(); }
 
 void TTImageEdit_::LoadImageFile(const QString& fileName, bool noLoad)
 {

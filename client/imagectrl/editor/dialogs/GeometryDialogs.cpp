@@ -253,7 +253,7 @@ TResizeCtrlForm::TResizeCtrlForm(QWidget* parent)
     : QDialog(parent), aspect_(new QCheckBox(QStringLiteral("Maintain aspect ratio of"), this)),
       synchron_(new QCheckBox(QStringLiteral("Synchron"), this)), filter_(new QComboBox(this))
 {
-    // English only, as the dialog has always been.
+    // The resize dialog is English only.
     setObjectName(QStringLiteral("ResizeCtrlForm"));
     setWindowTitle(QStringLiteral("Resize"));
     setLayoutDirection(Qt::LeftToRight);

@@ -137,7 +137,9 @@ Pixel WrappedBilinearSample(const QImage& image, float sx, float sy)
     auto channel = [&](int shift) {
         const float v = w00 * float((a >> shift) & 0xFF) + w01 * float((b >> shift) & 0xFF) +
                         w10 * float((c >> shift) & 0xFF) + w11 * float((d >> shift) & 0xFF);
-        return Clamp255(RoundF(v));
+        // The weights sum to 1, so v lies in 0..255 up to rounding; the clamp
+        // keeps the conversion defined for any input.
+        return int(std::nearbyintf(std::clamp(v, 0.0f, 255.0f)));
     };
     return MakePixel(channel(16), channel(8), channel(0));
 }
@@ -254,7 +256,8 @@ void Twist(QImage& image, int amount)
                 // The source lies at angle atan2(d) - r / a + pi / 2 and
                 // distance r: d turned by b = pi / 2 - r / a, so one sine
                 // and one cosine do instead of atan2, sine and cosine.
-                const float cosB = std::sin(r / a), sinB = std::cos(r / a);
+                float cosB, sinB;
+                ::sincosf(r / a, &cosB, &sinB); // sin(r / a), cos(r / a) in one call
                 sx = cx + dx * cosB - dy * sinB;
                 sy = cy + dx * sinB + dy * cosB;
             }

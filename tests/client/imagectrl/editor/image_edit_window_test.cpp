@@ -19,6 +19,8 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QLabel>
@@ -183,6 +185,23 @@ TEST_F(ImageEditWindowTest, NoQuestionWithoutChangesAndNoWindowWithoutCamera)
     QString kept = jpeg;
     EXPECT_FALSE(EditImageFile(kept, true)) << "no camera program set up";
     EXPECT_EQ(kept, jpeg);
+}
+
+TEST_F(ImageEditWindowTest, SaveEncodesByTheExtension)
+{
+    TTImageEdit_ editor;
+    editor.LoadImageFile(jpeg);
+    editor.RunImageCommand(QStringLiteral("INVERT"));
+    const QImage picture = editor.Document().Picture();
+    for (const char* name : {"out.png", "out.bmp"}) {
+        const QString path = folder() + QLatin1String(name);
+        editor.Save(path);
+        EXPECT_FALSE(editor.Document().Modified());
+        EXPECT_EQ(QImageReader(path).format(), QFileInfo(path).suffix().toLatin1());
+        EXPECT_EQ(Pixels(QImage(path).convertToFormat(QImage::Format_RGB32)), Pixels(picture.convertToFormat(QImage::Format_RGB32)))
+            << name;
+    }
+    EXPECT_THROW(editor.Save(folder() + QStringLiteral("out.nosuchformat")), std::exception);
 }
 
 } // namespace
