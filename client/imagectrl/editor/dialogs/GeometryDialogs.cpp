@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QTransform>
 #include <QVBoxLayout>
 
@@ -35,7 +36,8 @@ TRotateCTRLForm::TRotateCTRLForm(QWidget* parent)
     auto* group = new QButtonGroup(this);
     const int values[4] = {0, 90, 180, 270};
     for (int i = 0; i < 4; ++i) {
-        auto* button = new QRadioButton(QStringLiteral("%1 °").arg(values[i]), fixed);
+        // A left-to-right embedding keeps "90 °" in this order in Arabic too.
+        auto* button = new QRadioButton(QStringLiteral("\u202A%1 °\u202C").arg(values[i]), fixed);
         group->addButton(button, values[i]);
         fixedGrid->addWidget(button, i % 2, i / 2);
     }
@@ -102,6 +104,14 @@ SkewView::SkewView(QWidget* parent) : QWidget(parent)
 {
     setFixedSize(465, 416);
     setObjectName(QStringLiteral("Dst"));
+    auto* march = new QTimer(this);
+    connect(march, &QTimer::timeout, this, [this] {
+        if (!isVisible())
+            return;
+        dashOffset_ -= 0.5;
+        update();
+    });
+    march->start(60);
 }
 
 void SkewView::SetSource(const QImage& source)
@@ -163,10 +173,14 @@ void SkewView::paintEvent(QPaintEvent*)
         painter.drawImage(QPointF(0, 0), source_);
         painter.restore();
     }
+    const QPolygonF outline({shown[0], shown[1], shown[2], shown[3]});
+    painter.setPen(Qt::white);
+    painter.drawPolygon(outline);
     QPen dash(Qt::black);
     dash.setDashPattern({2, 2});
+    dash.setDashOffset(dashOffset_);
     painter.setPen(dash);
-    painter.drawPolygon(QPolygonF({shown[0], shown[1], shown[2], shown[3]}));
+    painter.drawPolygon(outline);
     for (const QPointF& c : shown) {
         painter.fillRect(QRectF(c.x() - 3, c.y() - 3, 6, 6), Qt::black);
         painter.fillRect(QRectF(c.x() - 2, c.y() - 2, 4, 4), Qt::white);

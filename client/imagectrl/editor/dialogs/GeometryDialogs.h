@@ -60,6 +60,7 @@ private:
     double scale_ = 1.0;                // view pixels per source pixel
     int picked_ = -2;                   // -2 nothing, -1 all four
     QPointF last_;
+    double dashOffset_ = 0;             // moves, so the outline's dashes march
 };
 
 class TSkewCTRLForm : public QDialog {

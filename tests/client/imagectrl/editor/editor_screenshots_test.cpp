@@ -86,6 +86,17 @@ TEST(EditorScreenshots, EditorAndGalleryInBothLanguages)
             Shoot(&kernels, out + QStringLiteral("/kernels") + suffix + QStringLiteral(".png"));
         }
         {
+            TSkewCTRLForm skew;
+            skew.SetPicture(SamplePicture());
+            const QPointF corner = skew.View()->Corners()[1];
+            const double scale = 465 * 0.7 / 520;
+            const QPointF at = corner * scale + QPointF(465 * 0.15, 416 * 0.15);
+            skew.View()->Press(at);
+            skew.View()->Move(at + QPointF(40, 30));
+            skew.View()->Release();
+            Shoot(&skew, out + QStringLiteral("/skew") + suffix + QStringLiteral(".png"));
+        }
+        {
             TRotateCTRLForm rotate;
             rotate.SetPicture(SamplePicture());
             rotate.SetFixedAngle(90);
