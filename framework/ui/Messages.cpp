@@ -53,11 +53,12 @@ int RunBox(const char* routine, TQ11FormMsg::Kind kind, const Titles& title, con
            TQ11FormMsg::Buttons buttons, bool defaultYes)
 {
     const int defaultResult = (buttons == TQ11FormMsg::OkOnly || defaultYes) ? TQ11FormMsg::kResultOk
-                                                                             : TQ11FormMsg::kResultCancel;
+                              : buttons == TQ11FormMsg::YesNoCancel       ? TQ11FormMsg::kResultNo
+                                                                          : TQ11FormMsg::kResultCancel;
     const bool presenter = OnGuiThread() && g_presenter;
     if (!presenter && !CanShowModalBoxes()) {
         QString line = QLatin1String(routine) + QLatin1String(": ") + text;
-        if (buttons == TQ11FormMsg::YesNo)
+        if (buttons != TQ11FormMsg::OkOnly)
             line += defaultYes ? QLatin1String(" -> Yes (default answer)") : QLatin1String(" -> No (default answer)");
         WriteLogLine(line);
         return defaultResult;
@@ -120,6 +121,12 @@ bool Sure(const QString& text, bool defaultYes)
     TraceIfOn("Sure", asked);
     return RunBox("Sure", TQ11FormMsg::Question, kAlertTitle, asked, TQ11FormMsg::YesNo, defaultYes)
         == TQ11FormMsg::kResultOk;
+}
+
+int AskYesNoCancel(const QString& text, bool defaultYes)
+{
+    TraceIfOn("AskYesNoCancel", text);
+    return RunBox("AskYesNoCancel", TQ11FormMsg::Question, kAlertTitle, text, TQ11FormMsg::YesNoCancel, defaultYes);
 }
 
 bool SelectYes(const QString& text, bool defaultYes)

@@ -31,6 +31,10 @@ bool Sure(const QString& text, bool defaultYes = true);
 // Asks text unchanged; true for Yes.
 bool SelectYes(const QString& text, bool defaultYes = true);
 
+// Asks text unchanged with Yes, No and Cancel; returns
+// TQ11FormMsg::kResultOk (Yes), kResultNo or kResultCancel.
+int AskYesNoCancel(const QString& text, bool defaultYes = true);
+
 // Appends one line to the program log: the trace indent in blanks, then text.
 void WriteTrace(const QString& text);
 // The routines above trace their texts only while this switch is on (it

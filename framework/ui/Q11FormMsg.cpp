@@ -128,7 +128,7 @@ void TQ11FormMsg::buildParts()
 
     connect(btnOk_, &QPushButton::clicked, this, [this] { done(kResultOk); });
     connect(btnYes_, &QPushButton::clicked, this, [this] { done(kResultOk); });
-    connect(btnNo_, &QPushButton::clicked, this, [this] { done(kResultCancel); });
+    connect(btnNo_, &QPushButton::clicked, this, [this] { done(buttons_ == YesNoCancel ? kResultNo : kResultCancel); });
     connect(btnCancel_, &QPushButton::clicked, this, [this] { done(kResultCancel); });
 }
 
@@ -158,9 +158,15 @@ void TQ11FormMsg::fitToText(const QString& text)
 
 void TQ11FormMsg::UseButtons(Buttons buttons, bool defaultYes)
 {
-    const bool yesNo = buttons == YesNo;
+    buttons_ = buttons;
+    const bool yesNo = buttons == YesNo || buttons == YesNoCancel;
     btnOk_->setVisible(!yesNo);
-    btnCancel_->setVisible(false);
+    btnCancel_->setVisible(buttons == YesNoCancel);
+    if (buttons == YesNoCancel) { // Cancel comes last
+        auto* bar = static_cast<QHBoxLayout*>(toolbar_->layout());
+        bar->removeWidget(btnCancel_);
+        bar->insertWidget(bar->indexOf(btnNo_) + 1, btnCancel_);
+    }
     btnYes_->setVisible(yesNo);
     btnNo_->setVisible(yesNo);
     QPushButton* preferred = !yesNo ? btnOk_ : (defaultYes ? btnYes_ : btnNo_);

@@ -14,11 +14,13 @@ class TQ11FormMsg : public QDialog {
     Q_OBJECT
 public:
     enum Kind { Question = 0, Error = 1, Information = 2 };
-    enum Buttons { OkOnly, YesNo };
+    enum Buttons { OkOnly, YesNo, YesNoCancel };
     // Modal results: Ok and Yes give 1, No, Cancel and any other way of
     // closing give 2.
     static constexpr int kResultOk = 1;
     static constexpr int kResultCancel = 2;
+    // No in a YesNoCancel box.
+    static constexpr int kResultNo = 3;
 
     TQ11FormMsg(QWidget* owner, Kind kind, const QString& text);
 
@@ -47,6 +49,7 @@ private:
     void fitToText(const QString& text);
 
     Kind kind_;
+    Buttons buttons_ = OkOnly;
     QWidget* toolbar_ = nullptr;
     QPushButton* btnOk_ = nullptr;
     QPushButton* btnCancel_ = nullptr;

@@ -162,6 +162,28 @@ TEST_F(MessagesTest, EnterAnswersWithTheDefaultButtonAndEscapeWithNo)
     }
 }
 
+TEST_F(MessagesTest, YesNoCancelBoxTellsTheThreeAnswersApart)
+{
+    const struct {
+        const char* button;
+        int result;
+    } cases[] = {{"BtnYes", TQ11FormMsg::kResultOk}, {"BtnNo", TQ11FormMsg::kResultNo},
+                 {"BtnCancel", TQ11FormMsg::kResultCancel}};
+    for (const auto& c : cases) {
+        SetMessageBoxPresenterForTesting([&](TQ11FormMsg& box) {
+            for (QPushButton* b : {box.BtnYes(), box.BtnNo(), box.BtnCancel()})
+                EXPECT_TRUE(b->isVisibleTo(&box)) << b->objectName().toStdString();
+            EXPECT_FALSE(box.BtnOk()->isVisibleTo(&box));
+            box.findChild<QPushButton*>(QLatin1String(c.button))->click();
+            return box.result();
+        });
+        EXPECT_EQ(AskYesNoCancel(QStringLiteral("Save Changes to a.png?")), c.result) << c.button;
+    }
+    SetMessageBoxPresenterForTesting({});
+    EXPECT_EQ(AskYesNoCancel(QStringLiteral("x"), true), TQ11FormMsg::kResultOk) << "headless: the default";
+    EXPECT_EQ(AskYesNoCancel(QStringLiteral("x"), false), TQ11FormMsg::kResultNo);
+}
+
 TEST_F(MessagesTest, BoxGrowsWithItsText)
 {
     const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
