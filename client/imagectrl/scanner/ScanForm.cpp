@@ -146,7 +146,7 @@ void TScanForm::buildWindow()
     auto* optionsPanel = new QWidget(this);
     optionsPanel->setObjectName(QStringLiteral("OptionsPanel"));
     optionsPanel->setLayout(options);
-    optionsPanel->setFixedWidth(250);
+    optionsPanel->setFixedWidth(320);
 
     image_ = new PicturePreview(this);
     image_->setObjectName(QStringLiteral("Image"));
@@ -181,7 +181,7 @@ void TScanForm::buildWindow()
     layout->addWidget(pbProg_);
     layout->addWidget(status_);
     layout->addLayout(bottom);
-    resize(640, 520);
+    resize(720, 520);
 
     const QString context = QStringLiteral("ScanForm");
     connect(btnScan_, &QPushButton::clicked, this, GuardedSlot(context, [this] { startScan(); }));
