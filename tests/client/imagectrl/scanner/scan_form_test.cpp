@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QSpinBox>
@@ -145,4 +146,20 @@ TEST_F(ScanFormTest, OkWithoutAPageStaysOpenAndCancelReturnsNothing)
     });
     EXPECT_FALSE(ExecuteScan(file));
     EXPECT_TRUE(file.isEmpty());
+}
+
+TEST_F(ScanFormTest, ClosingTheDialogDuringAScanStopsItWithoutWaitingForTheFeeder)
+{
+    auto form = std::make_unique<TScanForm>();
+    form->show();
+    prepare(*form, kFeeder,
+            {{"read-limit", true}, {"read-limit-size", 64}, {"read-delay", true}, {"read-delay-duration", 20000}});
+    QTest::mouseClick(form->BtnScan(), Qt::LeftButton);
+    ASSERT_TRUE(form->Scanning());
+    QTest::qWait(100);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(form->BtnCancel(), Qt::LeftButton);
+    form.reset();
+    EXPECT_LT(clock.elapsed(), 5000);
 }
