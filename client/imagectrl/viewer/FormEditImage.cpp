@@ -38,6 +38,7 @@ Tx11SpeedButton* ToolButton(QWidget* parent, const char* name, const QString& gl
     button->setCaptions(glyph, glyph);
     button->setHints(hintA, hintE);
     button->setMinimumSize(34, 30);
+    // Space pans the viewer: no button takes the focus, so none is pressed by it.
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
@@ -75,7 +76,6 @@ void TFormEditImage::buildWindow()
     zsImage_->BorderWidth = 2;
     zsImage_->BorderColor = Qt::black;
     zsImage_->MagnifierCursor = Qt::CrossCursor;
-    zsImage_->installEventFilter(this);
 
     btnGoBack_ = ToolButton(this, "btnGoBack", QString(), QStringLiteral("السابقة"), QStringLiteral("Back"));
     btnGoForward_ = ToolButton(this, "btnGoForward", QString(), QStringLiteral("التالية"), QStringLiteral("Forward"));
@@ -308,14 +308,6 @@ void TFormEditImage::okClicked()
     }
     resultFile_ = zsImage_->SlideShow().FileName(current);
     accept();
-}
-
-bool TFormEditImage::eventFilter(QObject* watched, QEvent* event)
-{
-    // Space pans the viewer; it must not press a button.
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space && watched != zsImage_)
-        return true;
-    return QDialog::eventFilter(watched, event);
 }
 
 bool ExecuteEditImage(QString& FileName, bool CameraMode)

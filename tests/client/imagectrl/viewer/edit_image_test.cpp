@@ -92,6 +92,10 @@ TEST_F(EditImageTest, ZoomToolsCropAndTheErrorPicture)
     TFormEditImage form{QString(), QString()};
     form.show();
     form.AddAndShow(picture("photo.png", {400, 300}));
+    // Space is the viewer's pan key: it presses no button.
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form, Qt::Key_Space);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.ZSImage()->SlideShow().Count(), 1);
     form.TBStretchFactor()->setValue(6);
     EXPECT_EQ(form.LabelStretchFactor()->text(), "150%");
     EXPECT_DOUBLE_EQ(form.ZSImage()->StretchFactor(), 1.5);
