@@ -220,3 +220,38 @@ TEST_F(EditImageTest, CameraModeShowsEachPictureOnceItIsWholeAndOkReturnsTheThir
     EXPECT_EQ(imaging::readPictureFile(result).convertToFormat(QImage::Format_RGB32),
               imaging::readPictureFile(sources[2]).convertToFormat(QImage::Format_RGB32));
 }
+
+TEST_F(EditImageTest, TheDrawingSelectionPaintsRedMarksThatATurnKeeps)
+{
+    TFormEditImage form{QString(), QString()};
+    form.show();
+    form.AddAndShow(picture("white.png", {400, 300}));
+    form.SelMagneticBtn()->click();
+    EXPECT_TRUE(form.ZSImage()->SelectionActive());
+    EXPECT_FALSE(form.ResizeBtn()->isEnabled());
+    TZSImage* viewer = form.ZSImage();
+    const QPoint centre = viewer->CanvasBitmapRect().center();
+    // A small frame drawn, then dragged over the picture.
+    QTest::mousePress(viewer, Qt::LeftButton, {}, centre);
+    QMouseEvent grow(QEvent::MouseMove, QPointF(centre + QPoint(10, 10)), QPointF(centre + QPoint(10, 10)), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(viewer, &grow);
+    QTest::mouseRelease(viewer, Qt::LeftButton, {}, centre + QPoint(10, 10));
+    QTest::mousePress(viewer, Qt::LeftButton, {}, centre + QPoint(20, 5));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(centre + QPoint(40, 5)), QPointF(centre + QPoint(40, 5)), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(viewer, &drag);
+    QTest::mouseRelease(viewer, Qt::LeftButton, {}, centre + QPoint(40, 5));
+    const auto redPixels = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixel(x, y) == qRgb(255, 0, 0);
+        return count;
+    };
+    const int marked = redPixels(viewer->Picture());
+    EXPECT_GT(marked, 50);
+    form.BtnRotateRight()->click();
+    EXPECT_EQ(redPixels(imaging::readPictureFile(viewer->SlideShow().FileName(1)).convertToFormat(QImage::Format_RGB32)),
+              marked);
+}

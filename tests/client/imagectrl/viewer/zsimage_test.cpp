@@ -200,3 +200,27 @@ TEST(SlideShow, PrefetchesTheNextPictureFreesBehindAndDropsADecodeOfAClearedList
     show.SetEffectTimeOnShow(5000);
     EXPECT_EQ(show.EffectTimeOnShow(), 2400u);
 }
+
+TEST(ZSImage, TheMagnifierEnlargesAroundThePointWhileTheButtonIsDown)
+{
+    TZSImage viewer;
+    viewer.resize(300, 300);
+    viewer.show();
+    QImage picture(600, 600, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    for (int y = 0; y < 600; y += 4)
+        for (int x = 0; x < 600; ++x)
+            picture.setPixel(x, y, qRgb(0, 0, 0));
+    viewer.LoadBitmap(picture);   // fitted at half size
+    viewer.MagnifierFactor = 2;
+    viewer.MagnifierSize = 100;
+    viewer.SetMagnifierActivated(true);
+    const QImage plain = viewer.grab().toImage();
+    QTest::mousePress(&viewer, Qt::LeftButton, {}, QPoint(150, 150));
+    const QImage lens = viewer.grab().toImage();
+    QTest::mouseRelease(&viewer, Qt::LeftButton, {}, QPoint(150, 150));
+    EXPECT_NE(plain, lens);
+    // Outside the lens nothing changed.
+    EXPECT_EQ(plain.copy(0, 0, 60, 60), lens.copy(0, 0, 60, 60));
+    EXPECT_EQ(viewer.grab().toImage(), plain);
+}
