@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/screenshots-pictures.sh OUTDIR — the scanner dialog with a page
-# scanned from SANE's test device and the picture viewer, in both languages,
-# under Xvfb; one PNG each in OUTDIR.
+# scanned from SANE's test device, the picture viewer and the camera dialog
+# (a scripted camera, and none), in both languages, under Xvfb; one PNG each
+# in OUTDIR.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="${1:?usage: scripts/screenshots-pictures.sh OUTDIR}"
@@ -13,7 +14,7 @@ if [ ! -x "$shots" ]; then
 fi
 export ASAN_OPTIONS=detect_leaks=0
 for lang in en ar; do
-  for window in scan viewer; do
+  for window in scan viewer camera nocamera; do
     file="$out/pictures-$window-$lang.png"
     xvfb-run -a -s "-screen 0 1024x768x24" "$shots" --lang "$lang" --window "$window" --out "$file"
     echo "$file"

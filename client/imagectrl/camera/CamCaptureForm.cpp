@@ -2,6 +2,7 @@
 
 #include "client/imagectrl/DialogParts.h"
 #include "client/imagectrl/ImageFiles.h"
+#include "client/imagectrl/PicturePreview.h"
 #include "client/imagectrl/PictureTurns.h"
 #include "framework/controls/Tx11Buttons.h"
 #include "framework/controls/Tx11Label.h"
@@ -18,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-#include <QVideoWidget>
 
 namespace prismara {
 
@@ -28,7 +28,7 @@ TCamCaptureForm::TCamCaptureForm(QWidget* owner) : QDialog(owner)
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
 
     auto* caption = MakeCaptionBar(this, QStringLiteral("التقاط صورة"), QStringLiteral("Capture Image"));
-    myPanel_ = new QVideoWidget(this);
+    myPanel_ = new PicturePreview(this);
     myPanel_->setObjectName(QStringLiteral("MyPanel"));
     myPanel_->setMinimumSize(480, 300);
     myLabel_ = new QLabel(this);
@@ -69,7 +69,7 @@ TCamCaptureForm::TCamCaptureForm(QWidget* owner) : QDialog(owner)
     fx_->SetLanguage(QApplication::layoutDirection());
 
     camera_ = devices::CreateCamera();
-    camera_->setPreviewSink(myPanel_->videoSink());
+    connect(camera_.get(), &devices::CameraSource::frameArrived, this, [this] { showFrame(); });
     connect(camera_.get(), &devices::CameraSource::failed, this,
             GuardedSlot(context, [this](const QString& error) { cameraFailed(error); }));
     if (!camera_->start())
@@ -80,6 +80,15 @@ TCamCaptureForm::~TCamCaptureForm()
 {
     if (camera_)
         camera_->stop();
+}
+
+void TCamCaptureForm::showFrame()
+{
+    // Converting a frame costs: a preview of 15 frames a second is enough.
+    if (lastShown_.isValid() && lastShown_.elapsed() < 66)
+        return;
+    lastShown_.start();
+    myPanel_->setPicture(camera_->latestFrame());
 }
 
 QString TCamCaptureForm::StatusText() const

@@ -1,20 +1,22 @@
 #pragma once
 
-// The camera snapshot dialog: the live picture of the camera, Capture takes
+// The camera snapshot dialog: the live picture of the camera (drawn from the
+// frames the camera hands over, at most 15 a second), Capture takes
 // the frame on show, Ok returns the last snapshot as a GIF in the Temp
 // folder (taking one first when none was taken). Without a working camera
 // it says why and offers only Cancel: it never returns true without a file.
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <memory>
 
 class QLabel;
-class QVideoWidget;
 
 namespace prismara {
 
+class PicturePreview;
 class Tx11BitBtn;
 class Tx11Form;
 
@@ -50,7 +52,10 @@ private:
     QTemporaryDir snapshots_;
     QString snapshotFile_;
     QString resultFile_;
-    QVideoWidget* myPanel_;
+    void showFrame();
+
+    QElapsedTimer lastShown_;
+    PicturePreview* myPanel_;
     QLabel* myLabel_;
     Tx11BitBtn* btnCapture_;
     Tx11BitBtn* btnCancel_;

@@ -1,14 +1,17 @@
 // Opens one picture dialog in one language, fills it as an operator would
 // (a page scanned from SANE's test device, a picture in the viewer with a
 // selection), and saves a picture of the window.
-//   PicturesShots --lang ar|en --window scan|viewer --out FILE
+//   PicturesShots --lang ar|en --window scan|viewer|camera|nocamera --out FILE
+// The camera windows use a scripted camera playing the sample photo.
 
+#include "client/imagectrl/camera/CamCaptureForm.h"
 #include "client/imagectrl/scanner/ScanForm.h"
 #include "client/imagectrl/viewer/FormEditImage.h"
 #include "client/imagectrl/viewer/ZSImage.h"
 #include "framework/controls/Tx11Buttons.h"
 #include "framework/core/AppPaths.h"
 #include "framework/ui/Headless.h"
+#include "platform/devices/camera/ScriptedCameraSource.h"
 #include "tests/support/SaneTestBackend.h"
 
 #include <QApplication>
@@ -56,7 +59,7 @@ int main(int argc, char** argv)
     UseSaneTestBackend();
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOptions({{"lang", "ar or en", "lang", "en"}, {"window", "scan or viewer", "window", "scan"},
+    parser.addOptions({{"lang", "ar or en", "lang", "en"}, {"window", "scan, viewer, camera or nocamera", "window", "scan"},
                        {"out", "PNG file", "out"}});
     parser.process(app);
     SetHeadless(true);
@@ -75,6 +78,15 @@ int main(int argc, char** argv)
         form.BtnScan()->click();
         if (!QTest::qWaitFor([&] { return !form.Scanning() && form.Pages().count() > 0; }, 30000))
             return 3;
+        return shoot(form, parser.value("out"));
+    }
+    if (parser.value("window") == "camera" || parser.value("window") == "nocamera") {
+        const auto behaviour = parser.value("window") == "camera" ? devices::ScriptedCameraSource::Behaviour::Frames
+                                                                  : devices::ScriptedCameraSource::Behaviour::NoCamera;
+        devices::SetCameraFactory([behaviour] {
+            return std::make_unique<devices::ScriptedCameraSource>(QList<QImage>{samplePhoto()}, behaviour, 40);
+        });
+        TCamCaptureForm form;
         return shoot(form, parser.value("out"));
     }
     const QString photo = home.filePath("photo.png");
