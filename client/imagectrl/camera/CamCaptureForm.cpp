@@ -9,6 +9,7 @@
 #include "framework/core/AppPaths.h"
 #include "framework/core/Language.h"
 #include "framework/core/Log.h"
+#include "framework/skin/Restyle.h"
 #include "framework/ui/GuardedSlot.h"
 #include "framework/ui/Tx11Form.h"
 #include "platform/devices/camera/CameraSource.h"
@@ -65,6 +66,7 @@ TCamCaptureForm::TCamCaptureForm(QWidget* owner) : QDialog(owner)
     fx_->SetCaption_a(QStringLiteral("التقاط صورة"));
     fx_->SetCaption_e(QStringLiteral("Capture Image"));
     fx_->SetOptions(FoAutoCenter);
+    fx_->SetBeforeOpen([](QWidget* form, bool&) { ApplyFormStyle(form, false); });
     fx_->Loaded();
     fx_->SetLanguage(QApplication::layoutDirection());
 

@@ -9,6 +9,7 @@
 #include "framework/core/IniSettings.h"
 #include "framework/core/Language.h"
 #include "framework/core/Log.h"
+#include "framework/skin/Restyle.h"
 #include "framework/ui/GuardedSlot.h"
 #include "framework/ui/Messages.h"
 #include "framework/ui/Tx11Form.h"
@@ -94,6 +95,7 @@ TScanForm::TScanForm(QWidget* owner) : QDialog(owner)
     fx_->SetCaption_a(QStringLiteral("مسح صورة ضوئياً"));
     fx_->SetCaption_e(QStringLiteral("Scan Picture"));
     fx_->SetOptions(FoAutoCenter);
+    fx_->SetBeforeOpen([](QWidget* form, bool&) { ApplyFormStyle(form, false); });
     fx_->Loaded();
     fx_->SetLanguage(QApplication::layoutDirection());
 

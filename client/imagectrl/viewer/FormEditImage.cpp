@@ -12,6 +12,7 @@
 #include "framework/core/Language.h"
 #include "framework/core/Log.h"
 #include "framework/core/TempFolder.h"
+#include "framework/skin/Restyle.h"
 #include "framework/ui/GuardedSlot.h"
 #include "framework/ui/Messages.h"
 #include "framework/ui/Tx11Form.h"
@@ -57,6 +58,7 @@ TFormEditImage::TFormEditImage(const QString& cameraProgram, const QString& came
     fx_->SetCaption_a(QStringLiteral("تحرير الصورة"));
     fx_->SetCaption_e(QStringLiteral("Edit Picture"));
     fx_->SetOptions(FoAutoCenter);
+    fx_->SetBeforeOpen([](QWidget* form, bool&) { ApplyFormStyle(form, false); });
     fx_->Loaded();
     fx_->SetLanguage(QApplication::layoutDirection());
 }

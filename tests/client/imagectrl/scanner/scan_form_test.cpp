@@ -99,6 +99,8 @@ TEST_F(ScanFormTest, AJamKeepsThePagesAlreadyReceived)
     prepare(form, "Flatbed");
     scan(form);
     ASSERT_EQ(form.Pages().count(), 1);
+    EXPECT_FALSE(form.GoBack()->isEnabled());
+    EXPECT_FALSE(form.GoForward()->isEnabled());
 
     prepare(form, kFeeder, {{"read-return-value", "SANE_STATUS_JAMMED"}});
     scan(form);
