@@ -1,18 +1,24 @@
 // A 12-megapixel JPEG turned into an 800 x 600 GIF and JPEG: our picture
 // path (read, stretch, encode, write a new file) beside GraphicsMagick's own
-// `gm convert` command timed in the same run.
+// `gm convert` command timed in the same run. Then the refusal of a small
+// PNG that declares 20000 x 20000 pixels: time and the growth of the
+// process's peak memory while it is refused.
 
 #include "platform/imaging/PictureCodec.h"
 #include "platform/imaging/PictureFiles.h"
+#include "platform/imaging/PixelLimit.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 using namespace prismara::imaging;
 
@@ -82,6 +88,44 @@ void gmConvert(benchmark::State& state, const char* extension)
             state.SkipWithError("gm convert failed");
     }
 }
+
+// 1-bit, one colour: about 60 KB on disk, 1.6 GB once decoded as 32-bit.
+const QString& hugePng()
+{
+    static const QString path = [] {
+        QImage image(20000, 20000, QImage::Format_Mono);
+        image.fill(0);
+        const QString file = workDir().filePath("huge.png");
+        image.save(file, "PNG");
+        return file;
+    }();
+    return path;
+}
+
+long peakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void refuseHugePng(benchmark::State& state)
+{
+    const QString source = hugePng();
+    const long before = peakKilobytes();
+    for (auto _ : state) {
+        try {
+            readPictureFile(source);
+            state.SkipWithError("the 20000 x 20000 picture was decoded");
+            break;
+        } catch (const ImagingError&) {
+        }
+    }
+    state.counters["file_KB"] = double(QFileInfo(source).size()) / 1024.0;
+    state.counters["peak_growth_KB"] = double(peakKilobytes() - before);
+}
+
+BENCHMARK(refuseHugePng)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 BENCHMARK_CAPTURE(ours, gif, PictureFormat::Gif)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK_CAPTURE(gmConvert, gif, ".gif")->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();

@@ -1,6 +1,7 @@
 #include "framework/core/TempFolder.h"
 
 #include "framework/core/AppPaths.h"
+#include "framework/core/Log.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,12 +11,18 @@
 
 namespace prismara {
 
-void ClearFolder(const QString& folder) noexcept
+bool ClearFolder(const QString& folder) noexcept
 {
     try {
+        // QDir("") is the current folder; "/" (or a path that resolves to it)
+        // would empty the whole system's top level.
+        if (folder.trimmed().isEmpty() || QDir(folder).canonicalPath() == QDir::rootPath()) {
+            WriteLogLine(QStringLiteral("ClearFolder: refused to empty \"%1\"").arg(folder));
+            return false;
+        }
         const QDir temp(folder);
         if (!temp.exists())
-            return;
+            return true;
         const QStringList names = temp.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         QCoreApplication* app = QCoreApplication::instance();
         const bool onMainThread = app && QThread::currentThread() == app->thread();
@@ -28,7 +35,9 @@ void ClearFolder(const QString& folder) noexcept
             if (onMainThread)
                 QCoreApplication::processEvents();
         }
+        return true;
     } catch (...) {
+        return false;
     }
 }
 

@@ -8,8 +8,10 @@ namespace prismara {
 // never followed, so nothing outside the folder is touched; sub-folders stay.
 // Entries that cannot be deleted (in use elsewhere) are skipped. On the main
 // thread, pending events are processed after each entry so a large folder
-// does not freeze the window. Never throws.
-void ClearFolder(const QString& folder) noexcept;
+// does not freeze the window. Never throws. An empty name (which would mean
+// the current folder) and the root folder are refused with a log line:
+// false then, else true.
+bool ClearFolder(const QString& folder) noexcept;
 // ClearFolder(TempFolder()).
 void ClearTempFolder() noexcept;
 

@@ -1,11 +1,16 @@
 #include "platform/imaging/PictureCodec.h"
 
+#include "platform/imaging/PixelLimit.h"
+
 #include <QBuffer>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 
 #include <Magick++.h>
 
+#include <algorithm>
+#include <climits>
 #include <mutex>
 
 namespace prismara::imaging {
@@ -91,23 +96,52 @@ Magick::CompressionType magickCompression(TiffCompression compression)
 
 } // namespace
 
-QImage decodePicture(const QByteArray& bytes)
+QImage decodePicture(const QByteArray& bytes, QString* error)
 {
+    // error receives a sentence without its subject, e.g. "is not a picture".
+    const auto fail = [error](const QString& reason) {
+        if (error)
+            *error = reason;
+        return QImage();
+    };
+    const auto tooLarge = [&fail](QSize size) {
+        return fail(PixelLimitMessage(size).mid(QStringLiteral("The picture ").size()));
+    };
     if (bytes.isEmpty())
-        return {};
-    QImage image = QImage::fromData(bytes);
+        return fail(QStringLiteral("is not a picture (the file is empty)"));
+
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize declared = reader.size();
+    if (declared.isValid() && !WithinPixelLimit(declared))
+        return tooLarge(declared);
+    // Qt's own guard (256 MB by default) follows our limit instead, at up to
+    // 8 bytes a pixel (16-bit channels).
+    reader.setAllocationLimit(int(std::min<qint64>(PixelLimit() * 8 / (1024 * 1024) + 1, INT_MAX)));
+    QImage image = reader.read();
     if (!image.isNull())
         return image;
+
     initializeMagick();
     try {
         Magick::Blob blob(bytes.constData(), std::size_t(bytes.size()));
+        Magick::Image header;
+        header.ping(blob);
+        const QSize size(int(std::min<std::size_t>(header.columns(), INT_MAX)),
+                         int(std::min<std::size_t>(header.rows(), INT_MAX)));
+        if (size.isEmpty())
+            return fail(QStringLiteral("is not a picture"));
+        if (!WithinPixelLimit(size))
+            return tooLarge(size);
         Magick::Image magick;
         magick.read(blob);
         if (magick.columns() == 0 || magick.rows() == 0)
-            return {};
+            return fail(QStringLiteral("is not a picture"));
         return fromMagick(magick);
     } catch (const std::exception&) {
-        return {};
+        return fail(QStringLiteral("is not a picture"));
     }
 }
 

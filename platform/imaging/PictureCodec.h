@@ -11,8 +11,11 @@
 
 namespace prismara::imaging {
 
-// A null image when the bytes are not a picture.
-QImage decodePicture(const QByteArray& bytes);
+// A null image when the bytes are not a picture or declare more pixels than
+// PixelLimit() (PixelLimit.h); the size is read from the header before any
+// pixel memory is taken. error, when given, receives the reason as a
+// sentence without its subject ("is not a picture").
+QImage decodePicture(const QByteArray& bytes, QString* error = nullptr);
 
 // Encodes a picture in one of the conversion formats. Quality: JPEG encoder
 // quality 0..100 (negative: the encoder's default); TIFF compression (see

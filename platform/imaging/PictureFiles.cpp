@@ -42,9 +42,10 @@ QImage readPictureFile(const QString& path)
         throw ImagingError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
     const QByteArray bytes = file.readAll();
     file.close();
-    QImage image = decodePicture(bytes);
+    QString reason;
+    QImage image = decodePicture(bytes, &reason);
     if (image.isNull())
-        throw ImagingError(QStringLiteral("\"%1\" is not a picture").arg(path));
+        throw ImagingError(QStringLiteral("\"%1\" %2").arg(path, reason));
     return image;
 }
 

@@ -70,3 +70,25 @@ TEST_F(AppFolderTest, TempFilesKeptPerProcessStayOutOfOtherCopiesFolders)
     EXPECT_TRUE(QFile::exists(root + "4242/other-copy.tmp"));
     EXPECT_EQ(TempFolder(), root);
 }
+
+TEST_F(AppFolderTest, ClearFolderRefusesAnEmptyNameAndTheRootFolder)
+{
+    // An empty name would mean the current folder: make it one with a file.
+    QTemporaryDir current;
+    touch(current.path() + "/keep.txt");
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(current.path()));
+    const bool emptyCleared = ClearFolder(QString());
+    const bool blankCleared = ClearFolder(QStringLiteral("  "));
+    QDir::setCurrent(before);
+    EXPECT_FALSE(emptyCleared);
+    EXPECT_FALSE(blankCleared);
+    EXPECT_TRUE(QFile::exists(current.path() + "/keep.txt"));
+
+    for (const QString& root : {QStringLiteral("/"), QStringLiteral("//"), QStringLiteral("/tmp/..")})
+        EXPECT_FALSE(ClearFolder(root)) << root.toStdString();
+
+    touch(current.path() + "/gone.txt");
+    EXPECT_TRUE(ClearFolder(current.path()));
+    EXPECT_FALSE(QFile::exists(current.path() + "/gone.txt"));
+}
