@@ -1,7 +1,7 @@
 #include "client/imagectrl/editor/ImageEdit.h"
 
 #include "client/imagectrl/editor/ImageView.h"
-#include "client/imagectrl/editor/PixelLimitStandIn.h"
+#include "platform/imaging/PixelLimit.h"
 #include "client/imagectrl/editor/dialogs/FilterDialogs.h"
 #include "client/imagectrl/editor/dialogs/GeometryDialogs.h"
 #include "client/imagectrl/editor/dialogs/InfoDialogs.h"
@@ -292,7 +292,7 @@ void TTImageEdit_::LoadImageFile(const QString& fileName, bool noLoad)
         return;
     }
     const QSize size = QImageReader(fileName).size();
-    if (size.isValid() && !EditorWithinPixelLimit(size))
+    if (size.isValid() && !imaging::WithinPixelLimit(size))
         throw EditorError(Bi("The picture is larger than the editor can hold.", "الصورة أكبر مما يستطيع المحرر تحميله."));
     document_.SetPicture(imaging::readPictureFile(fileName));
     view_->Refresh();

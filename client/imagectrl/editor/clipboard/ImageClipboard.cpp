@@ -1,6 +1,6 @@
 #include "client/imagectrl/editor/clipboard/ImageClipboard.h"
 
-#include "client/imagectrl/editor/PixelLimitStandIn.h"
+#include "platform/imaging/PixelLimit.h"
 #include "framework/core/Language.h"
 
 #include <QBuffer>
@@ -17,7 +17,7 @@ const QString kPngMime = QStringLiteral("image/png");
 
 QImage CheckedPicture(QImage picture)
 {
-    if (!EditorWithinPixelLimit(picture.size()))
+    if (!imaging::WithinPixelLimit(picture.size()))
         throw ClipboardError(LangText(QStringLiteral("الصورة في الحافظة أكبر من الحد المسموح"),
                                       QStringLiteral("The picture on the clipboard is larger than allowed"))
                                  .toStdString());
@@ -50,7 +50,7 @@ bool PasteBitmap32FromClipboard(QImage& image)
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer, "PNG");
         // The size is checked before any pixel is decoded.
-        if (reader.size().isValid() && !EditorWithinPixelLimit(reader.size()))
+        if (reader.size().isValid() && !imaging::WithinPixelLimit(reader.size()))
             CheckedPicture(QImage());
         QImage picture = reader.read();
         if (picture.isNull())

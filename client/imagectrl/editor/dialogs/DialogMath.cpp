@@ -1,6 +1,6 @@
 #include "client/imagectrl/editor/dialogs/DialogMath.h"
 
-#include "client/imagectrl/editor/PixelLimitStandIn.h"
+#include "platform/imaging/PixelLimit.h"
 #include "client/imagectrl/editor/ops/BasicOps.h"
 #include "framework/controls/DigitInput.h"
 
@@ -112,7 +112,7 @@ bool ResizeValues::SetRatio(double value)
 std::optional<QSize> ResizeValues::Target() const
 {
     const QSize size(width, height);
-    if (!EditorWithinPixelLimit(size))
+    if (!imaging::WithinPixelLimit(size))
         return std::nullopt;
     return size;
 }
@@ -131,7 +131,7 @@ QImage SkewPicture(const QImage& source, const std::array<QPointF, 4>& quad)
     const QRectF bounds = to.boundingRect();
     const QSize size(int(std::ceil(bounds.right())) - int(std::floor(bounds.left())) + 1,
                      int(std::ceil(bounds.bottom())) - int(std::floor(bounds.top())) + 1);
-    if (!EditorWithinPixelLimit(size))
+    if (!imaging::WithinPixelLimit(size))
         return {};
     const double W = source.width() - 1, H = source.height() - 1;
     const QPolygonF from({QPointF(0, 0), QPointF(std::max(W, 1.0), 0), QPointF(std::max(W, 1.0), std::max(H, 1.0)),
