@@ -262,7 +262,8 @@ std::optional<StatementTarget> ScriptStatementTarget(const QString& statement)
         return target(WriteAction::Delete);
     }
     if (word(u"ALTER")) {
-        if (!word(u"TABLE"))
+        // A table's owner and schema stay the server's.
+        if (!word(u"TABLE") || hasWord(u"OWNER") || hasWord(u"SCHEMA"))
             return std::nullopt;
         if (word(u"IF") && !word(u"EXISTS"))
             return std::nullopt;

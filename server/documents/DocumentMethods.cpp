@@ -1,5 +1,6 @@
 // TMethodAdmin's methods for stored documents and pictures.
 #include "server/documents/StoredFiles.h"
+#include "framework/core/IniSettings.h"
 #include "framework/core/LetterPairs.h"
 #include "framework/core/Log.h"
 #include "framework/data/Tx11AdoDataSet.h"
@@ -64,6 +65,14 @@ rpc::StreamPtr TMethodAdmin::handOut(const QString& path, qint32 autoNo, qint32&
     return file;
 }
 
+// The largest stored file a client may upload: INI section "Security", key
+// "MaxUploadMB" (64 by default; 0 for no limit).
+static qint64 UploadLimitBytes()
+{
+    const qint64 mb = ReadIniSetting(QStringLiteral("Security"), QStringLiteral("MaxUploadMB"), 64).toLongLong();
+    return mb > 0 ? mb * 1024 * 1024 : -1;
+}
+
 // An upload into the storage folder under a new name; empty when it did not
 // arrive whole (the error text says why, and no file is left).
 static QString StoreUpload(const QString& folder, const rpc::StreamPtr& data,
@@ -74,7 +83,7 @@ static QString StoreUpload(const QString& folder, const rpc::StreamPtr& data,
         return {};
     }
     const QString name = NewStoredName();
-    if (!CopyStreamToFile(*data, folder + name, callback.get(), &error))
+    if (!CopyStreamToFile(*data, folder + name, callback.get(), &error, UploadLimitBytes()))
         return {};
     return name;
 }

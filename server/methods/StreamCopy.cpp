@@ -18,7 +18,8 @@ void NotifyCallback(rpc::Callback* callback, const QJsonValue& value)
     }
 }
 
-bool CopyStreamToFile(QIODevice& source, const QString& fileName, rpc::Callback* callback, QString* error)
+bool CopyStreamToFile(QIODevice& source, const QString& fileName, rpc::Callback* callback, QString* error,
+                      qint64 maxBytes)
 {
     // Written through a temporary file that only becomes fileName when the
     // whole stream arrived, so a broken upload leaves nothing behind.
@@ -29,11 +30,17 @@ bool CopyStreamToFile(QIODevice& source, const QString& fileName, rpc::Callback*
     } else {
         QByteArray block(UploadBlockBytes, Qt::Uninitialized);
         bool first = true;
+        qint64 total = 0;
         for (;;) {
             const qint64 read = source.read(block.data(), UploadBlockBytes);
             if (read < 0) {
                 message = source.errorString().isEmpty() ? QStringLiteral("The upload could not be read.")
                                                          : source.errorString();
+                break;
+            }
+            total += read;
+            if (maxBytes >= 0 && total > maxBytes) {
+                message = QStringLiteral("The file is larger than the upload limit of %1 bytes.").arg(maxBytes);
                 break;
             }
             if (read > 0 && file.write(block.constData(), read) != read) {

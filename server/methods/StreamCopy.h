@@ -15,8 +15,9 @@ constexpr qint64 UploadBlockBytes = 16384;
 // Copies source (from its current position) into a new file of that name.
 // A failure is logged with the label "CopyStreamToFile" and the partial file
 // is removed: false then, and the message in *error when given.
+// A stream longer than maxBytes (when not negative) fails the same way.
 bool CopyStreamToFile(QIODevice& source, const QString& fileName, rpc::Callback* callback,
-                      QString* error = nullptr);
+                      QString* error = nullptr, qint64 maxBytes = -1);
 
 // Sends one value to a callback when there is one; what it answers, and a
 // failure of the client's callback, do not change the server's work.

@@ -140,6 +140,16 @@ public:
 
     bool exec(const QString& script) { return admin_->Exec(EncodeSqlText(script)); }
 
+    // A stored file whose name is written into the records the criteria finds.
+    bool checkIn(int userId, const char* table, const char* field, const char* criteria)
+    {
+        return !admin_
+                    ->DocCheckIn_1(userId, QString::fromLatin1(table), QString::fromLatin1(field),
+                                   QString::fromLatin1(criteria), rpc::BytesStream(QByteArray("picture")), nullptr,
+                                   QString())
+                    .isEmpty();
+    }
+
     // The audit log through its one query: the rows' remarks.
     QStringList logRemarks(int userId, int dateFrom = 0, int dateTo = 0)
     {
@@ -342,6 +352,33 @@ std::vector<Case> Cases()
          true},
         {"apply settings by administrator", Who::UserAdmin,
          [=](Fixture& f) { return f.apply(QStringLiteral("Select * From Settings"), settingsEdit); }, true},
+        // Stored files: only into a record of a card-holder table the user may edit.
+        {"file name into the password", Who::Nobody,
+         [](Fixture& f) { return f.checkIn(20, "secUsers", "User_pass", "User_id = 7"); }, false},
+        {"file name into settings", Who::Admin,
+         [](Fixture& f) { return f.checkIn(23, "Settings", "Setting_value", "Setting_id = 50"); }, false},
+        {"file name without the right", Who::Nobody,
+         [](Fixture& f) { return f.checkIn(20, "Cards", "Photo", "AutoNo = 1"); }, false},
+        {"file name into a card", Who::Clerk, [](Fixture& f) { return f.checkIn(21, "Cards", "Photo", "AutoNo = 1"); },
+         true},
+        {"file name into no record", Who::Clerk,
+         [](Fixture& f) { return f.checkIn(21, "Cards", "Photo", "AutoNo = 99"); }, false},
+        {"file name by a criteria leaving its parentheses", Who::Clerk,
+         [](Fixture& f) { return f.checkIn(21, "Cards", "Photo", "1=0) OR (1=1"); }, false},
+        {"file name by a stacked criteria", Who::Clerk,
+         [](Fixture& f) { return f.checkIn(21, "Cards", "Photo", "1=1); DELETE FROM secLog; --"); }, false},
+        {"file upload without the right", Who::Nobody,
+         [](Fixture& f) {
+             return !f.admin_->DocCheckIn(1, 20, QStringLiteral("Cards"), QStringLiteral("Photo"),
+                                          rpc::BytesStream(QByteArray("x")), nullptr, QString())
+                         .isEmpty();
+         },
+         false},
+        {"record and files of settings", Who::Admin,
+         [](Fixture& f) {
+             return f.admin_->DocDelete(50, 23, QStringLiteral("Settings"), QString(), nullptr, nullptr, QString());
+         },
+         false},
         // A provider's SQL set to a write and opened by a user without rights.
         {"provider SQL update", Who::Nobody,
          [](Fixture& f) {

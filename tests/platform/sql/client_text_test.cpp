@@ -80,6 +80,7 @@ TEST(ClientText, ScriptTargets)
         {"CREATE TABLE Extra (x integer)", true, WriteAction::CreateTable, "Extra"},
         {"CREATE TABLE Leak AS SELECT * FROM secUsers", false, WriteAction::CreateTable, ""},
         {"ALTER TABLE Cards ADD y integer", true, WriteAction::AlterTable, "Cards"},
+        {"ALTER TABLE Cards OWNER TO prismara_client", false, WriteAction::AlterTable, ""},
         {"DROP TABLE IF EXISTS Extra", true, WriteAction::DropTable, "Extra"},
         {"DROP TABLE a, b", false, WriteAction::DropTable, ""},
         {"CREATE UNIQUE INDEX k ON Cards (a)", true, WriteAction::AlterTable, "Cards"},

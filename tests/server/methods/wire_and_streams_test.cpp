@@ -71,6 +71,21 @@ TEST(CopyStreamToFile, AnUploadThatBreaksLeavesNoFile)
     EXPECT_FALSE(QFile::exists(target));
 }
 
+TEST(CopyStreamToFile, AnUploadOverTheLimitLeavesNoFile)
+{
+    QTemporaryDir dir;
+    for (const qint64 size : {qint64(40000), qint64(40001)}) {
+        QByteArray bytes(int(size), 'x');
+        QBuffer source(&bytes);
+        source.open(QIODevice::ReadOnly);
+        const QString target = dir.filePath(QStringLiteral("upload%1").arg(size));
+        QString error;
+        EXPECT_EQ(CopyStreamToFile(source, target, nullptr, &error, 40000), size == 40000) << size;
+        EXPECT_EQ(QFile::exists(target), size == 40000);
+        EXPECT_EQ(error.isEmpty(), size == 40000);
+    }
+}
+
 TEST(StoredFiles, OnlyThirtyTwoUpperCaseHexDigitsNameAStoredFile)
 {
     EXPECT_TRUE(IsStoredName(NewStoredName()));
