@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSet>
+#include <algorithm>
 
 namespace prismara {
 
@@ -185,9 +186,22 @@ QStringList BuildCreateTableSQL(const sql::SqlDialect& dialect, const QString& t
     return statements + indexes;
 }
 
+namespace {
+
+// A loaded field list holds its rows last first; tables get them in design order.
+QList<SchemaColumn> DesignOrder(TTable_Operation& operation)
+{
+    operation.SchemaSet->first();
+    QList<SchemaColumn> columns = ReadSchemaColumns(*operation.SchemaSet);
+    std::reverse(columns.begin(), columns.end());
+    return columns;
+}
+
+} // namespace
+
 QStringList BuildCreateTableSQL(const sql::SqlDialect& dialect, TTable_Operation& operation, const QString& table)
 {
-    return BuildCreateTableSQL(dialect, table, ReadSchemaColumns(*operation.SchemaSet));
+    return BuildCreateTableSQL(dialect, table, DesignOrder(operation));
 }
 
 QStringList BuildDropRenameSQL(QSqlDatabase& db, const sql::SqlDialect& dialect, const QString& table,
@@ -296,7 +310,7 @@ QStringList BuildAlterColumnsSQL(QSqlDatabase& db, const sql::SqlDialect& dialec
 QStringList BuildAlterColumnsSQL(QSqlDatabase& db, const sql::SqlDialect& dialect, TTable_Operation& operation,
                                  const QString& table)
 {
-    return BuildAlterColumnsSQL(db, dialect, table, ReadSchemaColumns(*operation.SchemaSet));
+    return BuildAlterColumnsSQL(db, dialect, table, DesignOrder(operation));
 }
 
 bool ExecDdlStatements(QSqlDatabase& db, const QStringList& statements, QString* error)

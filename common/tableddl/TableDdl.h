@@ -40,6 +40,7 @@ QString CreateColumnType(const sql::SqlDialect& dialect, const SchemaColumn& col
 // columns: no CREATE TABLE, only the indexes (none).
 QStringList BuildCreateTableSQL(const sql::SqlDialect& dialect, const QString& table,
                                 const QList<SchemaColumn>& columns);
+// The loaded field list's columns in design order (the schema holds them last first).
 QStringList BuildCreateTableSQL(const sql::SqlDialect& dialect, TTable_Operation& operation, const QString& table);
 
 // Drops of the named columns that exist (names joined by "|") and renames
