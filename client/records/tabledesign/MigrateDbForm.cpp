@@ -254,6 +254,8 @@ void TMigrateDb::rebuildGrid()
     filling_ = true;
     const int current = grid_->currentRow();
     const QList<DesignField>& fields = designer_.fields();
+    // Rows are made afresh, so no cell widget outlives its row.
+    grid_->setRowCount(0);
     grid_->setRowCount(int(fields.size()));
     for (int r = 0; r < fields.size(); ++r) {
         const DesignField& f = fields.at(r);

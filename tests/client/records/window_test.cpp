@@ -118,14 +118,14 @@ TEST_F(TablesWindow, DesignsAStaffTableAndMigratesPeople)
     form.button(QStringLiteral("Add Field"))->click();
     typeName(form.G(), 4, QStringLiteral("Bad;Name"));
     ASSERT_FALSE(boxes_.isEmpty());
-    EXPECT_TRUE(boxes_.last().contains(u"not valid")) << boxes_.last().toStdString();
+    EXPECT_TRUE(boxes_.last().contains(u"Bad;Name")) << boxes_.last().toStdString();
     form.G()->setCurrentCell(4, 0);
     form.button(QStringLiteral("Delete Field"))->click();
     ASSERT_EQ(form.G()->rowCount(), 4);
     shoot(&form, "designer");
 
     form.button(QStringLiteral("Create Table"))->click();
-    ASSERT_EQ(boxes_.last(), QStringLiteral("Operation Completed Successfully"));
+    ASSERT_EQ(boxes_.last(), DesignerText(11));
     EXPECT_EQ(MethodAdminClient().DCount(QStringLiteral("Table_List"), QStringLiteral("Table_Name='Staff'")), 1);
     EXPECT_EQ(MethodAdminClient().DCount(QStringLiteral("secLog"), QStringLiteral("OP_Remarks='New  Table Created :Staff'")), 1);
     EXPECT_TRUE(form.button(QStringLiteral("Update table"))->isEnabled());
@@ -142,7 +142,7 @@ TEST_F(TablesWindow, DesignsAStaffTableAndMigratesPeople)
     typeName(form.G(), 3, QStringLiteral("Mail"));
     chooseType(form.G(), 3, kText);
     form.button(QStringLiteral("Update table"))->click();
-    ASSERT_EQ(boxes_.last(), QStringLiteral("Operation Completed Successfully"));
+    ASSERT_EQ(boxes_.last(), DesignerText(11));
     form.button(QStringLiteral("Select Table"))->click();
     QStringList names;
     for (int r = 0; r < form.G()->rowCount(); ++r)
@@ -182,7 +182,7 @@ TEST_F(TablesWindow, DesignsAStaffTableAndMigratesPeople)
     form.xTableName()->setCurrentText(QStringLiteral("Members"));
     shoot(&form, "migration");
     form.findChild<Tx11BitBtn*>(QStringLiteral("btnGenSelectedField"))->click();
-    ASSERT_TRUE(boxes_.contains(QStringLiteral("Operation Completed Successfully")));
+    ASSERT_TRUE(boxes_.contains(MigrationText(11)));
     EXPECT_EQ(MethodAdminClient().DCount(QStringLiteral("Members"), QString()), 2);
     EXPECT_EQ(MethodAdminClient().DLookup(QStringLiteral("Members"), QStringLiteral("Mobile"), QStringLiteral("Name='Sara'")),
               QStringLiteral("555-2"));
