@@ -136,6 +136,9 @@ RowsPacket BuildRowsPacket(MigrationSource& source, const MigrationPlan& plan,
     }
     rows.setFields(defs);
     rows.createDataSet();
+    // The bulk path: appending row by row re-sorts the whole view each time.
+    rows.beginLoad();
+    QVector<QVariant> record(defs.size());
     RowsPacket out;
     const qint64 total = progress ? source.rowCount(plan.sourceTable) : -1;
     qint64 read = 0;
@@ -150,23 +153,25 @@ RowsPacket BuildRowsPacket(MigrationSource& source, const MigrationPlan& plan,
             ++out.blankRowsSkipped;
             return true;
         }
-        rows.append();
         for (int i = 0; i < values.size(); ++i) {
             const QVariant& v = values.at(i);
-            if (IsBlank(v))
+            if (IsBlank(v)) {
+                record[i] = QVariant();
                 continue;
+            }
             switch (defs.at(i).type) {
-            case FieldType::WideString: rows.setValue(i, AsText(v)); break;
+            case FieldType::WideString: record[i] = AsText(v); break;
             case FieldType::DateTime:
-                rows.setValue(i, v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime());
+                record[i] = v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
                 break;
-            default: rows.setValue(i, v); break;
+            default: record[i] = v; break;
             }
         }
-        rows.post();
+        rows.loadRow(record);
         ++out.rows;
         return true;
     });
+    rows.endLoad();
     if (progress)
         progress(read, total < 0 ? read : total);
     out.xml = dataset::saveDataPacketXml(rows);

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QStackedWidget>
@@ -114,6 +115,7 @@ TMigrateDb::TMigrateDb(TMethodAdminClient& admin, int userId, bool showAllTableF
     grid_->verticalHeader()->setDefaultSectionSize(24);
     grid_->horizontalHeader()->setStretchLastSection(true);
     connect(grid_, &QTableWidget::cellChanged, this, [this](int row, int column) { cellChanged(row, column); });
+    grid_->installEventFilter(this);
     auto* rowButtons = new QHBoxLayout;
     rowButtons->addWidget(makeButton("btnAddField", QStringLiteral("إضافة حقل"), QStringLiteral("Add Field"), &TMigrateDb::addFieldClick));
     rowButtons->addWidget(makeButton("btnDeleteField", QStringLiteral("حذف حقل"), QStringLiteral("Delete Field"), &TMigrateDb::deleteFieldClick));
@@ -316,6 +318,23 @@ void TMigrateDb::cellChanged(int row, int column)
     case cColor: designer_.setFlag(row, TTableDesigner::kIsColor, on); rebuildGrid(); break;
     default: break;
     }
+}
+
+bool TMigrateDb::eventFilter(QObject* watched, QEvent* event)
+{
+    // Any letter typed in a check column flips the mark of the current row.
+    if (watched == grid_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int column = grid_->currentColumn();
+        QTableWidgetItem* item = grid_->currentItem();
+        const bool checkColumn = column == cDuplicate || column == cImage || column == cNull || column == cParent
+            || column == cColor;
+        if (checkColumn && item && !key->text().trimmed().isEmpty()) {
+            item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TMigrateDb::addFieldClick()

@@ -51,6 +51,9 @@ public:
     // After a migration: the new table opens in the designer, in edit mode.
     void showMigratedTable(const QString& table);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void FxBeforeOpen();
     void fillTableNames();

@@ -22,6 +22,7 @@
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace prismara {
@@ -122,6 +123,12 @@ TEST_F(TablesWindow, DesignsAStaffTableAndMigratesPeople)
     form.G()->setCurrentCell(4, 0);
     form.button(QStringLiteral("Delete Field"))->click();
     ASSERT_EQ(form.G()->rowCount(), 4);
+    // Any letter in "Allow Duplicate" flips the mark.
+    form.G()->setCurrentCell(0, 2);
+    QTest::keyClick(form.G(), Qt::Key_X);
+    EXPECT_EQ(form.designer().fields().at(0).duplicate, 0);
+    QTest::keyClick(form.G(), Qt::Key_X);
+    EXPECT_EQ(form.designer().fields().at(0).duplicate, 1);
     shoot(&form, "designer");
 
     form.button(QStringLiteral("Create Table"))->click();
