@@ -353,6 +353,7 @@ void TMigrateDb::deleteFieldClick()
 
 void TMigrateDb::rbNewTableClick()
 {
+    bar_->setValue(0);
     rbNewTable_->setChecked(true);
     designer_.newTable();
     xTableName_->setCurrentText(QString());
@@ -364,6 +365,7 @@ void TMigrateDb::rbNewTableClick()
 
 void TMigrateDb::rbMigrateDataClick()
 {
+    bar_->setValue(0);
     rbMigrateData_->setChecked(true);
     designer_.newTable();
     pages_->setCurrentIndex(0);
