@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSet>
+#include <algorithm>
 
 namespace prismara {
 
@@ -185,15 +186,30 @@ QStringList BuildCreateTableSQL(const sql::SqlDialect& dialect, const QString& t
     return statements + indexes;
 }
 
+namespace {
+
+// A loaded field list holds its rows last first; tables get them in design order.
+QList<SchemaColumn> DesignOrder(TTable_Operation& operation)
+{
+    operation.SchemaSet->first();
+    QList<SchemaColumn> columns = ReadSchemaColumns(*operation.SchemaSet);
+    std::reverse(columns.begin(), columns.end());
+    return columns;
+}
+
+} // namespace
+
 QStringList BuildCreateTableSQL(const sql::SqlDialect& dialect, TTable_Operation& operation, const QString& table)
 {
-    return BuildCreateTableSQL(dialect, table, ReadSchemaColumns(*operation.SchemaSet));
+    return BuildCreateTableSQL(dialect, table, DesignOrder(operation));
 }
 
 QStringList BuildDropRenameSQL(QSqlDatabase& db, const sql::SqlDialect& dialect, const QString& table,
                                const QString& deletedFields, const QString& fieldRenames)
 {
     const QString quotedTable = Checked(dialect, table);
+    if (const QString refusal = SystemColumnChangeRefusal(deletedFields, fieldRenames); !refusal.isEmpty())
+        throw sql::SqlError(refusal);
     QStringList statements;
     const QStringList deleted = deletedFields.split(u'|', Qt::SkipEmptyParts);
     const QStringList renames = fieldRenames.split(u'|', Qt::SkipEmptyParts);
@@ -294,7 +310,20 @@ QStringList BuildAlterColumnsSQL(QSqlDatabase& db, const sql::SqlDialect& dialec
 QStringList BuildAlterColumnsSQL(QSqlDatabase& db, const sql::SqlDialect& dialect, TTable_Operation& operation,
                                  const QString& table)
 {
-    return BuildAlterColumnsSQL(db, dialect, table, ReadSchemaColumns(*operation.SchemaSet));
+    return BuildAlterColumnsSQL(db, dialect, table, DesignOrder(operation));
+}
+
+bool ExecDdlStatements(QSqlDatabase& db, const QStringList& statements, QString* error)
+{
+    for (const QString& statement : statements) {
+        QSqlQuery q(db);
+        if (!q.exec(statement)) {
+            if (error)
+                *error = q.lastError().text();
+            return false;
+        }
+    }
+    return true;
 }
 
 bool RunDdlStatements(QSqlDatabase& db, const QStringList& statements, QString* error)
@@ -302,15 +331,10 @@ bool RunDdlStatements(QSqlDatabase& db, const QStringList& statements, QString* 
     if (statements.isEmpty())
         return true;
     const bool inTransaction = db.transaction();
-    for (const QString& statement : statements) {
-        QSqlQuery q(db);
-        if (!q.exec(statement)) {
-            if (error)
-                *error = q.lastError().text();
-            if (inTransaction)
-                db.rollback();
-            return false;
-        }
+    if (!ExecDdlStatements(db, statements, error)) {
+        if (inTransaction)
+            db.rollback();
+        return false;
     }
     if (inTransaction && !db.commit()) {
         if (error)
@@ -318,6 +342,66 @@ bool RunDdlStatements(QSqlDatabase& db, const QStringList& statements, QString* 
         return false;
     }
     return true;
+}
+
+const QStringList& CardHolderSystemColumns()
+{
+    static const QStringList names{QStringLiteral("AutoNo"),     QStringLiteral("User_ID"),
+                                   QStringLiteral("Card_Date"),  QStringLiteral("Print_Card_Before_Expire"),
+                                   QStringLiteral("Exp_date"),   QStringLiteral("Print_count"),
+                                   QStringLiteral("PImage"),     QStringLiteral("PImage2")};
+    return names;
+}
+
+bool IsSystemColumn(const QString& name)
+{
+    return CardHolderSystemColumns().contains(name.trimmed(), Qt::CaseInsensitive);
+}
+
+bool IsUndroppableColumn(const QString& name)
+{
+    return IsSystemColumn(name) && !name.trimmed().startsWith(u"PImage", Qt::CaseInsensitive);
+}
+
+namespace {
+
+QString Unbracketed(QString name)
+{
+    name = name.trimmed();
+    if (name.startsWith(u'[') && name.endsWith(u']'))
+        name = name.mid(1, name.size() - 2);
+    return name.trimmed();
+}
+
+} // namespace
+
+QString SystemColumnChangeRefusal(const QString& deletedFields, const QString& fieldRenames)
+{
+    for (const QString& entry : deletedFields.split(u'|', Qt::SkipEmptyParts))
+        if (IsUndroppableColumn(Unbracketed(entry)))
+            return QStringLiteral("The system field %1 cannot be deleted.").arg(Unbracketed(entry));
+    for (const QString& entry : fieldRenames.split(u'|', Qt::SkipEmptyParts)) {
+        const qsizetype dot = entry.lastIndexOf(u'.');
+        const QString old = Unbracketed(dot < 0 ? entry : entry.left(dot));
+        if (IsSystemColumn(old))
+            return QStringLiteral("The system field %1 cannot be renamed.").arg(old);
+    }
+    return {};
+}
+
+QString RowIdentityColumn(const sql::SqlDialect& dialect)
+{
+    return dialect.engine() == sql::Engine::Postgres ? QStringLiteral("ctid") : QStringLiteral("rowid");
+}
+
+QString NumberRowsWithoutAutoNoSQL(const sql::SqlDialect& dialect, const QString& table, qint64 base)
+{
+    const QString t = Checked(dialect, table);
+    const QString autoNo = dialect.quoteIdentifier(QStringLiteral("AutoNo"));
+    const QString id = RowIdentityColumn(dialect);
+    return QStringLiteral("UPDATE %1 SET %2 = %3 + numbered.rn FROM (SELECT %4 AS rid, row_number() OVER (ORDER BY %4) AS rn "
+                          "FROM %1 WHERE %2 IS NULL) AS numbered WHERE %1.%4 = numbered.rid")
+        .arg(t, autoNo, QString::number(base - 1), id);
 }
 
 } // namespace prismara

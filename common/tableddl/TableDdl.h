@@ -40,10 +40,12 @@ QString CreateColumnType(const sql::SqlDialect& dialect, const SchemaColumn& col
 // columns: no CREATE TABLE, only the indexes (none).
 QStringList BuildCreateTableSQL(const sql::SqlDialect& dialect, const QString& table,
                                 const QList<SchemaColumn>& columns);
+// The loaded field list's columns in design order (the schema holds them last first).
 QStringList BuildCreateTableSQL(const sql::SqlDialect& dialect, TTable_Operation& operation, const QString& table);
 
 // Drops of the named columns that exist (names joined by "|") and renames
 // ("old.new" entries joined by "|"; the old name may stand in [brackets]).
+// Dropping or renaming a protected system column throws sql::SqlError.
 QStringList BuildDropRenameSQL(QSqlDatabase& db, const sql::SqlDialect& dialect, const QString& table,
                                const QString& deletedFields, const QString& fieldRenames);
 
@@ -58,5 +60,23 @@ QStringList BuildAlterColumnsSQL(QSqlDatabase& db, const sql::SqlDialect& dialec
 // Runs the statements as one transaction: all or nothing. False with the
 // database's message in *error.
 bool RunDdlStatements(QSqlDatabase& db, const QStringList& statements, QString* error);
+// The same inside a transaction the caller holds: stops at the first failure.
+bool ExecDdlStatements(QSqlDatabase& db, const QStringList& statements, QString* error);
+
+// The eight system columns every card-holder table has, in their order.
+const QStringList& CardHolderSystemColumns();
+// A system column the program relies on for numbering, printing and audit
+// (every one but the two picture columns, which an operator may drop).
+bool IsUndroppableColumn(const QString& name);
+bool IsSystemColumn(const QString& name);
+// Empty when the drops and renames touch no system column the rules above
+// protect; otherwise the text that refuses them.
+QString SystemColumnChangeRefusal(const QString& deletedFields, const QString& fieldRenames);
+
+// One statement that numbers the rows whose AutoNo is null base, base+1, ...
+// in the order of their row identity, so identical rows get distinct numbers.
+QString NumberRowsWithoutAutoNoSQL(const sql::SqlDialect& dialect, const QString& table, qint64 base);
+// The engine's physical row identity column (SQLite rowid, PostgreSQL ctid).
+QString RowIdentityColumn(const sql::SqlDialect& dialect);
 
 } // namespace prismara

@@ -32,10 +32,46 @@ bool IsBlankRow(const dataset::ClientDataSet& rows)
     return true;
 }
 
+bool IsNumberOrEmpty(const sql::ColumnInfo& column, const QVariant& value)
+{
+    if (!sql::IsNumericAdoType(column.adoType) || value.isNull())
+        return true;
+    const int type = value.typeId();
+    if (type != QMetaType::QString && type != QMetaType::QByteArray)
+        return true;
+    const QString text = value.toString().trimmed();
+    bool ok = text.isEmpty();
+    if (!ok)
+        text.toDouble(&ok);
+    return ok;
+}
+
 } // namespace
 
 bool LoadTableData(const QString& tableName, QIODevice& stream, bool tableExisted, int userId, rpc::Callback* callback,
                    Tx11AdoConnection& connection, QString* error)
+{
+    QSqlDatabase db = connection.database();
+    const bool inTransaction = db.transaction();
+    QStringList storedFiles;
+    if (!LoadTableDataInTransaction(tableName, stream, tableExisted, userId, callback, connection, &storedFiles, error)) {
+        if (inTransaction)
+            db.rollback();
+        return false;
+    }
+    if (inTransaction && !db.commit()) {
+        *error = db.lastError().text();
+        db.rollback();
+        for (const QString& f : storedFiles)
+            QFile::remove(f);
+        return false;
+    }
+    return true;
+}
+
+bool LoadTableDataInTransaction(const QString& tableName, QIODevice& stream, bool tableExisted, int userId,
+                                rpc::Callback* callback, Tx11AdoConnection& connection, QStringList* storedFiles,
+                                QString* error)
 {
     QString message;
     const QString upload = TTable_Operation::NewTempFileName(QStringLiteral(".Xml"), true);
@@ -65,11 +101,8 @@ bool LoadTableData(const QString& tableName, QIODevice& stream, bool tableExiste
     dataset::loadDataPacketXmlFile(source, upload);
 
     const bool hasAutoNo = target.contains(QStringLiteral("AUTONO"));
-    const int base = hasAutoNo && tableExisted
-        ? static_cast<int>(connection.GetNextID(*actual, QStringLiteral("AutoNo"), QString()).toDouble())
-        : 0;
     QString folder;
-    QStringList storedFiles;
+    QStringList written;
     const QDate today = QDate::currentDate();
     const auto valueFor = [&](const sql::ColumnInfo& column) -> QVariant {
         if (sql::IsNumericAdoType(column.adoType) || column.adoType == sql::AdoType::Integer)
@@ -77,13 +110,10 @@ bool LoadTableData(const QString& tableName, QIODevice& stream, bool tableExiste
         return today;
     };
 
-    const bool inTransaction = db.transaction();
     std::map<QString, std::unique_ptr<QSqlQuery>> prepared;
     const auto failWith = [&](const QString& text) {
         prepared.clear();
-        if (inTransaction)
-            db.rollback();
-        for (const QString& f : storedFiles)
+        for (const QString& f : written)
             QFile::remove(f);
         *error = text;
         return false;
@@ -91,6 +121,9 @@ bool LoadTableData(const QString& tableName, QIODevice& stream, bool tableExiste
 
     int i = 0, reported = 0;
     try {
+        const qint64 base = hasAutoNo
+            ? static_cast<qint64>(connection.GetNextID(*actual, QStringLiteral("AutoNo"), QString()).toDouble())
+            : 0;
         for (source.first(); !source.eof(); source.next()) {
             if (IsBlankRow(source))
                 continue;
@@ -98,11 +131,9 @@ bool LoadTableData(const QString& tableName, QIODevice& stream, bool tableExiste
             for (const dataset::FieldDef& field : source.fields()) {
                 const QString key = field.name.toUpper();
                 const QVariant value = source.value(field.name);
-                if (tableExisted && key == u"AUTONO")
+                if (key == u"AUTONO")
                     continue;
                 if (tableExisted && field.isBlobLike() && target.contains(key + QStringLiteral("_1"))) {
-                    if (hasAutoNo)
-                        row.insert(QStringLiteral("AUTONO"), base + i);
                     if (value.isNull())
                         continue;
                     if (folder.isEmpty())
@@ -111,12 +142,21 @@ bool LoadTableData(const QString& tableName, QIODevice& stream, bool tableExiste
                     QFile file(folder + name);
                     if (!file.open(QIODevice::WriteOnly) || file.write(value.toByteArray()) < 0)
                         return failWith(file.errorString());
-                    storedFiles << file.fileName();
+                    written << file.fileName();
                     row.insert(key + QStringLiteral("_1"), name);
                 } else if (target.contains(key)) {
-                    row.insert(key, value);
+                    // SQLite would keep text in a numeric column as it is.
+                    if (!IsNumberOrEmpty(target.value(key), value))
+                        return failWith(QStringLiteral("Row %1: the value \"%2\" of %3 is not a number.")
+                                            .arg(i + 1)
+                                            .arg(value.toString(), field.name));
+                    const bool blankNumber = sql::IsNumericAdoType(target.value(key).adoType) && !value.isNull()
+                        && value.toString().trimmed().isEmpty();
+                    row.insert(key, blankNumber ? QVariant() : value);
                 }
             }
+            if (hasAutoNo)
+                row.insert(QStringLiteral("AUTONO"), base + i);
             if (target.contains(QStringLiteral("USER_ID")))
                 row.insert(QStringLiteral("USER_ID"), userId);
             if (target.contains(QStringLiteral("CARD_DATE")))
@@ -155,8 +195,8 @@ bool LoadTableData(const QString& tableName, QIODevice& stream, bool tableExiste
         return failWith(ExceptionText(e));
     }
     prepared.clear();   // no statement may stay open over the commit
-    if (inTransaction && !db.commit())
-        return failWith(db.lastError().text());
+    if (storedFiles)
+        *storedFiles += written;
     return true;
 }
 

@@ -12,12 +12,20 @@ namespace prismara {
 
 class Tx11AdoConnection;
 
-// tableExisted: the table was registered before. Then AutoNo is not copied;
-// a picture field F whose table has a text column F_1 goes to a stored file
-// named in F_1, and AutoNo numbers the rows from the table's next value.
-// Every row gets User_ID, Card_Date (today) and Print_count 0 where the table
-// has them. Progress: the row count every 100 rows. False with *error.
+// tableExisted: the table was registered before. Then a picture field F
+// whose table has a text column F_1 goes to a stored file named in F_1.
+// AutoNo is never copied: every row gets the table's next number, so each
+// row of every migrated table has its own. Blank rows are skipped. Every row
+// gets User_ID, Card_Date (today) and Print_count 0 where the table has them.
+// Progress: the row count every 100 rows. False with *error.
 bool LoadTableData(const QString& tableName, QIODevice& stream, bool tableExisted, int userId, rpc::Callback* callback,
                    Tx11AdoConnection& connection, QString* error);
+
+// The same inside a transaction the caller holds and rolls back on failure.
+// The stored picture files written are added to *storedFiles; on failure
+// they are already removed.
+bool LoadTableDataInTransaction(const QString& tableName, QIODevice& stream, bool tableExisted, int userId,
+                                rpc::Callback* callback, Tx11AdoConnection& connection, QStringList* storedFiles,
+                                QString* error);
 
 } // namespace prismara

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonValue>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -89,6 +90,83 @@ bool IsPictureBlob(int adoType)
     return TTable_Operation::AdoTypeName(adoType) == u"varbinary(max)";
 }
 
+// The Table_List row of a new table; throws on failure. Its id.
+int InsertTableListRow(const QString& tableName)
+{
+    const int id = static_cast<int>(DM().Conn.GetNextID(QStringLiteral("Table_List"), QStringLiteral("Table_id"),
+                                                        QString()).toDouble());
+    Bound(QStringLiteral("Insert Into [Table_List]([Table_id] , [Table_Name] , [Table_Display_Name])  Values (?, ?, ?)"),
+          {id, tableName, tableName});
+    return id;
+}
+
+// Stores the field list, list-fields text and parent column of a listed
+// table; a table without a row is left alone. Throws on failure.
+void WriteTableListSchema(const QString& TableName, const QString& SchemaFileName, const QString& ListFields,
+                          const QString& ParentField)
+{
+    QSqlQuery found = Bound(QStringLiteral("Select [Table_id] From [Table_List] Where Upper([Table_Name]) = Upper(?)"),
+                            {TableName});
+    if (!found.next())
+        return;
+    const QVariant id = found.value(0);
+    if (!ParentField.isEmpty())
+        Bound(QStringLiteral("Update [Table_List] Set [ParentField] = ? Where [Table_id] = ?"), {ParentField, id});
+    if (!ListFields.isEmpty())
+        Bound(QStringLiteral("Update [Table_List] Set [Lists] = ? Where [Table_id] = ?"), {ListFields, id});
+    QVariant schema(QMetaType(QMetaType::QByteArray));
+    if (!SchemaFileName.isEmpty()) {
+        QFile file(SchemaFileName);
+        if (!file.open(QIODevice::ReadOnly))
+            throw rpc::RpcError(file.errorString());
+        schema = file.readAll();
+    }
+    Bound(QStringLiteral("Update [Table_List] Set [TableSchema] = ? Where [Table_id] = ?"), {schema, id});
+}
+
+// One transaction on the session's connection: rolled back unless commit()
+// is reached, so a failure at any step leaves nothing behind.
+class SchemaTransaction {
+public:
+    SchemaTransaction() : db_(DM().Conn.database())
+    {
+        if (!db_.transaction())
+            throw sql::SqlError(db_.lastError().text());
+    }
+    ~SchemaTransaction()
+    {
+        if (open_)
+            db_.rollback();
+    }
+    void commit()
+    {
+        if (!db_.commit())
+            throw sql::SqlError(db_.lastError().text());
+        open_ = false;
+    }
+    QSqlDatabase& db() { return db_; }
+
+private:
+    QSqlDatabase db_;
+    bool open_ = true;
+};
+
+// Creates the designed table and registers it, inside the caller's transaction.
+void CreateAndRegister(const QString& tableName, TTable_Operation& op, const QString& schemaFile)
+{
+    QSqlDatabase db = DM().Conn.database();
+    QString error;
+    if (!ExecDdlStatements(db, BuildCreateTableSQL(DM().Conn.dialect(), op, tableName), &error))
+        throw sql::SqlError(error);
+    InsertTableListRow(tableName);
+    WriteTableListSchema(tableName, schemaFile, op.ListFieldsText, op.ParentFieldName);
+}
+
+qint64 NextAutoNo(const QString& table)
+{
+    return static_cast<qint64>(DM().Conn.GetNextID(table, QStringLiteral("AutoNo"), QString()).toDouble());
+}
+
 } // namespace
 
 void TMethodAdmin::audit(const QString& remark, const QString& tableName)
@@ -120,12 +198,9 @@ int TMethodAdmin::AddNewTable(const QString& TableName, const QString& SchemaFil
                               const QString& ParentField)
 {
     try {
-        const int id = static_cast<int>(DM().Conn.GetNextID(QStringLiteral("Table_List"), QStringLiteral("Table_id"),
-                                                            QString()).toDouble());
         if (TableName.isEmpty())
             errorText_ = QStringLiteral("Table Name Is empty");
-        Bound(QStringLiteral("Insert Into [Table_List]([Table_id] , [Table_Name] , [Table_Display_Name])  Values (?, ?, ?)"),
-              {id, TableName, TableName});
+        const int id = InsertTableListRow(TableName);
         updateTableList(TableName, SchemaFileName, ListFields, ParentField);
         DM().Conn.RequeryAll();
         return id;
@@ -139,23 +214,7 @@ void TMethodAdmin::updateTableList(const QString& TableName, const QString& Sche
                                    const QString& ParentField)
 {
     try {
-        QSqlQuery found = Bound(QStringLiteral("Select [Table_id] From [Table_List] Where Upper([Table_Name]) = Upper(?)"),
-                                {TableName});
-        if (!found.next())
-            return;
-        const QVariant id = found.value(0);
-        if (!ParentField.isEmpty())
-            Bound(QStringLiteral("Update [Table_List] Set [ParentField] = ? Where [Table_id] = ?"), {ParentField, id});
-        if (!ListFields.isEmpty())
-            Bound(QStringLiteral("Update [Table_List] Set [Lists] = ? Where [Table_id] = ?"), {ListFields, id});
-        QVariant schema(QMetaType(QMetaType::QByteArray));
-        if (!SchemaFileName.isEmpty()) {
-            QFile file(SchemaFileName);
-            if (!file.open(QIODevice::ReadOnly))
-                throw rpc::RpcError(file.errorString());
-            schema = file.readAll();
-        }
-        Bound(QStringLiteral("Update [Table_List] Set [TableSchema] = ? Where [Table_id] = ?"), {schema, id});
+        WriteTableListSchema(TableName, SchemaFileName, ListFields, ParentField);
     } catch (const std::exception& e) {
         fail(QStringLiteral("Update_Schema"), ExceptionText(e));
     }
@@ -188,14 +247,11 @@ bool TMethodAdmin::CreateTableSchema(const QString& TableName, const rpc::Stream
         const QString file = receiveFieldList(XMLStream, pCallBack, op);
         if (file.isEmpty())
             return false;
-        QSqlDatabase db = DM().Conn.database();
-        const QStringList statements = BuildCreateTableSQL(DM().Conn.dialect(), op, TableName);
-        QString error;
-        if (!RunDdlStatements(db, statements, &error)) {
-            errorText_ = error;
-            return false;
-        }
-        AddNewTable(TableName, file, op.ListFieldsText, op.ParentFieldName);
+        // The table, its Table_List row and its field list stand or fall together.
+        SchemaTransaction transaction;
+        CreateAndRegister(TableName, op, file);
+        transaction.commit();
+        DM().Conn.RequeryAll();
         audit(QStringLiteral("New  Table Created :"), TableName);
         return true;
     } catch (const std::exception& e) {
@@ -212,10 +268,9 @@ rpc::StreamPtr TMethodAdmin::GetTableSchema(const QString& TableName, const rpc:
     const QString table = PlainName(TableName);
     QSqlDatabase db = DM().Conn.database();
     const sql::SqlDialect& dialect = DM().Conn.dialect();
+    // A missing table has no columns: its datapacket is empty.
     const auto actual = dialect.findTable(db, table);
-    if (!actual)
-        throw rpc::RpcError(QStringLiteral("The table %1 does not exist.").arg(TableName));
-    const QList<sql::ColumnInfo> columns = DM().Conn.OpenSchemaColumns(*actual);
+    const QList<sql::ColumnInfo> columns = actual ? DM().Conn.OpenSchemaColumns(*actual) : QList<sql::ColumnInfo>();
     const QString parent = TableListValue(QStringLiteral("ParentField"), TableName);
     const QList<ListField> lists = ParseListFields(TableListValue(QStringLiteral("Lists"), TableName));
 
@@ -251,25 +306,41 @@ bool TMethodAdmin::MigrateTableData(const QString& TableName, const QString& Tab
     EnsureConnected();
     const qint32 user = CheckedUserId(UserID);
     RequireRight(session_, &TzSecUserInfo::TCreateEditTable, kTableRight);
+    QStringList storedFiles;
     try {
         PlainName(TableName);
         QSqlQuery count = Bound(QStringLiteral("Select Count(*) From [Table_List] Where Upper([Table_Name]) = Upper(?)"),
                                 {TableName});
         const bool registered = count.next() && count.value(0).toInt() > 0;
-        if (!registered && !DM().Conn.ExecuteScript(TableStruct)) {
-            errorText_ = DM().Conn.LastError();
-            return false;
+        // A new table comes as the designer's field list, never as SQL text;
+        // creating, registering and loading it are one transaction, so a
+        // failed load leaves no table behind and a retry starts afresh.
+        SchemaTransaction transaction;
+        if (!registered) {
+            TTable_Operation op;
+            if (TableStruct.trimmed().isEmpty())
+                throw rpc::RpcError(QStringLiteral("No table schema was sent."));
+            const QString file = TTable_Operation::NewTempFileName(QStringLiteral(".xml"), true);
+            QFile schema(file);
+            if (!schema.open(QIODevice::WriteOnly) || schema.write(TableStruct.toUtf8()) < 0)
+                throw rpc::RpcError(schema.errorString());
+            schema.close();
+            op.LoadFieldListPacket(TableStruct.toUtf8());
+            CreateAndRegister(TableName, op, file);
         }
         if (pFileData) {
             QString error;
-            if (!LoadTableData(TableName, *pFileData, registered, user, pCallBack.get(), DM().Conn, &error))
+            if (!LoadTableDataInTransaction(TableName, *pFileData, registered, user, pCallBack.get(), DM().Conn,
+                                            &storedFiles, &error))
                 throw rpc::RpcError(error);
         }
-        if (!registered)
-            AddNewTable(TableName, QString(), QString(), QString());
+        transaction.commit();
+        DM().Conn.RequeryAll();
         audit(QStringLiteral("Migrated and New  Table Created :"), TableName);
         return true;
     } catch (const std::exception& e) {
+        for (const QString& f : storedFiles)
+            QFile::remove(f);
         fail(QStringLiteral("MigrateTableData"), ExceptionText(e));
         audit(QStringLiteral("Migrate and New  Table Failed :"), TableName);
         return false;
@@ -289,7 +360,12 @@ bool TMethodAdmin::UpdateTableSchema(const QString& TableName, const rpc::Stream
         return false;
     QSqlDatabase db = DM().Conn.database();
     const sql::SqlDialect& dialect = DM().Conn.dialect();
-    QString error;
+    QString error = SystemColumnChangeRefusal(DeletedField, FieldNameChange);
+    if (!error.isEmpty()) {
+        errorText_ = error;
+        audit(QStringLiteral("Update Failed to Table:"), TableName);
+        return false;
+    }
     const QStringList dropRename = BuildDropRenameSQL(db, dialect, TableName, DeletedField, FieldNameChange);
     if (!RunDdlStatements(db, dropRename, &error)) {
         errorText_ = error;
@@ -312,6 +388,7 @@ bool TMethodAdmin::UpgradeImageToArchive(const QString& pTableName, const rpc::C
 {
     EnsureConnected();
     RequireRight(session_, &TzSecUserInfo::TCreateEditTable, kTableRight);
+    QStringList written;
     try {
         const QString folder = StorageFolder(DM().Conn, true);
         QSqlQuery rows = Bound(QStringLiteral("Select [Table_Name] From [Table_List] Where [Table_Name] = ?"), {pTableName});
@@ -320,53 +397,80 @@ bool TMethodAdmin::UpgradeImageToArchive(const QString& pTableName, const rpc::C
             tables << rows.value(0).toString();
         QSqlDatabase db = DM().Conn.database();
         const sql::SqlDialect& dialect = DM().Conn.dialect();
+        const QString rowId = RowIdentityColumn(dialect);
+        const auto run = [&db](const QString& statement, const QVariantList& values = {}) {
+            QSqlQuery q(db);
+            // PostgreSQL cannot prepare DDL: statements without values run as they are.
+            bool ok = values.isEmpty() ? q.exec(statement) : q.prepare(statement);
+            if (ok && !values.isEmpty()) {
+                for (const QVariant& v : values)
+                    q.addBindValue(v);
+                ok = q.exec();
+            }
+            if (!ok)
+                throw sql::SqlError(q.lastError().text(), statement);
+            return q;
+        };
         for (const QString& name : tables) {
             if (name.compare(u"Employee", Qt::CaseInsensitive) == 0)
                 continue;
-            const QString table = dialect.checkedIdentifier(PlainName(name));
             const auto actual = dialect.findTable(db, PlainName(name));
             if (!actual)
                 continue;
-            for (const sql::ColumnInfo& c : dialect.columns(db, *actual)) {
-                if (!IsPictureBlob(c.adoType))
-                    continue;
-                const QString column = dialect.quoteIdentifier(c.name);
-                const QString fileColumn = c.name + QStringLiteral("_1");
-                // Either may be there already; a failure here is expected then.
-                QSqlQuery(db).exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 varchar(2048)")
-                                       .arg(table, dialect.quoteIdentifier(fileColumn)));
-                QSqlQuery(db).exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 Integer")
-                                       .arg(table, dialect.quoteIdentifier(QStringLiteral("AutoNo"))));
-                auto data = DM().Conn.OpenDataSet(QStringLiteral("Select * From ") + table, false);
-                if (!data)
-                    throw sql::SqlError(DM().Conn.LastError());
-                int i = 1, reported = 0;
-                for (data->first(); !data->eof(); data->next()) {
-                    data->edit();
-                    data->setValue(QStringLiteral("AutoNo"), i);
-                    const QVariant blob = data->value(c.name);
-                    if (!blob.isNull()) {
-                        const QString stored = NewStoredName();
-                        QFile out(folder + stored);
-                        if (!out.open(QIODevice::WriteOnly) || out.write(blob.toByteArray()) < 0)
-                            throw rpc::RpcError(out.errorString());
-                        data->setValue(fileColumn, stored);
-                    }
-                    data->post();
-                    ++i;
-                    if (i % 100 == 0) {
-                        NotifyCallback(pCallBack.get(), QJsonValue(i - reported));
-                        reported = i;
+            const QString table = dialect.quoteIdentifier(*actual);
+            const QList<sql::ColumnInfo> columns = dialect.columns(db, *actual);
+            QStringList pictures;
+            QSet<QString> existing;
+            for (const sql::ColumnInfo& c : columns) {
+                existing.insert(c.name.toUpper());
+                if (IsPictureBlob(c.adoType))
+                    pictures << c.name;
+            }
+            if (pictures.isEmpty())
+                continue;
+            // The rows keep their AutoNo (the audit log links rows by it); only
+            // rows without one are numbered. All of a table or nothing.
+            SchemaTransaction transaction;
+            if (!existing.contains(QStringLiteral("AUTONO")))
+                run(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 Integer").arg(table, dialect.quoteIdentifier(QStringLiteral("AutoNo"))));
+            run(NumberRowsWithoutAutoNoSQL(dialect, *actual, NextAutoNo(*actual)));
+            const QString byRow = dialect.engine() == sql::Engine::Postgres ? QStringLiteral("CAST(? AS tid)") : QStringLiteral("?");
+            int done = 0, reported = 0;
+            for (const QString& picture : pictures) {
+                const QString column = dialect.quoteIdentifier(picture);
+                const QString fileColumn = dialect.quoteIdentifier(picture + QStringLiteral("_1"));
+                if (!existing.contains((picture + QStringLiteral("_1")).toUpper()))
+                    run(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 varchar(2048)").arg(table, fileColumn));
+                QVariantList ids;
+                for (QSqlQuery q = run(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IS NOT NULL").arg(rowId, table, column));
+                     q.next();)
+                    ids << q.value(0);
+                for (const QVariant& id : ids) {
+                    QSqlQuery blob = run(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4").arg(column, table, rowId, byRow), {id});
+                    if (!blob.next())
+                        continue;
+                    const QString stored = NewStoredName();
+                    QFile out(folder + stored);
+                    if (!out.open(QIODevice::WriteOnly) || out.write(blob.value(0).toByteArray()) < 0)
+                        throw rpc::RpcError(out.errorString());
+                    written << out.fileName();
+                    run(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = %4").arg(table, fileColumn, rowId, byRow), {stored, id});
+                    if (++done % 100 == 0) {
+                        NotifyCallback(pCallBack.get(), QJsonValue(done - reported));
+                        reported = done;
                     }
                 }
-                data.reset();
-                DM().Conn.ExecuteSQL(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(table, column));
+                run(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(table, column));
             }
+            transaction.commit();
+            written.clear();
         }
         updateTableList(pTableName, QString(), QString(), QString());
         DM().Conn.RequeryAll();
         return true;
     } catch (const std::exception& e) {
+        for (const QString& f : written)
+            QFile::remove(f);
         fail(QStringLiteral("GetLocalTableSchema"), ExceptionText(e));
         return false;
     }
@@ -377,25 +481,23 @@ bool TMethodAdmin::FixAutoEmpty(const QString& TableName, const rpc::CallbackPtr
     CheckedUserId(UserID);
     RequireRight(session_, &TzSecUserInfo::TCreateEditTable, kTableRight);
     try {
-        const QString table = QuotedName(DM().Conn, TableName);
-        auto rows = DM().Conn.OpenDataSet(QStringLiteral("Select * from  ") + table + QStringLiteral(" where AutoNo is null "),
-                                          false);
-        if (!rows)
-            throw sql::SqlError(DM().Conn.LastError());
-        const int base = static_cast<int>(DM().Conn.GetNextID(TableName, QStringLiteral("AutoNo"), QString()).toDouble());
-        NotifyCallback(pCallBack.get(), QJsonValue(QStringLiteral("Reset:") + QString::number(rows->recordCount())));
-        int k = 0;
-        for (rows->first(); !rows->eof(); rows->next()) {
-            NotifyCallback(pCallBack.get(), QJsonValue(QStringLiteral("Update:1")));
-            try {
-                rows->edit();
-                rows->setValue(QStringLiteral("AutoNo"), base + k);
-                rows->post();
-            } catch (const std::exception&) {
-                rows->cancel();
-            }
-            ++k;
-        }
+        const QString plain = PlainName(TableName);
+        QSqlDatabase db = DM().Conn.database();
+        const sql::SqlDialect& dialect = DM().Conn.dialect();
+        const auto actual = dialect.findTable(db, plain);
+        if (!actual)
+            throw sql::SqlError(QStringLiteral("The table %1 does not exist.").arg(TableName));
+        QSqlQuery count = Bound(QStringLiteral("Select Count(*) From %1 Where AutoNo Is Null").arg(dialect.quoteIdentifier(*actual)), {});
+        const int missing = count.next() ? count.value(0).toInt() : 0;
+        NotifyCallback(pCallBack.get(), QJsonValue(QStringLiteral("Reset:") + QString::number(missing)));
+        if (missing == 0)
+            return true;
+        // One statement: all rows numbered or none, identical rows told apart
+        // by their row identity.
+        QSqlQuery number(db);
+        if (!number.exec(NumberRowsWithoutAutoNoSQL(dialect, *actual, NextAutoNo(*actual))))
+            throw sql::SqlError(number.lastError().text());
+        NotifyCallback(pCallBack.get(), QJsonValue(QStringLiteral("Update:") + QString::number(missing)));
         return true;
     } catch (const std::exception& e) {
         fail(QStringLiteral("Fix "), ExceptionText(e));

@@ -35,7 +35,7 @@ FieldDef Def(const char* name, FieldType type, int size = 0)
 }
 
 // The field-list datapacket the table designer uploads.
-rpc::StreamPtr FieldList(const QList<DesignedField>& fields)
+QByteArray FieldListXml(const QList<DesignedField>& fields)
 {
     dataset::ClientDataSet list;
     list.setFields({Def("Field_id", FieldType::Int32), Def("Data_type", FieldType::UInt16),
@@ -61,7 +61,22 @@ rpc::StreamPtr FieldList(const QList<DesignedField>& fields)
         list.setValue(QStringLiteral("ISColor"), false);
         list.post();
     }
-    return rpc::BytesStream(dataset::saveDataPacketXml(list));
+    return dataset::saveDataPacketXml(list);
+}
+
+rpc::StreamPtr FieldList(const QList<DesignedField>& fields)
+{
+    return rpc::BytesStream(FieldListXml(fields));
+}
+
+// The system fields every card-holder table starts with, then the given ones.
+QList<DesignedField> WithSystemFields(const QList<DesignedField>& own)
+{
+    return QList<DesignedField>{{"AutoNo", 7, 0, false, 0},   {"User_ID", 1, 0, false, 0},
+                                {"Card_Date", 2, 0, false, 0}, {"Print_Card_Before_Expire", 4, 0, false, 0},
+                                {"Exp_date", 2, 0, false, 0},  {"Print_count", 1, 0, false, 0},
+                                {"PImage", 0, 2048, false, 0}, {"PImage2", 0, 2048, false, 0}}
+        + own;
 }
 
 class Recorder : public rpc::Callback {
@@ -164,8 +179,9 @@ TEST_P(TableSchema, MigratedDataAndPicturesGoToStoredFiles)
     loginWithAllRights(7);
     ASSERT_TRUE(admin_->MigrateTableData(
         QStringLiteral("Cards"),
-        QStringLiteral("Create Table Cards (AutoNo Integer, User_ID Integer, Print_count Integer, Name varchar(50), "
-                       "Photo varbinary(max), Photo_1 varchar(2048))"),
+        QString::fromUtf8(FieldListXml({{"AutoNo", 1, 0, false, 0}, {"User_ID", 1, 0, false, 0},
+                                        {"Print_count", 1, 0, false, 0}, {"Name", 0, 50, false, 0},
+                                        {"Photo", 6, 0, false, 0}, {"Photo_1", 0, 2048, false, 0}})),
         nullptr, nullptr, 7))
         << admin_->ErrorMessage().toStdString();
     EXPECT_EQ(admin_->DCount(QStringLiteral("Table_List"), QStringLiteral("Table_Name='Cards'")), 1);
@@ -240,18 +256,143 @@ TEST_P(TableSchema, PictureColumnsMoveToStoredFiles)
 TEST_P(TableSchema, FixAutoEmptyNumbersTheRowsWithoutANumber)
 {
     loginWithAllRights(1);
+    // Three identical rows: each gets a number of its own, in one statement.
     sql(QStringLiteral("Create Table Nums (AutoNo Integer, Name varchar(10));"
                        "Insert Into Nums (AutoNo, Name) Values (41, 'a');"
-                       "Insert Into Nums (Name) Values ('b');Insert Into Nums (Name) Values ('c');"
-                       "Insert Into Nums (Name) Values ('d')"));
+                       "Insert Into Nums (Name) Values ('b');Insert Into Nums (Name) Values ('b');"
+                       "Insert Into Nums (Name) Values ('b')"));
     auto progress = std::make_shared<Recorder>();
-    ASSERT_TRUE(admin_->FixAutoEmpty(QStringLiteral("Nums"), progress, 1));
-    EXPECT_EQ(progress->calls, (QStringList{"Reset:3", "Update:1", "Update:1", "Update:1"}));
+    ASSERT_TRUE(admin_->FixAutoEmpty(QStringLiteral("Nums"), progress, 1)) << admin_->ErrorMessage().toStdString();
+    EXPECT_EQ(progress->calls, (QStringList{"Reset:3", "Update:3"}));
     EXPECT_EQ(admin_->DCount(QStringLiteral("Nums"), QStringLiteral("AutoNo in (42, 43, 44)")), 3);
+    EXPECT_EQ(admin_->DCount(QStringLiteral("Nums"), QStringLiteral("AutoNo = 42")), 1);
+
+    // A failure is reported, not passed over.
+    EXPECT_FALSE(admin_->FixAutoEmpty(QStringLiteral("Missing"), nullptr, 1));
+    EXPECT_FALSE(admin_->ErrorMessage().isEmpty());
 
     progress->calls.clear();
     admin_->RepairDB(1, progress, true);
     EXPECT_EQ(progress->calls, (QStringList{"Reset:6", "Update:1:1", "Update:1:1", "Update:1:1"}));
+}
+
+TEST_P(TableSchema, SystemColumnsCannotBeDroppedOrRenamed)
+{
+    loginWithAllRights(1);
+    const auto fields = WithSystemFields({{"Name", 0, 50, false, 0}});
+    ASSERT_TRUE(admin_->CreateTableSchema(QStringLiteral("Guarded"), FieldList(fields), nullptr, 1))
+        << admin_->ErrorMessage().toStdString();
+    struct Case {
+        const char* deleted;
+        const char* renamed;
+    };
+    // Raw calls, as no designer would send them.
+    for (const Case& c : {Case{"AutoNo", ""}, Case{"Name|print_count", ""}, Case{"[Exp_date]", ""},
+                          Case{"", "[AutoNo].Number"}, Case{"", "Card_Date.Issued"}, Case{"", "[PImage2].Photo"},
+                          Case{"", "[Name].Title|[User_ID].Who"}}) {
+        SCOPED_TRACE(std::string(c.deleted) + " / " + c.renamed);
+        EXPECT_FALSE(admin_->UpdateTableSchema(QStringLiteral("Guarded"), FieldList(fields), QString::fromLatin1(c.deleted),
+                                               QString::fromLatin1(c.renamed), nullptr, 1));
+        EXPECT_TRUE(admin_->ErrorMessage().contains(u"system field")) << admin_->ErrorMessage().toStdString();
+    }
+    const auto schema = schemaOf(QStringLiteral("Guarded"));
+    for (const char* name : {"autono", "user_id", "card_date", "exp_date", "print_count", "pimage2", "name"})
+        EXPECT_TRUE(schema.contains(QString::fromLatin1(name))) << name;
+    EXPECT_EQ(admin_->DCount(QStringLiteral("secLog"), QStringLiteral("OP_Remarks='Update Failed to Table:Guarded'")), 7);
+
+    // The picture columns are the operator's to drop.
+    QList<DesignedField> withoutPicture = fields;
+    withoutPicture.removeIf([](const DesignedField& f) { return QLatin1String(f.name) == u"PImage"; });
+    ASSERT_TRUE(admin_->UpdateTableSchema(QStringLiteral("Guarded"), FieldList(withoutPicture), QStringLiteral("PImage"),
+                                          QString(), nullptr, 1))
+        << admin_->ErrorMessage().toStdString();
+    EXPECT_FALSE(schemaOf(QStringLiteral("Guarded")).contains(QStringLiteral("pimage")));
+}
+
+TEST_P(TableSchema, FailedCreateOrLoadLeavesNothingAndARetrySucceeds)
+{
+    loginWithAllRights(1);
+    // Two columns of one name: the create fails and registers nothing.
+    EXPECT_FALSE(admin_->CreateTableSchema(QStringLiteral("Twice"),
+                                           FieldList(WithSystemFields({{"Name", 0, 20, false, 0}, {"name", 1, 0, false, 0}})),
+                                           nullptr, 1));
+    EXPECT_FALSE(admin_->ErrorMessage().isEmpty());
+    EXPECT_FALSE(admin_->CheckIfTableExist(QStringLiteral("Twice")));
+    EXPECT_EQ(admin_->DCount(QStringLiteral("Table_List"), QStringLiteral("Table_Name='Twice'")), 0);
+    EXPECT_EQ(admin_->DCount(QStringLiteral("secLog"), QStringLiteral("OP_Remarks like 'New  Table Created :Twice%'")), 0);
+
+    // A migration whose rows hold text in a numeric column: no table, no row.
+    const QString design = QString::fromUtf8(FieldListXml(WithSystemFields({{"Name", 0, 20, false, 0}, {"Age", 1, 0, false, 0}})));
+    const auto rows = [](const char* badAge) {
+        dataset::ClientDataSet data;
+        data.setFields({Def("Name", FieldType::WideString, 20), Def("Age", FieldType::WideString, 10),
+                        Def("AutoNo", FieldType::Int32)});
+        data.createDataSet();
+        for (const char* age : {"30", "", badAge}) {
+            data.append();
+            data.setValue(QStringLiteral("Name"), QStringLiteral("N") + QString::fromLatin1(age));
+            data.setValue(QStringLiteral("Age"), QString::fromLatin1(age));
+            data.setValue(QStringLiteral("AutoNo"), 5);
+            data.post();
+        }
+        data.append();  // blank: skipped
+        data.setValue(QStringLiteral("Name"), QStringLiteral("  "));
+        data.post();
+        return rpc::BytesStream(dataset::saveDataPacketXml(data));
+    };
+    EXPECT_FALSE(admin_->MigrateTableData(QStringLiteral("People"), design, rows("thirty"), nullptr, 1));
+    EXPECT_TRUE(admin_->ErrorMessage().contains(u"thirty")) << admin_->ErrorMessage().toStdString();
+    EXPECT_FALSE(admin_->CheckIfTableExist(QStringLiteral("People")));
+    EXPECT_EQ(admin_->DCount(QStringLiteral("Table_List"), QStringLiteral("Table_Name='People'")), 0);
+    EXPECT_EQ(admin_->DCount(QStringLiteral("secLog"), QStringLiteral("OP_Remarks='Migrate and New  Table Failed :People'")), 1);
+
+    // SQL text in place of a field list runs nothing.
+    EXPECT_FALSE(admin_->MigrateTableData(QStringLiteral("People"), QStringLiteral("Create Table People (A int)"), nullptr,
+                                          nullptr, 1));
+    EXPECT_FALSE(admin_->CheckIfTableExist(QStringLiteral("People")));
+
+    // The retry creates, registers and loads; every row has its own AutoNo.
+    ASSERT_TRUE(admin_->MigrateTableData(QStringLiteral("People"), design, rows("41"), nullptr, 1))
+        << admin_->ErrorMessage().toStdString();
+    EXPECT_EQ(admin_->DCount(QStringLiteral("Table_List"), QStringLiteral("Table_Name='People'")), 1);
+    EXPECT_EQ(admin_->DCount(QStringLiteral("People"), QString()), 3);
+    EXPECT_EQ(admin_->DCount(QStringLiteral("People"), QStringLiteral("AutoNo in (1, 2, 3)")), 3);
+    EXPECT_EQ(admin_->DCount(QStringLiteral("People"), QStringLiteral("Age Is Null")), 1);
+    EXPECT_FALSE(schemaOf(QStringLiteral("People")).isEmpty());
+}
+
+TEST_P(TableSchema, PictureArchiveKeepsEachRowsAutoNo)
+{
+    loginWithAllRights(1);
+    sql(QStringLiteral("Create Table Kept (AutoNo Integer, Name varchar(20), Pic varbinary(max));"
+                       "Insert Into Kept (AutoNo, Name) Values (7, 'a');"
+                       "Insert Into Kept (AutoNo, Name) Values (9, 'b');"
+                       "Insert Into Kept (Name) Values ('c');"
+                       "Insert Into Table_List (Table_id, Table_Name) Values (6, 'Kept')"));
+    sql(isPostgres() ? QStringLiteral("Update Kept Set Pic = '\\x58595A'::bytea Where Name = 'b'")
+                     : QStringLiteral("Update Kept Set Pic = X'58595A' Where Name = 'b'"));
+    ASSERT_TRUE(admin_->UpgradeImageToArchive(QStringLiteral("Kept"), nullptr)) << admin_->ErrorMessage().toStdString();
+    EXPECT_EQ(admin_->DLookup(QStringLiteral("Kept"), QStringLiteral("AutoNo"), QStringLiteral("Name='a'")), QStringLiteral("7"));
+    EXPECT_EQ(admin_->DLookup(QStringLiteral("Kept"), QStringLiteral("AutoNo"), QStringLiteral("Name='b'")), QStringLiteral("9"));
+    EXPECT_EQ(admin_->DLookup(QStringLiteral("Kept"), QStringLiteral("AutoNo"), QStringLiteral("Name='c'")), QStringLiteral("10"));
+    const QString stored = admin_->DLookup(QStringLiteral("Kept"), QStringLiteral("Pic_1"), QStringLiteral("Name='b'"));
+    QFile file(appFolder() + QStringLiteral("Files/") + stored);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << stored.toStdString();
+    EXPECT_EQ(file.readAll(), QByteArray("XYZ"));
+}
+
+TEST_P(TableSchema, MissingTableGivesAnEmptySchema)
+{
+    loginWithAllRights(1);
+    qint32 index = -1;
+    rpc::StreamPtr stream;
+    ASSERT_NO_THROW(stream = admin_->GetTableSchema(QStringLiteral("NoSuchTable"), nullptr, 1, index));
+    ASSERT_NE(stream, nullptr);
+    dataset::ClientDataSet s;
+    dataset::loadDataPacketXml(s, stream->readAll());
+    EXPECT_EQ(s.recordCount(), 0);
+    EXPECT_GE(s.fieldIndex(QStringLiteral("COLUMN_NAME")), 0);
+    EXPECT_TRUE(admin_->FreeFileList(index));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TableSchema, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),

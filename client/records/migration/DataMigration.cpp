@@ -1,0 +1,203 @@
+#include "client/records/migration/DataMigration.h"
+#include "client/session/ServerProxies.h"
+#include "framework/core/Language.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/DataPacketXml.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSet>
+#include <QTime>
+#include <cmath>
+
+namespace prismara {
+
+using dataset::FieldDef;
+using dataset::FieldType;
+
+QString MigrationText(int number)
+{
+    switch (number) {
+    case 1: return LangText(QStringLiteral("الرجاء اختيار حقول الجدول"), QStringLiteral("Please select table Fields"));
+    case 9: return LangText(QStringLiteral("الرجاء إدخال اسم الجدول."), QStringLiteral("Please Enter table Name."));
+    case 11: return LangText(QStringLiteral("تمت العملية بنجاح"), QStringLiteral("Operation Completed Successfully"));
+    case 13: return LangText(QStringLiteral("تم اختيار حقل بنفس الاسم :"), QStringLiteral("Field with the same name already selected :"));
+    case 20: return LangText(QStringLiteral("يمكن نقل حقول جدول واحد فقط في كل مرة؛ جمع عدة جداول يعطي كل تركيبة من صفوفها."),
+                             QStringLiteral("Fields of one table only can be migrated at a time; several tables would give "
+                                            "every combination of their rows."));
+    default: return {};
+    }
+}
+
+void ConformColumnNames(QList<SourceColumn>& columns)
+{
+    QSet<QString> taken;
+    for (const DesignField& s : SystemFieldRows())
+        taken.insert(s.name.toUpper());
+    for (SourceColumn& c : columns) {
+        QString base = FieldNameRefusal(c.convertedName).isEmpty() ? c.convertedName.trimmed() : ConformFieldName(c.convertedName);
+        QString name = base;
+        for (int n = 1; taken.contains(name.toUpper()); ++n) {
+            const QString suffix = QStringLiteral("_%1").arg(n + (IsSystemFieldName(base) ? 0 : 1));
+            QString head = base;
+            while ((head + suffix).toUtf8().size() > 63)
+                head.chop(1);
+            name = head + suffix;
+        }
+        taken.insert(name.toUpper());
+        c.convertedName = name;
+    }
+}
+
+QString CheckMigrationPlan(const MigrationPlan& plan)
+{
+    if (plan.tableName.trimmed().isEmpty())
+        return MigrationText(9);
+    if (plan.columns.isEmpty())
+        return MigrationText(1);
+    if (const QString refusal = FieldNameRefusal(plan.tableName); !refusal.isEmpty())
+        return refusal;
+    QSet<QString> seen;
+    for (const DesignField& s : SystemFieldRows())
+        seen.insert(s.name.toUpper());
+    for (const SourceColumn& c : plan.columns) {
+        if (const QString refusal = FieldNameRefusal(c.convertedName); !refusal.isEmpty())
+            return refusal;
+        const QString key = c.convertedName.trimmed().toUpper();
+        if (seen.contains(key))
+            return MigrationText(13) + QStringLiteral(":") + plan.sourceTable + u'.' + c.name;
+        seen.insert(key);
+    }
+    return {};
+}
+
+QList<DesignField> BuildMigrationFieldList(const MigrationPlan& plan)
+{
+    QList<DesignField> fields = SystemFieldRows();
+    int id = int(fields.size());
+    for (const SourceColumn& c : plan.columns) {
+        DesignField f;
+        f.fieldId = f.designOrder = ++id;
+        f.name = c.convertedName.trimmed();
+        f.dataType = c.typeCode;
+        f.size = c.typeCode == kText ? c.size : 0;
+        f.isImage = c.typeCode == kImage;
+        fields.append(f);
+    }
+    return fields;
+}
+
+namespace {
+
+// How a value travels: numbers as text so the server judges them against
+// the column (text in a numeric column fails the load), the other kinds typed.
+FieldDef PacketField(const SourceColumn& c)
+{
+    FieldDef f;
+    f.name = c.convertedName.trimmed();
+    switch (c.typeCode) {
+    case kDate: f.type = FieldType::DateTime; break;
+    case kTime: f.type = FieldType::Time; break;
+    case kLogical: f.type = FieldType::Boolean; break;
+    case kImage: f.type = FieldType::Blob; break;
+    default: f.type = FieldType::WideString; f.size = std::max(c.size, 40); break;
+    }
+    return f;
+}
+
+QString AsText(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::Double) {
+        const double d = v.toDouble();
+        if (std::floor(d) == d && std::fabs(d) < 9.0e15)
+            return QString::number(qlonglong(d));
+        return QString::number(d, 'g', 15);
+    }
+    return v.toString();
+}
+
+bool IsBlank(const QVariant& v)
+{
+    return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty())
+        || (v.typeId() == QMetaType::QByteArray && v.toByteArray().isEmpty());
+}
+
+} // namespace
+
+RowsPacket BuildRowsPacket(MigrationSource& source, const MigrationPlan& plan,
+                           const std::function<void(qint64, qint64)>& progress)
+{
+    dataset::ClientDataSet rows;
+    QList<FieldDef> defs;
+    QStringList names;
+    for (const SourceColumn& c : plan.columns) {
+        defs << PacketField(c);
+        names << c.name;
+    }
+    rows.setFields(defs);
+    rows.createDataSet();
+    // The bulk path: appending row by row re-sorts the whole view each time.
+    rows.beginLoad();
+    QVector<QVariant> record(defs.size());
+    RowsPacket out;
+    const qint64 total = progress ? source.rowCount(plan.sourceTable) : -1;
+    qint64 read = 0;
+    source.readRows(plan.sourceTable, names, [&](const QVariantList& values) {
+        ++read;
+        if (progress && read % 500 == 0)
+            progress(read, total);
+        bool blank = true;
+        for (const QVariant& v : values)
+            blank = blank && IsBlank(v);
+        if (blank) {
+            ++out.blankRowsSkipped;
+            return true;
+        }
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant& v = values.at(i);
+            if (IsBlank(v)) {
+                record[i] = QVariant();
+                continue;
+            }
+            switch (defs.at(i).type) {
+            case FieldType::WideString: record[i] = AsText(v); break;
+            case FieldType::DateTime:
+                record[i] = v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+                break;
+            default: record[i] = v; break;
+            }
+        }
+        rows.loadRow(record);
+        ++out.rows;
+        return true;
+    });
+    rows.endLoad();
+    if (progress)
+        progress(read, total < 0 ? read : total);
+    out.xml = dataset::saveDataPacketXml(rows);
+    return out;
+}
+
+QString RunMigration(TMethodAdminClient& admin, int userId, MigrationSource& source, const MigrationPlan& plan,
+                     const rpc::CallbackPtr& uploadProgress, const std::function<void(qint64, qint64)>& readProgress)
+{
+    if (const QString refusal = CheckMigrationPlan(plan); !refusal.isEmpty())
+        return refusal;
+    rpc::StreamPtr data;
+    if (plan.copyData) {
+        try {
+            data = rpc::BytesStream(BuildRowsPacket(source, plan, readProgress).xml);
+        } catch (const std::exception& e) {
+            return LangText(QStringLiteral("تعذرت قراءة المصدر: "), QStringLiteral("The source could not be read: "))
+                + QString::fromUtf8(e.what());
+        }
+    }
+    const QString design = QString::fromUtf8(FieldListPacket(BuildMigrationFieldList(plan)));
+    if (!admin.MigrateTableData(plan.tableName.trimmed(), design, data, uploadProgress, userId)) {
+        const QString text = admin.ErrorMessage();
+        return text.isEmpty() ? LangText(QStringLiteral("رفض الخادم الطلب."), QStringLiteral("The server refused the request.")) : text;
+    }
+    return {};
+}
+
+} // namespace prismara

@@ -1,0 +1,205 @@
+// The "Tables" window driven as an operator would, against the server
+// program: a table designed, created and changed, then a table migrated
+// from an SQLite file. With PRISMARA_SCREENSHOT_DIR set, both pages are
+// saved as pictures in the interface language of PRISMARA_SCREENSHOT_LANG.
+#include "client/records/migration/MigrationPage.h"
+#include "client/records/tabledesign/MigrateDbForm.h"
+#include "client/session/DataModule.h"
+#include "client/session/SecLogin.h"
+#include "framework/controls/Tx11Buttons.h"
+#include "framework/controls/Tx11CheckBoxes.h"
+#include "framework/controls/Tx11Edit.h"
+#include "framework/core/AppPaths.h"
+#include "framework/ui/Messages.h"
+#include "framework/ui/Q11FormMsg.h"
+#include "tests/support/server/ServerProcess.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QListWidget>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace prismara {
+namespace {
+
+using testing::ServerProcess;
+
+class TablesWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetAppFolderForTesting(dir_.path());
+        SetMessageBoxPresenterForTesting([this](TQ11FormMsg& box) {
+            boxes_ << box.text();
+            return TQ11FormMsg::kResultOk;
+        });
+        const QString lang = qEnvironmentVariable("PRISMARA_SCREENSHOT_LANG");
+        QApplication::setLayoutDirection(lang == u"ar" ? Qt::RightToLeft : Qt::LeftToRight);
+    }
+    void TearDown() override
+    {
+        client::DM().CloseConnection();
+        CurrentUser = TzSecUserInfo{};
+        SetMessageBoxPresenterForTesting({});
+        SetAppFolderForTesting(QString());
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+
+    void login()
+    {
+        ASSERT_TRUE(client::DM().ConnectToServer());
+        TSecLogin box;
+        box.XUserName()->setText(QStringLiteral("Admin"));
+        box.XPassword()->setText(QStringLiteral("123"));
+        box.BtnOk()->click();
+        ASSERT_EQ(CurrentUser.User_name, QStringLiteral("Admin"));
+        ASSERT_TRUE(CurrentUser.TCreateEditTable);
+    }
+
+    static void typeName(QTableWidget* grid, int row, const QString& name)
+    {
+        grid->item(row, 0)->setText(name);
+    }
+    static void chooseType(QTableWidget* grid, int row, int code)
+    {
+        auto* combo = qobject_cast<QComboBox*>(grid->cellWidget(row, 1));
+        ASSERT_NE(combo, nullptr);
+        const int index = combo->findData(code);
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+
+    void shoot(QWidget* window, const char* page)
+    {
+        const QString folder = qEnvironmentVariable("PRISMARA_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        QApplication::processEvents();
+        const QString lang = QApplication::layoutDirection() == Qt::RightToLeft ? QStringLiteral("ar") : QStringLiteral("en");
+        window->grab().save(QStringLiteral("%1/tables-%2-%3.png").arg(folder, QLatin1String(page), lang));
+    }
+
+    QTemporaryDir dir_;
+    QStringList boxes_;
+};
+
+TEST_F(TablesWindow, DesignsAStaffTableAndMigratesPeople)
+{
+    ServerProcess server;
+    ASSERT_TRUE(server.started()) << server.output().toStdString();
+    server.writeClientIni();
+    login();
+
+    TMigrateDb form(MethodAdminClient(), CurrentUser.User_id, false);
+    form.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(form.rbMigrateData()->isChecked());
+
+    // A new table: a text, a date, a list and a picture field.
+    form.rbNewTable()->click();
+    form.xTableName()->setCurrentText(QStringLiteral("Staff"));
+    struct Field {
+        const char* name;
+        int type;
+    };
+    const Field fields[] = {{"Name", kText}, {"Joined", kDate}, {"Colour", kList}, {"Photo", kImage}};
+    for (int i = 0; i < 4; ++i) {
+        form.button(QStringLiteral("Add Field"))->click();
+        typeName(form.G(), i, QString::fromLatin1(fields[i].name));
+        chooseType(form.G(), i, fields[i].type);
+    }
+    // A name outside the rule is refused at once and not kept.
+    form.button(QStringLiteral("Add Field"))->click();
+    typeName(form.G(), 4, QStringLiteral("Bad;Name"));
+    ASSERT_FALSE(boxes_.isEmpty());
+    EXPECT_TRUE(boxes_.last().contains(u"Bad;Name")) << boxes_.last().toStdString();
+    form.G()->setCurrentCell(4, 0);
+    form.button(QStringLiteral("Delete Field"))->click();
+    ASSERT_EQ(form.G()->rowCount(), 4);
+    // Any letter in "Allow Duplicate" flips the mark.
+    form.G()->setCurrentCell(0, 2);
+    QTest::keyClick(form.G(), Qt::Key_X);
+    EXPECT_EQ(form.designer().fields().at(0).duplicate, 0);
+    QTest::keyClick(form.G(), Qt::Key_X);
+    EXPECT_EQ(form.designer().fields().at(0).duplicate, 1);
+    shoot(&form, "designer");
+
+    form.button(QStringLiteral("Create Table"))->click();
+    ASSERT_EQ(boxes_.last(), DesignerText(11));
+    EXPECT_EQ(MethodAdminClient().DCount(QStringLiteral("Table_List"), QStringLiteral("Table_Name='Staff'")), 1);
+    EXPECT_EQ(MethodAdminClient().DCount(QStringLiteral("secLog"), QStringLiteral("OP_Remarks='New  Table Created :Staff'")), 1);
+    EXPECT_TRUE(form.button(QStringLiteral("Update table"))->isEnabled());
+    EXPECT_EQ(MethodAdminClient().DCount(QStringLiteral("Staff"), QStringLiteral("AutoNo Is Null And Exp_date Is Null")), 0);
+
+    // Change it: rename, drop, add.
+    form.xTableName()->setCurrentText(QStringLiteral("Staff"));
+    form.button(QStringLiteral("Select Table"))->click();
+    ASSERT_EQ(form.G()->rowCount(), 4);
+    typeName(form.G(), 0, QStringLiteral("FullName"));
+    form.G()->setCurrentCell(2, 0);
+    form.button(QStringLiteral("Delete Field"))->click();
+    form.button(QStringLiteral("Add Field"))->click();
+    typeName(form.G(), 3, QStringLiteral("Mail"));
+    chooseType(form.G(), 3, kText);
+    form.button(QStringLiteral("Update table"))->click();
+    ASSERT_EQ(boxes_.last(), DesignerText(11));
+    form.button(QStringLiteral("Select Table"))->click();
+    QStringList names;
+    for (int r = 0; r < form.G()->rowCount(); ++r)
+        names << form.G()->item(r, 0)->text().toLower();
+    EXPECT_EQ(names, (QStringList{"fullname", "joined", "photo", "mail"}));
+
+    // A migration from an SQLite file; a second ticked table is refused.
+    const QString file = dir_.filePath(QStringLiteral("people.sqlite"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("people"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        for (const char* s : {"CREATE TABLE People (Name TEXT, Age INTEGER, \"Phone-No\" TEXT)",
+                              "INSERT INTO People VALUES ('Ali', 34, '555-1')", "INSERT INTO People VALUES (NULL, NULL, NULL)",
+                              "INSERT INTO People VALUES ('Sara', 29, '555-2')", "CREATE TABLE Other (X INTEGER)"})
+            ASSERT_TRUE(q.exec(QLatin1String(s)));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("people"));
+    form.rbMigrateData()->click();
+    TMigrationPage* page = form.migrationPage();
+    ASSERT_TRUE(page->ConnectSource({DatabaseSourceParams::SqliteFile, file}));
+    ASSERT_EQ(page->cbTabName2()->count(), 2);
+    QListWidgetItem* other = page->cbTabName2()->item(0);
+    QListWidgetItem* people = page->cbTabName2()->item(1);
+    ASSERT_EQ(people->text(), QStringLiteral("People"));
+    people->setCheckState(Qt::Checked);
+    other->setCheckState(Qt::Checked);
+    EXPECT_EQ(other->checkState(), Qt::Unchecked);
+    EXPECT_EQ(boxes_.last(), MigrationText(20));
+    page->checkAll()->click();
+    ASSERT_EQ(page->mapping()->rowCount(), 3);
+    EXPECT_EQ(page->mapping()->item(2, 1)->text(), QStringLiteral("Phone_No"));
+    page->mapping()->item(2, 1)->setText(QStringLiteral("Mobile"));
+    EXPECT_EQ(page->preview()->rowCount(), 3);
+    form.xTableName()->setCurrentText(QStringLiteral("Members"));
+    shoot(&form, "migration");
+    form.findChild<Tx11BitBtn*>(QStringLiteral("btnGenSelectedField"))->click();
+    ASSERT_TRUE(boxes_.contains(MigrationText(11)));
+    EXPECT_EQ(MethodAdminClient().DCount(QStringLiteral("Members"), QString()), 2);
+    EXPECT_EQ(MethodAdminClient().DLookup(QStringLiteral("Members"), QStringLiteral("Mobile"), QStringLiteral("Name='Sara'")),
+              QStringLiteral("555-2"));
+    EXPECT_EQ(MethodAdminClient().DLookup(QStringLiteral("Members"), QStringLiteral("AutoNo"), QStringLiteral("Name='Sara'")),
+              QStringLiteral("2"));
+    // The new table is now open in the designer.
+    EXPECT_TRUE(form.rbNewTable()->isChecked());
+    EXPECT_TRUE(form.designer().editMode());
+    EXPECT_EQ(form.G()->rowCount(), 3);
+}
+
+} // namespace
+} // namespace prismara
