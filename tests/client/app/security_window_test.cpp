@@ -185,9 +185,10 @@ TEST_F(SecurityWindow, GroupSaveHandsItsRightsToItsUsers)
     w.ModifyClick();
     qint32 features = 0, opTable = 0;
     UserSecurityClient().GetUserMainPerm(11, features, opTable);
-    // The server hands both masks of the group to each of its users.
+    // The server hands both masks of the group to each of its users; each
+    // keeps his own ClearUserLog bit (128), which a group does not carry.
     EXPECT_EQ(features, 63 - 16);
-    EXPECT_EQ(opTable, 72);
+    EXPECT_EQ(opTable, 72 | 128);
 }
 
 TEST_F(SecurityWindow, RefusedDeletesLeaveTheTreeAndSayWhy)

@@ -196,7 +196,10 @@ TEST_P(DesignStore, PrintedCardFetchesStoredPicturesFromTheServer)
 {
     loginWithAllRights(1);
     CurrentUser.User_id = 1;
+    // Files are kept only for existing records of registered card-holder tables.
     sql(QStringLiteral("Create Table Members (AutoNo Integer, Name varchar(50), Photo_1 varchar(2048))"));
+    sql(QStringLiteral("Insert Into Table_List (Table_id, Table_Name) Values (41, 'Members')"));
+    sql(QStringLiteral("Insert Into Members (AutoNo, Name) Values (7, 'Ali')"));
     QImage picture(16, 16, QImage::Format_RGB32);
     picture.fill(Qt::magenta);
     QByteArray png;
@@ -206,7 +209,7 @@ TEST_P(DesignStore, PrintedCardFetchesStoredPicturesFromTheServer)
     const QString stored =
         admin_->DocCheckIn(7, 1, QStringLiteral("Members"), QStringLiteral("Photo_1"), rpc::BytesStream(png), nullptr, QString());
     ASSERT_EQ(stored.size(), 32);
-    sql(QStringLiteral("Insert Into Members (AutoNo, Name, Photo_1) Values (7, 'Ali', '%1')").arg(stored));
+    sql(QStringLiteral("Update Members Set Photo_1 = '%1' Where AutoNo = 7").arg(stored));
 
     dataset::ClientDataSet members;
     OpenRemoteDataSet(members, QStringLiteral("GeneralTable"), QStringLiteral("select * from Members"), true);
