@@ -175,7 +175,7 @@ std::shared_ptr<Session> ServerCore::newSession(Session::Transport transport, co
     // A session thread needs descriptors of its own (its event loop's
     // wake-up); without them the session is refused rather than the thread
     // failing half-made.
-    if (!hasSpareDescriptors(4)) {
+    if (!hasSpareDescriptors(8)) {
         noteShortage(true);
         return nullptr;
     }

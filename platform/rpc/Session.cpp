@@ -20,6 +20,11 @@ Session::Session(Transport transport, QString peerAddress)
     m_executor->moveToThread(m_thread);
     m_thread->start();
     m_started = m_thread->isRunning();
+    // Returns once the thread runs its event loop, which holds descriptors
+    // of its own: the server's check for spare descriptors then sees them
+    // taken before it makes the next session.
+    if (m_started)
+        QMetaObject::invokeMethod(m_executor, [] {}, Qt::BlockingQueuedConnection);
 }
 
 Session::~Session()

@@ -6,6 +6,7 @@
 #include "framework/ui/Messages.h"
 #include "platform/rpc/RpcError.h"
 #include "server/app/DatedLog.h"
+#include "server/app/FileModes.h"
 #include "server/app/ServerContainer.h"
 #include "server/app/ServerMainForm.h"
 #include "server/app/ServerPorts.h"
@@ -16,6 +17,8 @@
 #include "server/backup/DailyBackup.h"
 #include "common/settings/UploadKey.h"
 #include "server/core/DataModule.h"
+#include "server/creation/DatabaseCreation.h"
+#include "server/datasource/ConnectionSettings.h"
 #include "server/security/LoginThrottle.h"
 
 #include <QApplication>
@@ -50,6 +53,7 @@ int Run()
 {
     QApplication::setQuitOnLastWindowClosed(false);  // the main window is never shown
     QApplication::setApplicationDisplayName(QStringLiteral("طباعة الكروت Prismara Printer"));
+    UseOwnerOnlyModes();
     InitAppPaths();
     QDir().mkpath(TempFolder());
     const int language = ReadIniSetting(QStringLiteral("Language"), QStringLiteral("LastLanguage"), 0).toInt();
@@ -95,6 +99,10 @@ int Run()
         container.Stop();
         return outcome == StartupOutcome::MissingSettings ? ExitMissingSettings : ExitStartFailed;
     }
+
+    const TMMConnectionSettings& source = CurrentDataSource();
+    RestrictServerFiles(source.Engine == EngineSqliteFile ? SqliteFileOf(source) : QString());
+    ForgetFirstRunPassword();
 
     // The older single-server setting's start-up backup (nothing otherwise).
     StartupBackup();
