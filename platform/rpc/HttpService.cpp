@@ -24,6 +24,7 @@ struct HttpService::Connection {
     bool busy = false;          // a request is running on a session thread
     bool continueSent = false;  // "100 Continue" already written for this request
     bool keepAlive = true;
+    bool closing = false;       // the last answer is out; what still comes is dropped
     bool inHead = false;        // the first bytes of a request have come
     std::optional<HttpHead> head;  // read; its body is coming
     QDeadlineTimer deadline;    // the connection is dropped past it, unless busy
@@ -172,6 +173,10 @@ void HttpService::onReadyRead(Connection* c)
 {
     if (c->busy)
         return;  // the next request waits until this one is answered
+    if (c->closing) {
+        c->socket->skip(c->socket->bytesAvailable());
+        return;
+    }
     c->buffer += c->socket->readAll();
     const ServerConfig& config = m_core.config();
     if (!c->inHead && !c->buffer.isEmpty()) {
@@ -385,6 +390,13 @@ void HttpService::writeResponse(Connection* c, const Response& response)
     c->socket->write(out);
     c->socket->flush();
     if (!c->keepAlive) {
+        // A peer that goes on sending (the rest of a refused body) is read
+        // past, not kept, and cut off after the head time.
+        c->closing = true;
+        c->buffer.clear();
+        c->head.reset();
+        c->bodyFile.reset();
+        c->deadline = QDeadlineTimer(m_core.config().httpHeadTimeoutMs);
         c->socket->disconnectFromHost();
     }
 }
