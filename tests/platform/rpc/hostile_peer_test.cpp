@@ -214,6 +214,29 @@ TEST(HostilePeerTest, HttpHeadsAndBodiesAreBoundedInSizeAndTime)
     }
 }
 
+TEST(HostilePeerTest, APeerThatGoesOnSendingARefusedBodyIsAnsweredOnceAndCutOff)
+{
+    TestServer server(guarded([](ServerConfig& c) { c.httpHeadTimeoutMs = 400; }));
+    auto client = loggedIn(server, Wire::Http);
+    auto socket = rawSocket(server.port(Wire::Http));
+    socket->write("POST /datasnap/rpc HTTP/1.1\r\nHost: x\r\nContent-Length: 262144000\r\n\r\n");
+    const QByteArray block(64 * 1024, '[');
+    QByteArray answer;
+    QElapsedTimer clock;
+    clock.start();
+    while (socket->state() == QAbstractSocket::ConnectedState && clock.elapsed() < kBoundMs) {
+        socket->write(block);
+        socket->waitForBytesWritten(20);
+        answer += socket->readAll();
+    }
+    answer += socket->readAll();
+    EXPECT_NE(socket->state(), QAbstractSocket::ConnectedState) << "left open";
+    // The answer itself may be lost to the reset that the rest of the body
+    // causes; it is never repeated.
+    EXPECT_LE(answer.count("HTTP/1.1 413"), 1);
+    expectServing(*client);
+}
+
 TEST(HostilePeerTest, ALargeBodyOfALoggedInSessionWaitsInAFileAndIsRemoved)
 {
     TestServer server(guarded([](ServerConfig& c) { c.httpMemoryBodyBytes = 64 * 1024; }));
