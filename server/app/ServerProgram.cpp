@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QTimer>
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 
 namespace prismara {
@@ -51,6 +52,11 @@ void SayReady(const TServerContainer& container)
 
 int Run()
 {
+    // Every session has a thread; with one malloc arena per thread, memory
+    // freed by ended sessions stays with the process, and a flood of
+    // short-lived anonymous sessions grew it by hundreds of MB. A few arenas
+    // keep it flat at no measurable cost to the calls.
+    ::mallopt(M_ARENA_MAX, 4);
     QApplication::setQuitOnLastWindowClosed(false);  // the main window is never shown
     QApplication::setApplicationDisplayName(QStringLiteral("طباعة الكروت Prismara Printer"));
     UseOwnerOnlyModes();
