@@ -94,7 +94,7 @@ void FrameChannel::sendStreams(const Values& values)
     }
 }
 
-StreamPtr FrameChannel::receiveStream(int slot)
+StreamPtr FrameChannel::receiveStream(int slot, qint64& budget)
 {
     const QString folder = m_limits.tempFolder.isEmpty() ? QDir::tempPath() : m_limits.tempFolder;
     auto file = std::make_shared<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("rpc-XXXXXX.tmp")));
@@ -110,6 +110,8 @@ StreamPtr FrameChannel::receiveStream(int slot)
         total += m.data.size();
         if (total > m_limits.maxStreamBytes)
             throw ProtocolError(QStringLiteral("Stream exceeds the limit of %1 bytes").arg(m_limits.maxStreamBytes));
+        if (budget >= 0 && (budget -= m.data.size()) < 0)
+            throw ProtocolError(QStringLiteral("Streams exceed the limit of this session"));
         if (file->write(m.data) != m.data.size())
             throw RpcError(QStringLiteral("Cannot write temporary file: %1").arg(file->errorString()));
     }
@@ -118,11 +120,28 @@ StreamPtr FrameChannel::receiveStream(int slot)
     return file;
 }
 
-void FrameChannel::receiveStreams(Values& values)
+void FrameChannel::receiveStreams(Values& values, qint64 budget)
 {
     for (int slot = 0; slot < values.size(); ++slot) {
         if (values[slot].type() == ValueType::Stream && !values[slot].toStream())
-            values[slot] = Value::stream(receiveStream(slot));
+            values[slot] = Value::stream(receiveStream(slot, budget));
+    }
+}
+
+void FrameChannel::discardStreams(const Values& values, qint64 budget, const QString& refusal)
+{
+    for (int slot = 0; slot < values.size(); ++slot) {
+        if (values[slot].type() != ValueType::Stream || values[slot].toStream())
+            continue;
+        for (;;) {
+            const Message m = receive();
+            if (m.slot != slot || (m.kind != Message::Kind::Chunk && m.kind != Message::Kind::End))
+                throw ProtocolError(QStringLiteral("Expected the contents of stream %1").arg(slot));
+            if (m.kind == Message::Kind::End)
+                break;
+            if ((budget -= m.data.size()) < 0)
+                throw ProtocolError(refusal);
+        }
     }
 }
 

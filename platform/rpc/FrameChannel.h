@@ -16,6 +16,9 @@ struct ChannelLimits {
     int ioTimeoutMs = 120000;       // silence of the peer inside a call
     int chunkBytes = 64 * 1024;
     QString tempFolder;             // where incoming streams are written; empty = system temp
+    // All the streams of one call of a session that has not logged in, and
+    // what the server reads and drops of a refused call before it gives up.
+    qint64 anonymousStreamBytes = 1024 * 1024;
 };
 
 // Messages over one socket, used with blocking waits on the socket's own
@@ -36,7 +39,13 @@ public:
     void sendStreams(const Values& values);
     // Replaces every stream placeholder among the values by a temporary file
     // holding the contents that follow on the wire.
-    void receiveStreams(Values& values);
+    // `budget` bounds the bytes of all the streams together (negative: only
+    // the per-stream limit); ProtocolError when they exceed it.
+    void receiveStreams(Values& values, qint64 budget = -1);
+    // Reads the contents of every stream placeholder among the values and
+    // drops them unstored; ProtocolError with `refusal` as text once they
+    // exceed the budget.
+    void discardStreams(const Values& values, qint64 budget, const QString& refusal);
 
     const ChannelLimits& limits() const { return m_limits; }
     QTcpSocket& socket() { return m_socket; }
@@ -44,7 +53,7 @@ public:
 private:
     void readAvailable();
     void throttle();
-    StreamPtr receiveStream(int slot);
+    StreamPtr receiveStream(int slot, qint64& budget);
 
     QTcpSocket& m_socket;
     ChannelLimits m_limits;

@@ -38,7 +38,10 @@ public:
     {
         if (!m_open)
             throw TransportError(QStringLiteral("The connection to the server is closed"));
-        // The server may have closed an idle kept-alive connection.
+        // The server may have closed an idle kept-alive connection; a zero
+        // wait takes in a close that has arrived but not been seen.
+        if (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesAvailable() == 0)
+            m_socket->waitForReadyRead(0);
         if (m_socket->state() != QAbstractSocket::ConnectedState)
             reconnect();
         const QByteArray body = jsonRequestBody(method, params);

@@ -2,6 +2,8 @@
 
 #include "platform/rpc/RpcError.h"
 
+#include <algorithm>
+
 namespace prismara::rpc {
 
 QByteArray HttpHead::header(const QByteArray& name) const
@@ -24,8 +26,13 @@ bool HttpHead::hasHeader(const QByteArray& name) const
 
 qint64 HttpHead::contentLength() const
 {
-    if (!hasHeader("Content-Length"))
+    const auto isLength = [](const auto& h) { return h.first.compare("Content-Length", Qt::CaseInsensitive) == 0; };
+    const auto count = std::count_if(headers.cbegin(), headers.cend(), isLength);
+    if (count == 0)
         return 0;
+    // Two lengths could be read differently by a proxy and by us.
+    if (count > 1)
+        throw ProtocolError(QStringLiteral("More than one Content-Length"));
     const QByteArray text = header("Content-Length").trimmed();
     bool ok = false;
     const qint64 length = text.toLongLong(&ok);

@@ -17,7 +17,8 @@ struct HttpHead {
     // The first header of a name (letter case ignored), or empty.
     QByteArray header(const QByteArray& name) const;
     bool hasHeader(const QByteArray& name) const;
-    // The declared body length; 0 when absent; ProtocolError when invalid.
+    // The declared body length; 0 when absent; ProtocolError when invalid or
+    // given twice.
     qint64 contentLength() const;
 };
 

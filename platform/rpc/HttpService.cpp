@@ -5,10 +5,15 @@
 #include "platform/rpc/ServerCore.h"
 #include "platform/rpc/SocketFactory.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QJsonArray>
 #include <QPointer>
 #include <QTcpSocket>
+#include <QTemporaryFile>
+#include <QTimer>
 #include <QUrl>
+#include <algorithm>
 
 namespace prismara::rpc {
 
@@ -19,6 +24,11 @@ struct HttpService::Connection {
     bool busy = false;          // a request is running on a session thread
     bool continueSent = false;  // "100 Continue" already written for this request
     bool keepAlive = true;
+    bool closing = false;       // the last answer is out; what still comes is dropped
+    bool inHead = false;        // the first bytes of a request have come
+    std::optional<HttpHead> head;  // read; its body is coming
+    QDeadlineTimer deadline;    // the connection is dropped past it, unless busy
+    std::shared_ptr<QTemporaryFile> bodyFile;  // a large body, as it arrives
 };
 
 namespace {
@@ -49,6 +59,7 @@ QByteArray reasonPhrase(int status)
     case 405: return "Method Not Allowed";
     case 411: return "Length Required";
     case 413: return "Payload Too Large";
+    case 503: return "Service Unavailable";
     case 431: return "Request Header Fields Too Large";
     default: return "Internal Server Error";
     }
@@ -76,7 +87,13 @@ std::optional<QStringList> datasnapSegments(const QByteArray& target)
 
 } // namespace
 
-HttpService::HttpService(ServerCore& core) : QObject(&core), m_core(core) {}
+HttpService::HttpService(ServerCore& core) : QObject(&core), m_core(core), m_deadlines(new QTimer(this))
+{
+    const ServerConfig& config = m_core.config();
+    const int shortest = std::min({config.httpHeadTimeoutMs, config.httpBodyTimeoutMs, config.httpIdleTimeoutMs});
+    m_deadlines->start(std::clamp(shortest / 4, 20, 1000));
+    connect(m_deadlines, &QTimer::timeout, this, &HttpService::dropLate);
+}
 
 HttpService::~HttpService()
 {
@@ -85,7 +102,7 @@ HttpService::~HttpService()
 
 QString HttpService::listen(const QHostAddress& address, quint16 port)
 {
-    m_listener = new DescriptorListener([this](qintptr d) { accept(d); });
+    m_listener = new DescriptorListener([this](qintptr d) { accept(d); }, [this] { m_core.noteShortage(true); });
     m_listener->setParent(this);
     if (!m_listener->listen(address, port))
         return QStringLiteral("Cannot listen on HTTP port %1: %2").arg(port).arg(m_listener->errorString());
@@ -97,10 +114,26 @@ quint16 HttpService::port() const
     return m_listener ? m_listener->serverPort() : 0;
 }
 
-void HttpService::close()
+void HttpService::stopListening()
 {
     if (m_listener)
         m_listener->close();
+}
+
+void HttpService::dropLate()
+{
+    QList<Connection*> late;
+    for (Connection* c : std::as_const(m_connections)) {
+        if (!c->busy && c->deadline.hasExpired())
+            late.append(c);
+    }
+    for (Connection* c : late)
+        drop(c);
+}
+
+void HttpService::close()
+{
+    stopListening();
     const auto connections = m_connections;
     for (Connection* c : connections)
         drop(c);
@@ -114,7 +147,11 @@ void HttpService::accept(qintptr descriptor)
     auto* c = new Connection;
     c->id = m_nextId++;
     c->socket = socket;
+    c->deadline = QDeadlineTimer(m_core.config().httpIdleTimeoutMs);
     socket->setParent(this);
+    // A peer that sends while its request runs waits on the kernel's buffer,
+    // not on ours.
+    socket->setReadBufferSize(kMaxHttpHeadBytes);
     m_connections.insert(c->id, c);
     connect(socket, &QTcpSocket::readyRead, this, [this, c] { onReadyRead(c); });
     connect(socket, &QTcpSocket::disconnected, this, [this, id = c->id] {
@@ -136,33 +173,72 @@ void HttpService::onReadyRead(Connection* c)
 {
     if (c->busy)
         return;  // the next request waits until this one is answered
+    if (c->closing) {
+        c->socket->skip(c->socket->bytesAvailable());
+        return;
+    }
     c->buffer += c->socket->readAll();
+    const ServerConfig& config = m_core.config();
+    if (!c->inHead && !c->buffer.isEmpty()) {
+        c->inHead = true;
+        c->deadline = QDeadlineTimer(config.httpHeadTimeoutMs);
+    }
     try {
-        const std::optional<ParsedHead> parsed = parseHttpHead(c->buffer);
-        if (!parsed)
-            return;
-        const HttpHead& head = parsed->head;
-        if (head.hasHeader("Transfer-Encoding")) {
-            c->keepAlive = false;
-            writeResponse(c, {411, jsonErrorBody(QStringLiteral("Send the body with a Content-Length")), {}});
-            return;
+        if (!c->head) {
+            const std::optional<ParsedHead> parsed = parseHttpHead(c->buffer);
+            if (!parsed)
+                return;
+            const HttpHead& head = parsed->head;
+            if (head.hasHeader("Transfer-Encoding")) {
+                c->keepAlive = false;
+                writeResponse(c, {411, jsonErrorBody(QStringLiteral("Send the body with a Content-Length")), {}});
+                return;
+            }
+            const qint64 length = head.contentLength();
+            const qint64 limit = bodyLimit(head);
+            if (length > limit) {
+                c->keepAlive = false;
+                writeResponse(c, {413, jsonErrorBody(QStringLiteral("The request body is too large")), {}});
+                return;
+            }
+            const bool anonymous = limit < config.maxHttpBodyBytes;
+            c->deadline = QDeadlineTimer(anonymous ? config.httpHeadTimeoutMs : config.httpBodyTimeoutMs);
+            if (length > config.httpMemoryBodyBytes) {
+                const QString folder = config.limits.tempFolder.isEmpty() ? QDir::tempPath() : config.limits.tempFolder;
+                c->bodyFile = std::make_shared<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("http-XXXXXX.tmp")));
+                if (!c->bodyFile->open()) {
+                    c->bodyFile.reset();
+                    c->keepAlive = false;
+                    writeResponse(c, {500, jsonErrorBody(QStringLiteral("Cannot store the request body")), {}});
+                    return;
+                }
+            }
+            c->head = head;
+            c->buffer.remove(0, parsed->size);
         }
+        const HttpHead head = *c->head;
         const qint64 length = head.contentLength();
-        if (length > m_core.config().maxHttpBodyBytes) {
-            c->keepAlive = false;
-            writeResponse(c, {413, jsonErrorBody(QStringLiteral("The request body is too large")), {}});
-            return;
-        }
-        if (c->buffer.size() - parsed->size < length) {
+        if (!collectBody(c, length)) {
             if (!c->continueSent && head.header("Expect").compare("100-continue", Qt::CaseInsensitive) == 0) {
                 c->continueSent = true;
                 c->socket->write("HTTP/1.1 100 Continue\r\n\r\n");
             }
             return;
         }
-        const QByteArray body = c->buffer.mid(parsed->size, length);
-        c->buffer.remove(0, parsed->size + length);
+        Body body;
+        if (c->bodyFile) {
+            body.file = std::move(c->bodyFile);
+            uchar* mapped = length > 0 ? body.file->map(0, length) : nullptr;
+            if (length > 0 && !mapped)
+                throw RpcError(QStringLiteral("Cannot read the stored request body"));
+            body.bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), length);
+        } else {
+            body.bytes = c->buffer.left(length);
+            c->buffer.remove(0, length);
+        }
         c->continueSent = false;
+        c->inHead = false;
+        c->head.reset();
         const QByteArray connection = head.header("Connection");
         c->keepAlive = head.third == "HTTP/1.1" ? connection.compare("close", Qt::CaseInsensitive) != 0
                                                 : connection.compare("keep-alive", Qt::CaseInsensitive) == 0;
@@ -170,10 +246,36 @@ void HttpService::onReadyRead(Connection* c)
     } catch (const ProtocolError& e) {
         c->keepAlive = false;
         writeResponse(c, {e.message().contains(QLatin1String("too long")) ? 431 : 400, jsonErrorBody(e.message()), {}});
+    } catch (const RpcError& e) {
+        c->keepAlive = false;
+        writeResponse(c, {500, jsonErrorBody(e.message()), {}});
     }
 }
 
-void HttpService::handleRequest(Connection* c, const HttpHead& head, const QByteArray& body)
+bool HttpService::collectBody(Connection* c, qint64 length)
+{
+    if (!c->bodyFile)
+        return c->buffer.size() >= length;
+    const qint64 missing = length - c->bodyFile->size();
+    const QByteArray part = c->buffer.left(missing);
+    if (c->bodyFile->write(part) != part.size())
+        throw RpcError(QStringLiteral("Cannot store the request body"));
+    c->buffer.remove(0, part.size());
+    return c->bodyFile->size() >= length;
+}
+
+qint64 HttpService::bodyLimit(const HttpHead& head) const
+{
+    // Only a session that has logged in may send a large body.
+    const QByteArray id = sessionIdFromPragma(head.header("Pragma"));
+    const std::shared_ptr<Session> session = id.isEmpty() ? nullptr : m_core.findSession(QString::fromLatin1(id));
+    const ServerConfig& config = m_core.config();
+    if (!session || m_core.isAnonymous(*session))
+        return std::min(config.anonymousHttpBodyBytes, config.maxHttpBodyBytes);
+    return config.maxHttpBodyBytes;
+}
+
+void HttpService::handleRequest(Connection* c, const HttpHead& head, const Body& body)
 {
     const std::optional<QStringList> segments = datasnapSegments(head.second);
     const bool rpc = segments && segments->size() == 1 && segments->first() == QLatin1String("rpc");
@@ -191,6 +293,11 @@ void HttpService::handleRequest(Connection* c, const HttpHead& head, const QByte
     const QByteArray requested = sessionIdFromPragma(head.header("Pragma"));
     if (requested.isEmpty()) {
         session = m_core.newSession(Session::Transport::Http, c->socket->peerAddress().toString());
+        if (!session) {
+            c->keepAlive = false;
+            writeResponse(c, {503, jsonErrorBody(QStringLiteral("The server is busy; try again later")), {}});
+            return;
+        }
     } else {
         session = m_core.findSession(QString::fromLatin1(requested));
         if (!session || session->transport() != Session::Transport::Http) {
@@ -208,9 +315,10 @@ void HttpService::handleRequest(Connection* c, const HttpHead& head, const QByte
 }
 
 void HttpService::dispatch(Connection* c, std::shared_ptr<Session> session, const QString& restMethod,
-                           const QByteArray& body, const QStringList& pathParams, bool jsonForm)
+                           const Body& body, const QStringList& pathParams, bool jsonForm)
 {
     c->busy = true;
+    c->deadline = QDeadlineTimer(QDeadlineTimer::Forever);
     session->setBusy(true);
     session->touch();
     const quint64 connectionId = c->id;
@@ -224,7 +332,7 @@ void HttpService::dispatch(Connection* c, std::shared_ptr<Session> session, cons
             QString name = restMethod;
             QJsonArray params;
             if (jsonForm) {
-                const JsonRequest request = parseJsonRequest(body);
+                const JsonRequest request = parseJsonRequest(body.bytes);
                 name = request.method;
                 params = request.params;
             }
@@ -262,6 +370,7 @@ void HttpService::respond(quint64 connectionId, const Response& response)
     if (!c)
         return;
     c->busy = false;
+    c->deadline = QDeadlineTimer(m_core.config().httpIdleTimeoutMs);
     writeResponse(c, response);
     if (m_connections.contains(connectionId) && c->keepAlive && (!c->buffer.isEmpty() || c->socket->bytesAvailable() > 0))
         onReadyRead(c);
@@ -281,6 +390,13 @@ void HttpService::writeResponse(Connection* c, const Response& response)
     c->socket->write(out);
     c->socket->flush();
     if (!c->keepAlive) {
+        // A peer that goes on sending (the rest of a refused body) is read
+        // past, not kept, and cut off after the head time.
+        c->closing = true;
+        c->buffer.clear();
+        c->head.reset();
+        c->bodyFile.reset();
+        c->deadline = QDeadlineTimer(m_core.config().httpHeadTimeoutMs);
         c->socket->disconnectFromHost();
     }
 }

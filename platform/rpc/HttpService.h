@@ -5,8 +5,11 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
+#include <memory>
 
 class QTcpSocket;
+class QFile;
+class QTimer;
 
 namespace prismara::rpc {
 
@@ -16,7 +19,9 @@ class Session;
 
 // The HTTP transport, on the listener thread: parses requests, finds or
 // makes the session named by "Pragma: dssession=<id>", runs the call on the
-// session's thread and writes the answer when it comes back.
+// session's thread and writes the answer when it comes back. Every
+// connection has a deadline (head, body, idle); bodies above a small size
+// wait in a temporary file.
 class HttpService : public QObject {
 public:
     explicit HttpService(ServerCore& core);
@@ -24,6 +29,8 @@ public:
 
     QString listen(const QHostAddress& address, quint16 port);
     quint16 port() const;
+    // Accepts no more connections; the open ones go on.
+    void stopListening();
     void close();
 
 private:
@@ -34,11 +41,20 @@ private:
         QByteArray sessionId;
     };
 
+    struct Body {
+        QByteArray bytes;            // for a file body: its mapped contents
+        std::shared_ptr<QFile> file; // keeps the mapping alive
+    };
+
     void accept(qintptr descriptor);
     void onReadyRead(Connection* c);
-    void handleRequest(Connection* c, const HttpHead& head, const QByteArray& body);
-    void dispatch(Connection* c, std::shared_ptr<Session> session, const QString& method, const QByteArray& body,
+    // False while more of the body is to come.
+    bool collectBody(Connection* c, qint64 length);
+    void handleRequest(Connection* c, const HttpHead& head, const Body& body);
+    void dispatch(Connection* c, std::shared_ptr<Session> session, const QString& method, const Body& body,
                   const QStringList& pathParams, bool jsonForm);
+    qint64 bodyLimit(const HttpHead& head) const;
+    void dropLate();
     void respond(quint64 connectionId, const Response& response);
     void writeResponse(Connection* c, const Response& response);
     void drop(Connection* c);
@@ -46,6 +62,7 @@ private:
     ServerCore& m_core;
     DescriptorListener* m_listener = nullptr;
     QHash<quint64, Connection*> m_connections;
+    QTimer* m_deadlines = nullptr;
     quint64 m_nextId = 1;
 };
 

@@ -18,6 +18,18 @@ struct ServerConfig {
     QString privateKeyFile;
     int sessionIdleTimeoutMs = 1200000;  // HTTP sessions
     qint64 maxHttpBodyBytes = qint64(256) * 1024 * 1024;
+    // Limits for peers that have not logged in (see ServerRegistry::setSignedInCheck).
+    int anonymousIdleTimeoutMs = 60000;      // TCP and HTTP sessions
+    int maxAnonymousSessions = 2000;
+    int maxAnonymousSessionsPerAddress = 200;
+    qint64 anonymousHttpBodyBytes = 1024 * 1024;
+    // HTTP bodies above this size wait in a temporary file, not in memory.
+    qint64 httpMemoryBodyBytes = 1024 * 1024;
+    int httpHeadTimeoutMs = 30000;           // from a request's first byte to its blank line
+    int httpBodyTimeoutMs = 600000;          // for the whole body (anonymous: the head time)
+    int httpIdleTimeoutMs = 120000;          // a kept-alive connection with no request
+    // On stop, running calls get this long before their connections are cut.
+    int shutdownGraceMs = 10000;
     ChannelLimits limits;             // frames, streams, I/O timeout, temp folder
     LogSink log;                      // "ServerError..." lines; called from any thread
 };
@@ -25,7 +37,8 @@ struct ServerConfig {
 class ServerCore;
 
 // The remote-method server: TCP and HTTP listeners on a thread of their own,
-// one thread per session.
+// one thread per session. Out of descriptors or threads it refuses new
+// connections (logged once) and keeps serving the sessions it has.
 class RpcServer {
 public:
     RpcServer(std::shared_ptr<const ServerRegistry> registry, ServerConfig config);
@@ -33,7 +46,8 @@ public:
 
     // Starts listening; raises RpcError (port in use, unreadable certificate).
     void start();
-    // Closes the listeners and ends every session.
+    // Closes the listeners and ends every session: running calls get
+    // shutdownGraceMs, then their connections are cut.
     void stop();
 
     bool isRunning() const { return m_core != nullptr; }

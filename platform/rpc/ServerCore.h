@@ -16,17 +16,29 @@ namespace prismara::rpc {
 class HttpService;
 
 // A listener that hands accepted descriptors to a function, so the socket can
-// be made on the thread that will use it.
+// be made on the thread that will use it. Out of descriptors, it accepts and
+// closes what waits (with a descriptor kept in reserve for that), pauses a
+// moment and tries again, instead of spinning or stopping for good.
 class DescriptorListener : public QTcpServer {
 public:
-    explicit DescriptorListener(std::function<void(qintptr)> onAccept) : m_onAccept(std::move(onAccept)) {}
+    // `onShortage` hears when accepting fails for want of descriptors.
+    DescriptorListener(std::function<void(qintptr)> onAccept, std::function<void()> onShortage);
+    ~DescriptorListener() override;
 
 protected:
-    void incomingConnection(qintptr descriptor) override { m_onAccept(descriptor); }
+    void incomingConnection(qintptr descriptor) override;
 
 private:
+    void onAcceptError(QAbstractSocket::SocketError error);
+    void refuseWaiting();
+
     std::function<void(qintptr)> m_onAccept;
+    std::function<void()> m_onShortage;
+    int m_reserve = -1;
 };
+
+// True when the process can still open `count` more descriptors.
+bool hasSpareDescriptors(int count);
 
 // Lives on the server's listener thread: the listeners, the session table,
 // the HTTP connections and the idle sweep.
@@ -44,7 +56,10 @@ public:
     const std::optional<QSslConfiguration>& tls() const { return m_tls; }
 
     std::shared_ptr<Session> findSession(const QString& id) const;
+    // Null when the anonymous caps are reached or no thread is left; the
+    // caller refuses the connection.
     std::shared_ptr<Session> newSession(Session::Transport transport, const QString& peer);
+    bool isAnonymous(Session& session) const { return m_registry->isAnonymous(session); }
     void endSession(const QString& id);
     void log(const QString& line) const;
 
@@ -55,6 +70,15 @@ public:
 private:
     void acceptTcp(qintptr descriptor);
     void sweepIdleSessions();
+    bool isExpired(Session& session) const;
+    bool anonymousCapReached(const QString& peer) const;
+    void logOnce(bool& flag, bool now, const QString& line);
+
+public:
+    // Logs the start and the end of a shortage once each.
+    void noteShortage(bool now);
+
+private:
 
     std::shared_ptr<const ServerRegistry> m_registry;
     ServerConfig m_config;
@@ -63,6 +87,8 @@ private:
     HttpService* m_http = nullptr;
     QTimer* m_sweep;
     QHash<QString, std::shared_ptr<Session>> m_sessions;
+    bool m_short = false;
+    bool m_capReached = false;
 };
 
 } // namespace prismara::rpc

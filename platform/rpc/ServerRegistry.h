@@ -92,6 +92,12 @@ public:
 
     void setCallGuard(CallGuard guard) { m_guard = std::move(guard); }
 
+    // Tells whether a session has logged in. Sessions that have not get small
+    // budgets (streams, bodies, idle time); without a check every session
+    // counts as logged in.
+    void setSignedInCheck(std::function<bool(Session&)> check) { m_signedIn = std::move(check); }
+    bool isAnonymous(Session& session) const { return m_signedIn && !m_signedIn(session); }
+
     // The method of a call name (letter case ignored), or null.
     const MethodInfo* find(const QString& fullName) const;
 
@@ -119,6 +125,7 @@ private:
     QList<std::shared_ptr<ServerClassInfo>> m_classes;
     QHash<QString, std::shared_ptr<MethodInfo>> m_methods;  // key: lower-case name
     CallGuard m_guard;
+    std::function<bool(Session&)> m_signedIn;
 };
 
 } // namespace prismara::rpc

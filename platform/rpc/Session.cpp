@@ -19,6 +19,12 @@ Session::Session(Transport transport, QString peerAddress)
     m_executor = new QObject;
     m_executor->moveToThread(m_thread);
     m_thread->start();
+    m_started = m_thread->isRunning();
+    // Returns once the thread runs its event loop, which holds descriptors
+    // of its own: the server's check for spare descriptors then sees them
+    // taken before it makes the next session.
+    if (m_started)
+        QMetaObject::invokeMethod(m_executor, [] {}, Qt::BlockingQueuedConnection);
 }
 
 Session::~Session()
@@ -70,6 +76,11 @@ void Session::shutdown()
         return;
     m_stopped = true;
     Q_ASSERT(QThread::currentThread() != m_thread);
+    if (!m_started) {
+        m_cleanups.clear();
+        m_instances.clear();
+        return;
+    }
     QMetaObject::invokeMethod(
         m_executor,
         [this] {
@@ -81,6 +92,19 @@ void Session::shutdown()
         Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
+}
+
+void Session::setInterrupt(std::function<void()> interrupt)
+{
+    QMutexLocker lock(&m_interruptMutex);
+    m_interrupt = std::move(interrupt);
+}
+
+void Session::interrupt()
+{
+    QMutexLocker lock(&m_interruptMutex);
+    if (m_interrupt)
+        m_interrupt();
 }
 
 void Session::touch()

@@ -54,6 +54,15 @@ public:
     // Never from the session's own thread.
     void shutdown();
 
+    // False when the system had no thread to give the session; such a
+    // session never runs a call and ends without waiting.
+    bool started() const { return m_started; }
+
+    // Cuts the session's connection from any thread, so a call blocked on
+    // its peer returns at once. The connection sets it while it is open.
+    void setInterrupt(std::function<void()> interrupt);
+    void interrupt();
+
     // Idle time, for the expiry of HTTP sessions.
     void touch();
     qint64 idleMs() const;
@@ -74,6 +83,9 @@ private:
     QThread* m_thread = nullptr;
     QObject* m_executor = nullptr;
     bool m_stopped = false;
+    bool m_started = false;
+    QMutex m_interruptMutex;
+    std::function<void()> m_interrupt;
 
     mutable QMutex m_clockMutex;
     QElapsedTimer m_idle;

@@ -4,6 +4,7 @@
 #include "platform/rpc/Session.h"
 
 #include <QTcpSocket>
+#include <sys/socket.h>
 
 namespace prismara::rpc {
 
@@ -70,10 +71,15 @@ TcpServerConnection::TcpServerConnection(Session& session, const ServerRegistry&
     });
     if (m_socket->bytesAvailable() > 0)
         QMetaObject::invokeMethod(this, &TcpServerConnection::onReadyRead, Qt::QueuedConnection);
+    // Shutting the descriptor down wakes a call blocked on this peer.
+    const qintptr descriptor = m_socket->socketDescriptor();
+    if (descriptor >= 0)
+        m_session.setInterrupt([descriptor] { ::shutdown(int(descriptor), SHUT_RDWR); });
 }
 
 TcpServerConnection::~TcpServerConnection()
 {
+    m_session.setInterrupt({});
     m_socket->disconnect(this);
     m_socket->abort();
 }
@@ -102,28 +108,42 @@ void TcpServerConnection::handle(const Message& message)
         throw ProtocolError(QStringLiteral("Expected a call"));
 
     m_inCall = true;
+    m_session.setBusy(true);
     m_session.touch();
     Values params = message.values;
     QList<std::shared_ptr<WireCallback>> callbacks;
     Message answer;
     Values results;
     try {
-        m_channel.receiveStreams(params);
+        // The method, the guard and the parameter kinds are checked before a
+        // byte of the call's streams is taken: a refused call's streams are
+        // read past unstored, and only up to a small budget.
+        const MethodInfo* method = nullptr;
+        try {
+            method = &m_registry.resolve(m_session, message.method);
+            ServerRegistry::conform(*method, params);
+        } catch (const RpcError& e) {
+            m_channel.discardStreams(params, m_channel.limits().anonymousStreamBytes, e.message());
+            throw;
+        }
+        const bool anonymous = m_registry.isAnonymous(m_session);
+        m_channel.receiveStreams(params, anonymous ? m_channel.limits().anonymousStreamBytes : -1);
         for (int slot = 0; slot < params.size(); ++slot) {
             if (params[slot].type() == ValueType::Callback) {
                 callbacks.append(std::make_shared<WireCallback>(m_channel, slot));
                 params[slot] = Value::callback(callbacks.last());
             }
         }
-        const MethodInfo& method = m_registry.resolve(m_session, message.method);
-        results = m_registry.execute(m_session, method, std::move(params), m_log);
+        results = m_registry.execute(m_session, *method, std::move(params), m_log);
         answer.kind = Message::Kind::Answer;
         answer.values = results;
     } catch (const ProtocolError&) {
         m_inCall = false;
+        m_session.setBusy(false);
         throw;
     } catch (const TransportError&) {
         m_inCall = false;
+        m_session.setBusy(false);
         throw;
     } catch (const RpcError& e) {
         answer.kind = Message::Kind::Failure;
@@ -136,6 +156,7 @@ void TcpServerConnection::handle(const Message& message)
             broken = callback->broken();
     }
     m_inCall = false;
+    m_session.setBusy(false);
     m_session.touch();
     if (!broken.isEmpty())
         throw ProtocolError(broken);
@@ -166,6 +187,7 @@ void TcpServerConnection::closeConnection()
     if (m_closed)
         return;
     m_closed = true;
+    m_session.setInterrupt({});
     m_socket->disconnectFromHost();
     if (m_onClosed)
         m_onClosed();

@@ -7,6 +7,7 @@
 #include "framework/ui/Messages.h"
 #include "server/app/DatedLog.h"
 #include "server/methods/MethodAdmin.h"
+#include "server/core/SessionUser.h"
 #include "server/security/LoginGuard.h"
 #include "server/security/UserSecurity.h"
 
@@ -20,6 +21,7 @@ std::shared_ptr<rpc::ServerRegistry> BuildServerRegistry()
     RegisterUserSecurity(*registry);
     RegisterMethodAdmin(*registry);
     registry->setCallGuard(&LoginGuard);
+    registry->setSignedInCheck([](rpc::Session& session) { return SessionUser(session).has_value(); });
     return registry;
 }
 

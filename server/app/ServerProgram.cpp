@@ -6,6 +6,7 @@
 #include "framework/ui/Messages.h"
 #include "platform/rpc/RpcError.h"
 #include "server/app/DatedLog.h"
+#include "server/app/FileModes.h"
 #include "server/app/ServerContainer.h"
 #include "server/app/ServerMainForm.h"
 #include "server/app/ServerPorts.h"
@@ -16,12 +17,15 @@
 #include "server/backup/DailyBackup.h"
 #include "common/settings/UploadKey.h"
 #include "server/core/DataModule.h"
+#include "server/creation/DatabaseCreation.h"
+#include "server/datasource/ConnectionSettings.h"
 #include "server/security/LoginThrottle.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 
 namespace prismara {
@@ -48,8 +52,14 @@ void SayReady(const TServerContainer& container)
 
 int Run()
 {
+    // Every session has a thread; with one malloc arena per thread, memory
+    // freed by ended sessions stays with the process, and a flood of
+    // short-lived anonymous sessions grew it by hundreds of MB. A few arenas
+    // keep it flat at no measurable cost to the calls.
+    ::mallopt(M_ARENA_MAX, 4);
     QApplication::setQuitOnLastWindowClosed(false);  // the main window is never shown
     QApplication::setApplicationDisplayName(QStringLiteral("طباعة الكروت Prismara Printer"));
+    UseOwnerOnlyModes();
     InitAppPaths();
     QDir().mkpath(TempFolder());
     const int language = ReadIniSetting(QStringLiteral("Language"), QStringLiteral("LastLanguage"), 0).toInt();
@@ -95,6 +105,10 @@ int Run()
         container.Stop();
         return outcome == StartupOutcome::MissingSettings ? ExitMissingSettings : ExitStartFailed;
     }
+
+    const TMMConnectionSettings& source = CurrentDataSource();
+    RestrictServerFiles(source.Engine == EngineSqliteFile ? SqliteFileOf(source) : QString());
+    ForgetFirstRunPassword();
 
     // The older single-server setting's start-up backup (nothing otherwise).
     StartupBackup();

@@ -132,6 +132,11 @@ std::shared_ptr<ServerRegistry> makeRegistry(const ServerOptions& options, const
                     return Values{Value::text(QString::fromLatin1(deviceHash(*s))), Value::text(folder),
                                   Value::int32(qint32(size))};
                 })
+        .method(QStringLiteral("PublicUpload"), {T::Stream},
+                [](TTest&, Call& c) {
+                    const StreamPtr s = c.param(0).toStream();
+                    return Values{Value::int32(s ? qint32(s->size()) : -1)};
+                })
         .method(QStringLiteral("Download"), {T::Int32},
                 [tempFolder](TTest&, Call& c) {
                     const qint32 size = c.param(0).toInt32();
@@ -163,10 +168,12 @@ std::shared_ptr<ServerRegistry> makeRegistry(const ServerOptions& options, const
     });
     if (options.requireLogin) {
         registry->setCallGuard([](Session& s, const QString& method) {
-            if (method == QLatin1String("TTest.Login") || s.data(QStringLiteral("user")).isValid())
+            if (method == QLatin1String("TTest.Login") || method == QLatin1String("TTest.PublicUpload")
+                || s.data(QStringLiteral("user")).isValid())
                 return QString();
             return QStringLiteral("Please log in first");
         });
+        registry->setSignedInCheck([](Session& s) { return s.data(QStringLiteral("user")).isValid(); });
     }
     return registry;
 }
@@ -192,6 +199,8 @@ TestServer::TestServer(ServerOptions options) : m_options(std::move(options))
         QMutexLocker lock(&m_logMutex);
         m_log.append(line);
     };
+    if (m_options.configure)
+        m_options.configure(config);
     m_server = std::make_unique<RpcServer>(makeRegistry(m_options, m_tempFolder), config);
     m_server->start();
 }

@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -31,6 +32,7 @@ struct ServerOptions {
     QString certificateFile;
     QString keyFile;
     qint64 maxFrameBytes = kDefaultMaxFrameBytes;
+    std::function<void(ServerConfig&)> configure;  // last word on the server's settings
 };
 
 // A server on loopback with the test class "TTest" (see TestServer.cpp).

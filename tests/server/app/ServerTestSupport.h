@@ -45,6 +45,7 @@ public:
     int terminate(int timeoutMs = 60000);
     QString output() const { return out_; }
     QString errors() const { return err_; }
+    qint64 pid() const { return process_.processId(); }
 
 private:
     void drain();
