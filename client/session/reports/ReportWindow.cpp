@@ -16,6 +16,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -104,6 +105,16 @@ TReportWindow::TReportWindow(std::shared_ptr<const report::PreparedReport> rep, 
     fx_->SetLanguage(QApplication::layoutDirection());
     zoomLabel_->setText(QStringLiteral("%1%").arg(qRound(preview_->zoom() * 100)));
     updatePageText();
+}
+
+void TReportWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The page width is known only once the window has its size.
+    if (!fitted_) {
+        fitted_ = true;
+        QTimer::singleShot(0, this, [this] { preview_->fitWidth(); });
+    }
 }
 
 void TReportWindow::ShowPage(int index)

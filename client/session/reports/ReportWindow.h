@@ -34,6 +34,9 @@ public:
     // Print with the settings' printer (by name, then by index).
     bool PrintDirect();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void printWithDialog();
     void saveWithDialog();
@@ -46,6 +49,7 @@ private:
     QLabel* pageLabel_ = nullptr;
     QLabel* zoomLabel_ = nullptr;
     int page_ = 0;
+    bool fitted_ = false;
 };
 
 // Shows a prepared report in the report window (modal). Nothing happens for

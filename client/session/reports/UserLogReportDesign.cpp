@@ -16,13 +16,13 @@ struct Column {
 
 // The viewer's columns with the display texts of date, time and operation.
 const Column kColumns[] = {
-    {"LogDateText", "التاريخ", "Date", 80},
-    {"LogTimeText", "الوقت", "Time", 80},
-    {"Operation", "العملية", "Operation", 110},
-    {"OP_Remarks", "ملاحظات", "Remark", 170},
-    {"Table_Name", "الجدول", "Table_Name", 90},
+    {"LogDateText", "التاريخ", "Date", 68},
+    {"LogTimeText", "الوقت", "Time", 72},
+    {"Operation", "العملية", "Operation", 92},
+    {"OP_Remarks", "ملاحظات", "Remark", 240},
+    {"Table_Name", "الجدول", "Table_Name", 80},
     {"Auto_No", "الرقم", "Auto_No", 60},
-    {"User_name", "المستخدم", "User_name", 128},
+    {"User_name", "المستخدم", "User_name", 100},
 };
 
 report::TfrxMemoView& AddMemo(report::TfrxBand& band, const QString& name, const QString& text, double left,

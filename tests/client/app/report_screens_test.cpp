@@ -70,7 +70,6 @@ TEST_F(ReportScreens, ViewerReportWindowAndPdf)
         ASSERT_TRUE(PrepareUserLogReport(*log.List(), rtl, *prepared));
         TReportWindow window(prepared, QStringLiteral("User Log"));
         window.resize(1000, 720);
-        window.Preview()->fitWidth();
         shoot(window, QStringLiteral("report-window-") + lang);
         ASSERT_TRUE(window.SaveAsPdf(folder_ + QStringLiteral("/userlog-") + lang + QStringLiteral(".pdf")));
     }
