@@ -3,7 +3,10 @@
 // PDF, and "Clear Log" refused or done.
 #include "SecurityTestSupport.h"
 
+#include "client/app/ClientMainForm.h"
 #include "client/session/DataModule.h"
+#include "client/session/security/GroupsUsersSec.h"
+#include "framework/controls/db/Tx11DbTreeView.h"
 #include "client/session/ReportHelpers.h"
 #include "client/session/ServerProxies.h"
 #include "client/session/reports/ReportFiles.h"
@@ -22,7 +25,9 @@
 #include "tests/support/server/SqliteFile.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QThread>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QRegularExpression>
@@ -165,6 +170,27 @@ TEST_F(UserLogViewer, FilteredListPrintsOneLinePerRowToPdf)
         EXPECT_EQ(text.count(QStringLiteral("Log_in_user")), 3);
         // The English file has English captions; the Arabic one none of them.
         EXPECT_EQ(text.contains(QStringLiteral("User Log")), !rtl) << text.toStdString();
+        // The same pages through the private CUPS queue when the test setup started one:
+        // the title, the column titles, one line per row and the page number. The
+        // queue's PDF loses the fonts' text map, so only left-to-right lines keep
+        // their order when read back.
+        const QString queue = qEnvironmentVariable("PRISMARA_CUPS_QUEUE");
+        const QDir jobs(qEnvironmentVariable("PRISMARA_CUPS_PDF_DIR"));
+        if (rtl || queue.isEmpty() || !jobs.exists())
+            continue;
+        const QStringList before = jobs.entryList({QStringLiteral("*.pdf")}, QDir::Files);
+        ASSERT_TRUE(window.PrintToPrinter(queue)) << takeBoxes().join(u'\n').toStdString();
+        QString job;
+        for (int i = 0; i < 300 && job.isEmpty(); ++i) {
+            for (const QString& name : jobs.entryList({QStringLiteral("*.pdf")}, QDir::Files))
+                if (!before.contains(name))
+                    job = jobs.filePath(name);
+            QThread::msleep(200);
+        }
+        ASSERT_FALSE(job.isEmpty()) << "no PDF from the queue";
+        QThread::msleep(500);
+        const QStringList lines = PdfText(job).split(u'\n', Qt::SkipEmptyParts).filter(QRegularExpression(QStringLiteral("\\S")));
+        EXPECT_EQ(lines.size(), rows + 3) << lines.join(u'|').toStdString();
     }
 }
 
@@ -219,6 +245,33 @@ TEST_F(UserLogViewer, ServerRefusesClearingWithoutTheRight)
     ASSERT_EQ(boxes.size(), 2);   // the question, then the failure
     EXPECT_TRUE(boxes.last().startsWith(QStringLiteral("The log could not be cleared: "))) << boxes.last().toStdString();
     EXPECT_EQ(logRows(), before);
+}
+
+TEST_F(UserLogViewer, OpensFromTheMainMenuAndTheSecurityWindow)
+{
+    // "User Report": the logged-in user's rows.
+    TClientMainForm main;
+    main.Timer()->stop();
+    int seenUser = -1;
+    int seenRows = -1;
+    OnNextDialog<TUserLog>([&](TUserLog& log) {
+        seenUser = log.Filter().userId;
+        seenRows = log.List()->isActive() ? log.List()->recordCount() : -1;
+    });
+    main.MenuItem(QStringLiteral("mUserReport"))->trigger();
+    EXPECT_EQ(seenUser, CurrentUser.User_id);
+    EXPECT_GE(seenRows, 3);
+
+    // The security window's "Log": the selected user's rows.
+    TGroupsUsersSec security;
+    const auto admin = security.Tree()->findItems(QStringLiteral("Admin"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(admin.size(), 1);
+    security.Tree()->setCurrentItem(admin.first());
+    seenUser = -1;
+    OnNextDialog<TUserLog>([&](TUserLog& log) { seenUser = log.Filter().userId; });
+    RunGuarded(QStringLiteral("test"), [&] { security.LogClick(); });
+    EXPECT_EQ(seenUser, CurrentUser.User_id);
+    EXPECT_TRUE(takeBoxes().isEmpty());
 }
 
 } // namespace
