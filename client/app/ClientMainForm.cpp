@@ -12,6 +12,7 @@
 #include "client/session/ServerProxies.h"
 #include "client/session/WorkWindows.h"
 #include "client/session/security/GroupsUsersSec.h"
+#include "client/session/userlog/UserLog.h"
 #include "framework/core/AppPaths.h"
 #include "framework/core/IniSettings.h"
 #include "framework/core/Language.h"
@@ -179,7 +180,8 @@ void TClientMainForm::buildMenus()
     mRep_ = new QMenu(this);
     mRep_->setObjectName(QStringLiteral("mRep"));
     addItem(mRep_, "mCardreport", QStringLiteral("تقرير البطاقات"), QStringLiteral("Card report"), na);
-    addItem(mRep_, "mUserReport", QStringLiteral("تقرير المستخدم"), QStringLiteral("User Report"), na);
+    addItem(mRep_, "mUserReport", QStringLiteral("تقرير المستخدم"), QStringLiteral("User Report"),
+            [] { ShowUserLog(CurrentUser.User_id); });
 
     mOperations_ = new QMenu(this);
     mOperations_->setObjectName(QStringLiteral("mOperations"));

@@ -5,6 +5,7 @@
 #include "client/session/WorkWindows.h"
 #include "client/session/security/AccountEditors.h"
 #include "client/session/security/SecurityRules.h"
+#include "client/session/userlog/UserLog.h"
 #include "framework/controls/ShortCuts.h"
 #include "framework/controls/Tx11Buttons.h"
 #include "framework/controls/Tx11Label.h"
@@ -255,9 +256,7 @@ void TGroupsUsersSec::LogClick()
 {
     if (!CurrentUser.GViewUserLog)
         ShowErrorAbort(NoPermissionText());
-    // The audit viewer is a window of its own that is not part of this release.
-    ShowMsg(LangText(QStringLiteral("هذه الشاشة غير متاحة بعد في هذا الإصدار."),
-                     QStringLiteral("This window is not available yet in this version.")));
+    ShowUserLog(hasSelection() ? selectedId() : 0);
 }
 
 void TGroupsUsersSec::OptionsClick()
