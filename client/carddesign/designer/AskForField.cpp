@@ -161,7 +161,7 @@ void TAskForFieldF::build()
     pictureLayout->addWidget(pictureButton_);
     right->addWidget(pictureGroup_);
 
-    auto* form = new QFormLayout;
+    auto* form = form_ = new QFormLayout;
     backColor_ = new QPushButton(this);
     form->addRow(BiDiText(QStringLiteral("اللون"), QStringLiteral("Color")), backColor_);
     borderGroup_ = new QWidget(this);
@@ -206,15 +206,19 @@ void TAskForFieldF::build()
         textLayout->addWidget(textBoxes[i], i / 3, i % 3);
     right->addWidget(textOptions_);
 
-    auto* pictureOptions = new QHBoxLayout;
+    pictureOptions_ = new QWidget(this);
+    auto* pictureOptions = new QHBoxLayout(pictureOptions_);
+    pictureOptions->setContentsMargins(0, 0, 0, 0);
     stretch_ = new QCheckBox(BiDiText(QStringLiteral("تمديد"), QStringLiteral("Stretch")), this);
     center_ = new QCheckBox(BiDiText(QStringLiteral("توسيط"), QStringLiteral("Center")), this);
     aspect_ = new QCheckBox(BiDiText(QStringLiteral("حفظ النسبة"), QStringLiteral("Keep ratio")), this);
     transparent_ = new QCheckBox(BiDiText(QStringLiteral("شفاف"), QStringLiteral("Transparent")), this);
     autoSize_ = new QCheckBox(BiDiText(QStringLiteral("حجم تلقائي"), QStringLiteral("Auto Size")), this);
-    for (QCheckBox* b : {stretch_, center_, aspect_, transparent_, autoSize_})
+    for (QCheckBox* b : {stretch_, center_, aspect_, transparent_, autoSize_}) {
+        b->setParent(pictureOptions_);
         pictureOptions->addWidget(b);
-    right->addLayout(pictureOptions);
+    }
+    right->addWidget(pictureOptions_);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -335,12 +339,14 @@ void TAskForFieldF::applyKind()
     fieldGroup_->setVisible(c.fieldList);
     labelGroup_->setVisible(c.label);
     pictureGroup_->setVisible(c.picture);
-    barcodeGroup_->setVisible(c.barcodeType);
-    borderGroup_->setVisible(c.border);
+    // Rows of the form go with their labels.
+    form_->setRowVisible(barcodeGroup_, c.barcodeType);
+    form_->setRowVisible(borderGroup_, c.border);
+    form_->setRowVisible(backColor_, c.font);
+    form_->setRowVisible(rotationGroup_, c.rotation);
     fontGroup_->setVisible(c.font);
     textOptions_->setVisible(c.font);
-    backColor_->setVisible(c.font);
-    rotationGroup_->setVisible(c.rotation);
+    pictureOptions_->setVisible(c.picture);
     if (kind() == CardElementKind::Background)
         align_->setCurrentIndex(PositionOfAlign(AlignClient));
     UpdateSampleStyle();

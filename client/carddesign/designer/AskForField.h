@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QFontComboBox;
 class QLineEdit;
 class QListWidget;
@@ -107,6 +108,8 @@ private:
     QWidget* borderGroup_ = nullptr;
     QWidget* rotationGroup_ = nullptr;
     QWidget* barcodeGroup_ = nullptr;
+    QWidget* pictureOptions_ = nullptr;
+    QFormLayout* form_ = nullptr;
     QColor fontColorValue_;
     QColor backColorValue_;
     QColor borderColorValue_;

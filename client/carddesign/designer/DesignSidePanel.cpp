@@ -7,7 +7,7 @@
 namespace prismara {
 
 namespace {
-constexpr int kMargin = 40;   // room for the rulers left of and above the surface
+constexpr int kMargin = 46;   // room for the rulers left of and above the surface
 constexpr int kGap = 5;
 
 QWidget* RulerPanel(QWidget* parent, int sides)

@@ -22,7 +22,7 @@ public:
 
     static constexpr int kDefaultWidth = 326;
     static constexpr int kDefaultHeight = 207;
-    static constexpr int kRulerThickness = 24;
+    static constexpr int kRulerThickness = 34;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
