@@ -147,6 +147,8 @@ void TAskForFieldF::build()
     sample_ = new TLabelPanel(this);
     sample_->setObjectName(QStringLiteral("stTextSample"));
     sample_->setCaption(QStringLiteral("AaBbYy  أبجد "));
+    // Drawn as on the card surface, which keeps left-to-right coordinates.
+    sample_->setLayoutDirection(Qt::LeftToRight);
     sample_->setMinimumSize(220, 60);
     right->addWidget(sample_);
     pictureGroup_ = new QWidget(this);
