@@ -6,6 +6,7 @@
 #include "client/app/StartUp.h"
 #include "client/app/WorkAreaBackground.h"
 #include "client/records/tabledesign/MigrateDbForm.h"
+#include "client/carddesign/designer/CardDesignForm2.h"
 #include "client/session/ClientFiles.h"
 #include "client/session/DataModule.h"
 #include "client/session/ProductInfo.h"
@@ -159,7 +160,7 @@ void TClientMainForm::buildMenus()
     addItem(menuSettings_, "mSetupData1", QStringLiteral("بيانات الإعداد"), QStringLiteral("Setup Data"), na);
     addItem(menuSettings_, "SetupValueList1", QStringLiteral("قوائم القيم"), QStringLiteral("Setup Value List"), na);
     addItem(menuSettings_, "mNewTable", QStringLiteral("الجداول"), QStringLiteral("Tables"), [this] { ShowMigrateDb(this); });
-    addItem(menuSettings_, "mCardDesign", QStringLiteral("تصميم البطاقة"), QStringLiteral("Card Design"), na);
+    addItem(menuSettings_, "mCardDesign", QStringLiteral("تصميم البطاقة"), QStringLiteral("Card Design"), [] { ShowCardDesigner(); });
     addItem(menuSettings_, "mCardDesign2", QStringLiteral("تصميم البطاقة 2"), QStringLiteral("Card Design 2"), na, true);
     addItem(menuSettings_, "Setupclocks1", QStringLiteral("إعداد الساعات"), QStringLiteral("Setup clocks"), na);
     addItem(menuSettings_, "mSecurity", QStringLiteral("الصلاحيات"), QStringLiteral("Security"),

@@ -58,6 +58,8 @@ public:
     // line, so a picker hides dropped tables with one call.
     QString ListExistingTables();
     bool GetConnectionType(bool& ISAccess);
+    // Makes Rep_ID the one default card design of the table (DefaultDesign.cpp).
+    bool SetDefaultDesign(qint32 Table_id, qint32 Rep_ID);
 
     // ---- Stored documents and pictures (server/documents)
     QString DocCheckIn(qint32 PAutoNo, qint32 pUser_ID, const QString& pTableName, const QString& pFieldName,

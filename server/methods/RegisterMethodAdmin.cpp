@@ -29,6 +29,10 @@ void RegisterMethodAdmin(rpc::ServerRegistry& registry)
                 [](TMethodAdmin& m, Call& c) {
                     return Values{Value::int32(m.Get_Next_ID(Text(c, 0), Text(c, 1), Text(c, 2)))};
                 })
+        .method(QStringLiteral("SetDefaultDesign"), {T::Int32, T::Int32},
+                [](TMethodAdmin& m, Call& c) {
+                    return Values{Value::boolean(m.SetDefaultDesign(Int(c, 0), Int(c, 1)))};
+                })
         .method(QStringLiteral("ErrorMessage"), {},
                 [](TMethodAdmin& m, Call&) { return Values{Value::text(m.ErrorMessage())}; })
         .method(QStringLiteral("ErrorMessageCode"), {},

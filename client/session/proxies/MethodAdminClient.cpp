@@ -14,6 +14,11 @@ qint32 TMethodAdminClient::Get_Next_ID(const QString& TableName, const QString& 
     return run("Get_Next_ID", {In(TableName), In(FieldName), In(Criteria)}).value(0).toInt32();
 }
 
+bool TMethodAdminClient::SetDefaultDesign(qint32 Table_id, qint32 Rep_ID)
+{
+    return run("SetDefaultDesign", {In(Table_id), In(Rep_ID)}).value(0).toBoolean();
+}
+
 QString TMethodAdminClient::ErrorMessage()
 {
     return run("ErrorMessage", {}).value(0).toText();

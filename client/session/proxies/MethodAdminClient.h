@@ -13,6 +13,7 @@ public:
 
     qint32 Get_Next_ID(const QString& TableName, const QString& FieldName, const QString& Criteria);
     QString ErrorMessage();
+    bool SetDefaultDesign(qint32 Table_id, qint32 Rep_ID);
     qint32 ErrorMessageCode();
     bool FreeFileList(qint32 Index);
     QString GetVersion();
