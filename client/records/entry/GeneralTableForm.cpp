@@ -180,6 +180,7 @@ void TGeneralTableForm::buildWindow()
     grid_->setDataSet(&store_->data());
     splitter_->setStretchFactor(0, 3);
     splitter_->setStretchFactor(1, 2);
+    splitter_->setSizes({420, 280});  // the controls first, the record list below
     horizontal->setStretchFactor(1, 1);
     outer->addWidget(horizontal, 1);
 
@@ -564,9 +565,12 @@ void TGeneralTableForm::CreateTableControls(const QStringList& chosen, bool& has
         column = (column + 1) % 3;
     }
     scrollContent_->setMinimumHeight(bottom + 140);
-    if (rtl)
-        for (QWidget* child : scrollContent_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    // Children made after the window is shown stay hidden until told.
+    for (QWidget* child : scrollContent_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (rtl)
             child->setLayoutDirection(Qt::RightToLeft);
+        child->show();
+    }
 
     scrollBox_->hide();
     try {
