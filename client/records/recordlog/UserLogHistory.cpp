@@ -45,6 +45,30 @@ bool Rtl()
     return QApplication::layoutDirection() == Qt::RightToLeft;
 }
 
+// Dates as ####-##-## and times as ##:##:##:##, as the audit viewer shows them.
+class LogGrid : public TsDBGridMod {
+public:
+    using TsDBGridMod::TsDBGridMod;
+
+protected:
+    void adjustCellText(int row, const GridColumn& column, QString& text) const override
+    {
+        TsDBGridMod::adjustCellText(row, column, text);
+        const QString field = column.fieldName();
+        if (field.compare(QStringLiteral("Log_date"), Qt::CaseInsensitive) == 0 && text.size() == 8)
+            text = text.left(4) + u'-' + text.mid(4, 2) + u'-' + text.mid(6);
+        else if (field.compare(QStringLiteral("Log_time"), Qt::CaseInsensitive) == 0 && !text.isEmpty())
+            text = LogTimeText(text);
+    }
+
+private:
+    static QString LogTimeText(const QString& digits)
+    {
+        const QString t = digits.rightJustified(8, u'0');
+        return t.left(2) + u':' + t.mid(2, 2) + u':' + t.mid(4, 2) + u':' + t.mid(6, 2);
+    }
+};
+
 } // namespace
 
 QString LogOperationName(int opSecurity, int opTable)
@@ -159,7 +183,7 @@ TUserLogHistory::TUserLogHistory(int autoNo, int tableId, const QString& caption
     filter->addStretch(1);
     outer->addLayout(filter);
 
-    grid_ = new TsDBGridMod(this);
+    grid_ = new LogGrid(this);
     grid_->setObjectName(QStringLiteral("G"));
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSortOnTitleClick(true);
