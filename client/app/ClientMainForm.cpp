@@ -7,6 +7,7 @@
 #include "client/app/WorkAreaBackground.h"
 #include "client/records/tabledesign/MigrateDbForm.h"
 #include "client/carddesign/designer/CardDesignForm2.h"
+#include "client/records/entry/GeneralTableForm.h"
 #include "client/session/ClientFiles.h"
 #include "client/session/DataModule.h"
 #include "client/session/ProductInfo.h"
@@ -186,7 +187,8 @@ void TClientMainForm::buildMenus()
 
     mOperations_ = new QMenu(this);
     mOperations_->setObjectName(QStringLiteral("mOperations"));
-    addItem(mOperations_, "mData", QStringLiteral("إدخال البيانات العامة"), QStringLiteral("General Data Entry"), na);
+    addItem(mOperations_, "mData", QStringLiteral("إدخال البيانات العامة"), QStringLiteral("General Data Entry"),
+            [] { ShowGeneralDataEntry(); });
     addItem(mOperations_, "mEmployeeDate1", QStringLiteral("بيانات الموظفين"), QStringLiteral("Employee Data"), na);
     addItem(mOperations_, "mCardPrint", QStringLiteral("طباعة البطاقات"), QStringLiteral("Card Print"), na);
     addItem(mOperations_, "mniFingureSearch1", QStringLiteral("البحث بالبصمة"), QStringLiteral("Fingure Search"), na);

@@ -1,0 +1,131 @@
+// The data-entry form opens the records of a card-holder table by setting its
+// provider's SQL and reading the packet into a client dataset. Here with
+// 10,000 records: all of them, and a Like search on the name, over TCP, beside
+// the same query read in process. On SQLite, and on PostgreSQL when a private
+// cluster can be started.
+#include "bench/dataset/support/EngineRuns.h"
+#include "client/records/entry/RecordCriteria.h"
+#include "client/session/proxies/MethodAdminClient.h"
+#include "common/wire/WireText.h"
+#include "framework/core/LetterPairs.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/WirePacket.h"
+#include "server/core/DataModule.h"
+
+#include <QDate>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <benchmark/benchmark.h>
+#include <stdexcept>
+
+using namespace prismara;
+using namespace prismara::bench;
+
+namespace {
+
+constexpr int kRows = 10000;
+const QString kProvider = QStringLiteral("GenTableTable1_1");
+
+QString SelectAll()
+{
+    return QStringLiteral("Select * from ") + QuotedColumn(QStringLiteral("Holders"));
+}
+
+QString SelectLike()
+{
+    const EntryField name{QStringLiteral("Name"), kTypeText};
+    return SelectAll() + QStringLiteral(" where ") + CriteriaClause(name, QStringLiteral("Like"), QStringLiteral("*number 12*"));
+}
+
+void FillTable()
+{
+    QSqlDatabase db = DM().Conn.database();
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("Create Table Holders (AutoNo integer, User_ID integer, Card_Date date, "
+                               "Print_Card_Before_Expire integer, Exp_date date, Print_count integer, "
+                               "Name varchar(60), Age integer, Colour varchar(40), Birth date)")))
+        throw std::runtime_error(q.lastError().text().toStdString());
+    db.transaction();
+    q.prepare(QStringLiteral("Insert Into Holders Values (?,?,?,?,?,?,?,?,?,?)"));
+    const QDate today = QDate::currentDate();
+    for (int i = 1; i <= kRows; ++i) {
+        for (const QVariant& v : {QVariant(i), QVariant(1), QVariant(today), QVariant(0), QVariant(today.addYears(1)),
+                                  QVariant(i % 3), QVariant(QStringLiteral("Holder number %1").arg(i)),
+                                  QVariant(18 + i % 60), QVariant(QStringLiteral("Green")),
+                                  QVariant(QDate(1970, 1, 1).addDays(i % 15000))})
+            q.addBindValue(v);
+        if (!q.exec())
+            throw std::runtime_error(q.lastError().text().toStdString());
+    }
+    db.commit();
+}
+
+void InProcess(benchmark::State& state, const QString& sql)
+{
+    QSqlDatabase db = DM().Conn.database();
+    qint64 rows = 0;
+    for (auto _ : state) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(sql))
+            return state.SkipWithError(qPrintable(q.lastError().text()));
+        QVector<QVariant> values(10);
+        rows = 0;
+        while (q.next()) {
+            for (int c = 0; c < 10; ++c)
+                values[c] = q.value(c);
+            ++rows;
+        }
+        benchmark::DoNotOptimize(values);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// What the form's open does: the provider's SQL, the open call, the load.
+void OverTcp(benchmark::State& state, BenchServer& server, const QString& sql)
+{
+    auto connection = server.openClient(rpc::ConnectionParams::Protocol::Tcp);
+    TMethodAdminClient admin(connection.get());
+    qint64 rows = 0;
+    try {
+        for (auto _ : state) {
+            if (!admin.SetProviderSQLEncr(EncodeLetterPairs(kProvider), EncodeSqlText(sql), QString()))
+                return state.SkipWithError(qPrintable(admin.ErrorMessage()));
+            const rpc::Values answer =
+                connection->call(QStringLiteral("Provider.Open"), {rpc::Value::text(kProvider), rpc::Value::bytes({})});
+            const rpc::StreamPtr packet = answer.value(0).toStream();
+            if (!packet)
+                return state.SkipWithError("no packet");
+            dataset::ClientDataSet set;
+            dataset::decodeDataSet(set, packet.get());
+            rows = set.recordCount();
+        }
+    } catch (const std::exception& e) {
+        return state.SkipWithError(e.what());
+    }
+    state.counters["rows"] = double(rows);
+}
+
+void AddRecordBenchmarks(Engine engine, BenchServer& server)
+{
+    FillTable();
+    const std::string suffix = "/" + EngineName(engine).toStdString();
+    const auto configure = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+    };
+    configure(benchmark::RegisterBenchmark(("BM_OpenAllInProcess" + suffix).c_str(),
+                                           [](benchmark::State& s) { InProcess(s, SelectAll()); }));
+    configure(benchmark::RegisterBenchmark(("BM_OpenAllOverTcp" + suffix).c_str(),
+                                           [&server](benchmark::State& s) { OverTcp(s, server, SelectAll()); }));
+    configure(benchmark::RegisterBenchmark(("BM_LikeSearchInProcess" + suffix).c_str(),
+                                           [](benchmark::State& s) { InProcess(s, SelectLike()); }));
+    configure(benchmark::RegisterBenchmark(("BM_LikeSearchOverTcp" + suffix).c_str(),
+                                           [&server](benchmark::State& s) { OverTcp(s, server, SelectLike()); }));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunOnEachEngine(argc, argv, AddRecordBenchmarks);
+}

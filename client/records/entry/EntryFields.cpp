@@ -1,0 +1,166 @@
+#include "client/records/entry/EntryFields.h"
+
+#include "client/session/DataModule.h"
+#include "common/tableop/TableOperation.h"
+#include "framework/core/Log.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/DataPacketXml.h"
+#include "platform/rpc/Value.h"
+
+#include <QFile>
+#include <algorithm>
+#include <stdexcept>
+
+namespace prismara {
+
+using dataset::FieldDef;
+using dataset::FieldType;
+
+namespace {
+
+FieldDef Def(const char* name, FieldType type, int size = 0)
+{
+    FieldDef f;
+    f.name = QString::fromLatin1(name);
+    f.type = type;
+    f.size = size;
+    return f;
+}
+
+bool IsTrue(const QVariant& v)
+{
+    return !v.isNull() && v.toBool();
+}
+
+} // namespace
+
+const QStringList& SystemFieldNames()
+{
+    static const QStringList names{QStringLiteral("AutoNo"),        QStringLiteral("User_ID"),
+                                   QStringLiteral("Card_Date"),     QStringLiteral("Print_Card_Before_Expire"),
+                                   QStringLiteral("Exp_date"),      QStringLiteral("Print_count"),
+                                   QStringLiteral("PImage"),        QStringLiteral("PImage2")};
+    return names;
+}
+
+bool IsSystemField(const QString& name)
+{
+    return SystemFieldNames().contains(name, Qt::CaseInsensitive);
+}
+
+void DefineFieldRows(dataset::ClientDataSet& rows)
+{
+    rows.close();
+    rows.setFields({Def("Field_id", FieldType::Int32), Def("Data_type", FieldType::UInt16),
+                    Def("Duplicate", FieldType::UInt16), Def("Field_name", FieldType::WideString, 32),
+                    Def("FSize", FieldType::Int32), Def("ISIMAge", FieldType::Boolean),
+                    Def("AllowNull", FieldType::Boolean), Def("Design_order", FieldType::Int32),
+                    Def("ISList", FieldType::Boolean), Def("List_ID", FieldType::Int16),
+                    Def("IsParentF", FieldType::Boolean), Def("ISColor", FieldType::Boolean)});
+}
+
+QList<EntryField> FieldsFromRows(dataset::ClientDataSet& rows)
+{
+    struct Ordered {
+        int order;
+        EntryField field;
+    };
+    QList<Ordered> ordered;
+    for (rows.first(); !rows.eof(); rows.next()) {
+        EntryField f;
+        f.name = rows.value(QStringLiteral("Field_name")).toString();
+        f.dataType = rows.value(QStringLiteral("Data_type")).toInt();
+        f.size = rows.value(QStringLiteral("FSize")).toInt();
+        f.unique = !rows.isNull(QStringLiteral("Duplicate")) && rows.value(QStringLiteral("Duplicate")).toInt() == 0;
+        const QVariant allowNull = rows.value(QStringLiteral("AllowNull"));
+        f.required = !allowNull.isNull() && !allowNull.toBool();
+        f.isImage = IsTrue(rows.value(QStringLiteral("ISIMAge")));
+        f.listId = rows.value(QStringLiteral("List_ID")).toInt();
+        f.isParent = IsTrue(rows.value(QStringLiteral("IsParentF")));
+        f.isColor = IsTrue(rows.value(QStringLiteral("ISColor")));
+        ordered.append({rows.value(QStringLiteral("Design_order")).toInt(), f});
+    }
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Ordered& a, const Ordered& b) { return a.order < b.order; });
+    QList<EntryField> out;
+    for (const Ordered& o : ordered)
+        out.append(o.field);
+    return out;
+}
+
+QList<EntryField> LoadEntryFields(const QString& tableName, const QString& schemaFile, int userId)
+{
+    TTable_Operation op;
+    dataset::ClientDataSet rows;
+    DefineFieldRows(rows);
+    QString listFile;
+    if (!schemaFile.isEmpty() && QFile::exists(schemaFile)) {
+        op.CopyXmlToDataSet(schemaFile, rows, listFile);
+    } else {
+        qint32 fileIndex = -1;
+        const rpc::StreamPtr stream = MethodAdminClient().GetTableSchema(tableName, nullptr, userId, fileIndex);
+        if (!stream)
+            throw std::runtime_error(MethodAdminClient().ErrorMessage().toStdString());
+        op.SchemaFileName = TTable_Operation::NewTempFileName(QStringLiteral(".Xml"), true);
+        try {
+            TTable_Operation::CopyStreamToFile(stream.get(), op.SchemaFileName);
+        } catch (const std::exception& e) {
+            WriteLogLine(QStringLiteral("CreateTableControls:") + QString::fromUtf8(e.what()));
+            throw;
+        }
+        try {
+            MethodAdminClient().FreeFileList(fileIndex);
+        } catch (const std::exception& e) {
+            WriteLogLine(QStringLiteral("Metho_FreeF_List:") + QString::fromUtf8(e.what()));
+        }
+        op.SchemaToFieldList(rows, listFile);
+        QFile::remove(op.SchemaFileName);
+    }
+    // Both copies close their target and leave the rows in a saved file.
+    if (!listFile.isEmpty()) {
+        dataset::loadDataPacketXmlFile(rows, listFile);
+        QFile::remove(listFile);
+    }
+    return FieldsFromRows(rows);
+}
+
+QString SafeComponentName(const QString& fieldName)
+{
+    QString out = fieldName;
+    out.replace(u' ', u'_');
+    out.replace(u'#', u'_');
+    return out;
+}
+
+QStringList ListItemsFromText(const QString& listText)
+{
+    QStringList out;
+    for (const QString& raw : listText.split(u'|')) {
+        const QString item = raw.trimmed();
+        const int first = item.indexOf(u'.');
+        if (first < 0)
+            continue;
+        const int second = item.indexOf(u'.', first + 1);
+        out.append(second < 0 ? item.mid(first + 1) : item.mid(first + 1, second - first - 1));
+    }
+    return out;
+}
+
+QString ColorListText()
+{
+    return QStringLiteral("1.None|1.Black|1.Maroon|1.Green|1.Olive|1.Navy|1.Purple|1.Teal|1.Gray|1.Silver|1.Red|1.Lime|"
+                          "1.Yellow|1.Blue|1.Fuchsia|1.Aqua|1.White|1.MoneyGreen|1.SkyBlue|1.Cream|1.MedGray");
+}
+
+ColumnPlace PlaceOfColumn(int column, bool rightToLeft, int w1, int w2, int W)
+{
+    switch (column) {
+    case 1:
+        return rightToLeft ? ColumnPlace{W - 4 * w1 - 5, W - 5 * w1 - 20} : ColumnPlace{3 * w1 + 10, 4 * w1 + 20};
+    case 2:
+        return rightToLeft ? ColumnPlace{W - 6 * w1 - 25, W - 7 * w1 - 30} : ColumnPlace{6 * w1 - 25, 7 * w1 - 20};
+    default:
+        return rightToLeft ? ColumnPlace{W - w1 - 20, W - w1 - w2 - 30} : ColumnPlace{5, w1 + 10};
+    }
+}
+
+} // namespace prismara
