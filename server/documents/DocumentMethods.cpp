@@ -1,5 +1,6 @@
 // TMethodAdmin's methods for stored documents and pictures.
 #include "server/documents/StoredFiles.h"
+#include "server/documents/RecordFiles.h"
 #include "framework/core/IniSettings.h"
 #include "framework/core/LetterPairs.h"
 #include "framework/core/Log.h"
@@ -39,19 +40,6 @@ bool RecordHoldsName(Tx11AdoDataSet& rows, const QString& field, const QString& 
         if (rows.value(field).toString() == name)
             return true;
     return false;
-}
-
-// A stored file belongs to a record of a card-holder table (or Employees):
-// the user needs the table rule's right for the action.
-void RequireRecordRight(const rpc::Session& session, const QString& table, sql::WriteAction action)
-{
-    const TzSecUserInfo user = RequireSessionUser(session);
-    const TableKind kind = TableKinds::Read(DM().Conn).kindOf(PlainName(table));
-    if (kind != TableKind::CardHolder && kind != TableKind::Employees)
-        throw rpc::RpcError(QStringLiteral("Access denied: files are kept only for records of card-holder tables"));
-    const QString refusal = WriteRefusal(user, kind, action);
-    if (!refusal.isEmpty())
-        throw rpc::RpcError(refusal);
 }
 
 } // namespace
@@ -94,12 +82,13 @@ QString TMethodAdmin::DocCheckIn(qint32 PAutoNo, qint32 pUser_ID, const QString&
 {
     EnsureConnected();
     CheckedUserId(pUser_ID);
-    // A file for a record being edited, or for a new one.
-    try {
-        RequireRecordRight(session_, pTableName, sql::WriteAction::Update);
-    } catch (const rpc::RpcError&) {
-        RequireRecordRight(session_, pTableName, sql::WriteAction::Insert);
-    }
+    // A file for a record being edited needs Edit_Data; one for a record not
+    // yet saved (its AutoNo not in the table) needs TAdd_Data.
+    const TzSecUserInfo user = RequireSessionUser(session_);
+    RequireRecordTable(DM().Conn, pTableName);
+    const bool existing = PAutoNo > 0 && RecordExists(DM().Conn, pTableName, PAutoNo);
+    RequireRecordTableRight(DM().Conn, user, pTableName,
+                            existing ? sql::WriteAction::Update : sql::WriteAction::Insert);
     try {
         QString error;
         const QString name = StoreUpload(StorageFolder(DM().Conn, true), pFileData, pCallBack, error);
@@ -149,10 +138,11 @@ QString TMethodAdmin::DocCheckIn_1(qint32 pUser_ID, const QString& pTableName, c
         return {};
     }
     // Only a record of a card-holder table takes a stored file's name, and
-    // only in one of its own non-key columns.
-    RequireRecordRight(session_, pTableName, sql::WriteAction::Update);
+    // only in one of its picture columns.
+    RequireRecordTableRight(DM().Conn, user, pTableName, sql::WriteAction::Update);
     QString stored;
     try {
+        RequirePictureColumn(DM().Conn, pTableName, pFieldName);
         const QString table = QuotedName(DM().Conn, pTableName);
         const QString field = QuotedName(DM().Conn, pFieldName);
         if (!FieldExists(DM().Conn, PlainName(pTableName), PlainName(pFieldName)))
@@ -183,6 +173,9 @@ QString TMethodAdmin::DocCheckIn_1(qint32 pUser_ID, const QString& pTableName, c
             updated = q.numRowsAffected();
             if (updated < 1)
                 throw sql::SqlError(NotFoundText(FCRI));
+            // One record owns a stored file: deleting one record deletes it.
+            if (updated > 1)
+                throw sql::SqlError(QStringLiteral("The criteria finds more than one record."));
         });
         RefreshProvider(ProvName);
         return name;
@@ -203,6 +196,7 @@ rpc::StreamPtr TMethodAdmin::DocCopyOutForPreview(qint32 PAutoNo, qint32 pUser_I
     if (CheckPath.isEmpty())
         return nullptr;
     const TzSecUserInfo user = RequireSessionUser(session_);
+    RequireRecordTable(DM().Conn, pTableName);
     try {
         // The record is read as the client would read it.
         std::unique_ptr<Tx11AdoDataSet> rows;
@@ -239,6 +233,7 @@ rpc::StreamPtr TMethodAdmin::DocCopyOutForPreview_1(qint32 pUser_ID, const QStri
         const QString table = DecodeWireText(pTableName);
         const QString field = DecodeWireText(pFieldName);
         const QString criteria = DecodeWireText(FCRI);
+        RequireRecordTable(DM().Conn, table);
         RequireCondition(DM().Conn, criteria);
         const QString select =
             QStringLiteral("Select * From ") + QuotedName(DM().Conn, table) + QStringLiteral("  where (") + criteria + u')';
@@ -263,13 +258,17 @@ rpc::StreamPtr TMethodAdmin::DocCopyOutForPreview_1(qint32 pUser_ID, const QStri
 
 rpc::StreamPtr TMethodAdmin::DocCopyOutForPreview_2(qint32 pUser_ID, const QString& CheckPath, qint32& FIndex)
 {
+    EnsureConnected();
+    RequireSessionUser(session_);
     CheckedUserId(pUser_ID);
     FIndex = -1;
     if (CheckPath.isEmpty())
         return nullptr;
     try {
+        // A name alone opens nothing: some record the session may read must
+        // hold it.
         const QString path = StoredFilePath(StorageFolder(DM().Conn, false), CheckPath);
-        if (path.isEmpty()) {
+        if (path.isEmpty() || !SomeRecordNamesFile(DM().Conn, CheckPath)) {
             WriteLogLine(QStringLiteral("DocCopyOutForPreview:File not found ") + CheckPath);
             return nullptr;
         }
@@ -286,8 +285,8 @@ bool TMethodAdmin::DocDelete(qint32 PAutoNo, qint32 pUser_ID, const QString& pTa
 {
     EnsureConnected();
     CheckedUserId(pUser_ID);
-    RequireRecordRight(session_, pTableName, sql::WriteAction::Delete);
     const TzSecUserInfo user = RequireSessionUser(session_);
+    RequireRecordTableRight(DM().Conn, user, pTableName, sql::WriteAction::Delete);
     try {
         const QString table = QuotedName(DM().Conn, pTableName);
         const QString where = QStringLiteral(" where (AutoNo=") + QString::number(PAutoNo) + u')';

@@ -76,6 +76,20 @@ public:
     bool DocDelete(qint32 PAutoNo, qint32 pUser_ID, const QString& pTableName, const QString& pFieldName,
                    const rpc::StreamPtr& pFileData, const rpc::CallbackPtr& pCallBack, const QString& ProvName);
 
+    // ---- Card printing (server/printing)
+    // pKeys: the records' keys (AutoNo; Emp_id for Employees), comma
+    // separated. One letter per record: '1' may be printed, 'P' needs the
+    // admin print password (pAdminPassword, wire text; empty when not typed),
+    // '0' refused (ErrorMessage says why).
+    QString CheckCardPrint(const QString& pTableName, const QString& pKeys, const QString& pAdminPassword);
+    // A print that reached the printer: the rules again, then Print_count
+    // raised and the audit row written in one transaction; false and nothing
+    // written on refusal.
+    bool RecordCardPrint(const QString& pTableName, double pKey, const QString& pAdminPassword);
+    // The admin print password (wire text); needs GEditPerm, stores only its
+    // hash; an empty text keeps the one set (server/methods/PrintPassword.cpp).
+    bool SetPrintPassword(const QString& pPassword);
+
     // ---- Card-holder tables and maintenance (server/tableschema)
     bool CreateTableSchema(const QString& TableName, const rpc::StreamPtr& XMLStream, const rpc::CallbackPtr& pCallBack,
                            qint32 UserID);

@@ -4,6 +4,7 @@
 #include "platform/rpc/Session.h"
 #include "server/methods/MethodAdmin.h"
 #include "server/methods/ProviderCalls.h"
+#include "server/printing/RegisterCardPrintCalls.h"
 
 namespace prismara {
 
@@ -179,6 +180,7 @@ void RegisterMethodAdmin(rpc::ServerRegistry& registry)
 
     const rpc::MethodInfo* any = registry.find(QStringLiteral("TMethodAdmin.GetVersion"));
     RegisterProviderCalls(registry, *any->serverClass);
+    RegisterCardPrintCalls(registry, *any->serverClass);
 }
 
 } // namespace prismara

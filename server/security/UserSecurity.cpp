@@ -151,10 +151,16 @@ bool TUserSecurity::UpdateAccountInfo(int pUser_Id, const QString& pUserPrvillag
                                     "WHERE User_id = ?"),
                      {parsed.User_id, parsed.User_name, features, opTable, pUser_Id});
         } else {
-            RequireRight(session_, &TzSecUserInfo::GAddUser, QStringLiteral("add users"));
+            // A group (no parent) needs GGAdd, a user GAddUser; the row is
+            // made as what was checked.
+            if (parsed.Parent_id == 0)
+                RequireRight(session_, &TzSecUserInfo::GGAdd, QStringLiteral("add groups"));
+            else
+                RequireRight(session_, &TzSecUserInfo::GAddUser, QStringLiteral("add users"));
             RunBound(conn_,
-                     QStringLiteral("INSERT INTO secUsers (User_id, User_name, Features, Op_Table) VALUES (?, ?, ?, ?)"),
-                     {parsed.User_id, parsed.User_name, features, opTable});
+                     QStringLiteral("INSERT INTO secUsers (User_id, Parent_id, User_name, Features, Op_Table) "
+                                    "VALUES (?, ?, ?, ?, ?)"),
+                     {parsed.User_id, parsed.Parent_id, parsed.User_name, features, opTable});
         }
         change.commit();
         return true;

@@ -236,4 +236,20 @@ rpc::StreamPtr TMethodAdminClient::DocCopyOutForPreview_1(qint32 pUser_ID, const
     return r.value(1).toStream();
 }
 
+QString TMethodAdminClient::CheckCardPrint(const QString& pTableName, const QString& pKeys,
+                                           const QString& pAdminPassword)
+{
+    return run("CheckCardPrint", {In(pTableName), In(pKeys), In(pAdminPassword)}).value(0).toText();
+}
+
+bool TMethodAdminClient::RecordCardPrint(const QString& pTableName, double pKey, const QString& pAdminPassword)
+{
+    return run("RecordCardPrint", {In(pTableName), In(pKey), In(pAdminPassword)}).value(0).toBoolean();
+}
+
+bool TMethodAdminClient::SetPrintPassword(const QString& pPassword)
+{
+    return run("SetPrintPassword", {In(pPassword)}).value(0).toBoolean();
+}
+
 } // namespace prismara

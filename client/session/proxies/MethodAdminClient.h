@@ -60,6 +60,10 @@ public:
                          const rpc::StreamPtr& pFileData, const rpc::CallbackPtr& pCallBack, const QString& ProvName);
     rpc::StreamPtr DocCopyOutForPreview_1(qint32 pUser_ID, const QString& pTableName, const QString& pFieldName,
                                           const QString& FCRI, const QString& CheckPath, qint32& FIndex);
+    // Card printing: the server's print rules (passwords in wire text).
+    QString CheckCardPrint(const QString& pTableName, const QString& pKeys, const QString& pAdminPassword);
+    bool RecordCardPrint(const QString& pTableName, double pKey, const QString& pAdminPassword);
+    bool SetPrintPassword(const QString& pPassword);
 };
 
 } // namespace prismara

@@ -7,6 +7,7 @@
 #include "server/core/SessionUser.h"
 #include "server/methods/MethodAdmin.h"
 #include "server/security/BoundSql.h"
+#include "server/security/UserSecurity.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,6 +53,7 @@ void MethodServerFixture::SetUp()
 
     auto registry = std::make_shared<rpc::ServerRegistry>();
     RegisterMethodAdmin(*registry);
+    RegisterUserSecurity(*registry);
     // The server reads a user's rights from his row at every call: the
     // user's row is written with the rights given, then the session is his.
     registry->addBuiltin(QStringLiteral("Test.SetUser"), {rpc::ValueType::Text}, [](rpc::Call& c) {

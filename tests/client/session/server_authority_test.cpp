@@ -12,17 +12,22 @@
 #include "platform/dataset/WirePacket.h"
 #include "platform/rpc/RpcError.h"
 #include "server/core/DataModule.h"
+#include "server/documents/StoredFiles.h"
 #include "server/security/BoundSql.h"
 
 #include <QCborArray>
 #include <QCborMap>
 #include <QCborValue>
+#include <QFile>
 #include <QSqlRecord>
 
 namespace prismara::testing {
 namespace {
 
-enum class Who { Nobody, Clerk, Scripter, Admin, UserAdmin };
+enum class Who { Nobody, Clerk, Scripter, Admin, UserAdmin, Adder };
+
+// A stored file's name, in the form the server gives them.
+const QString kStoredName = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
 
 // A stored hash-like value whose text must never come back.
 const QString kSecret = QStringLiteral("$argon2id$v=19$SECRETHASH");
@@ -59,6 +64,12 @@ QString InfoText(Who who)
         u.User_name = QStringLiteral("useradmin");
         u.GEditPerm = u.GAddUser = u.GDeleteUser = true;
         break;
+    case Who::Adder:
+        // Adds records, never changes saved ones.
+        u.User_id = 25;
+        u.User_name = QStringLiteral("adder");
+        u.TAdd_Data = true;
+        break;
     }
     return UserInfoToText(u);
 }
@@ -74,7 +85,7 @@ protected:
     {
         MethodServerFixture::SetUp();
         sql(QStringLiteral(
-            "CREATE TABLE Cards (AutoNo integer NOT NULL PRIMARY KEY, Name varchar(50), Photo varchar(40));"
+            "CREATE TABLE Cards (AutoNo integer NOT NULL PRIMARY KEY, Name varchar(50), Photo varchar(254));"
             "INSERT INTO Table_List (Table_id, Table_Name) VALUES (2, 'Cards');"
             "INSERT INTO Cards (AutoNo, Name) VALUES (1, 'Sara');"
             "INSERT INTO Cards (AutoNo, Name) VALUES (2, 'Omar');"
@@ -82,7 +93,7 @@ protected:
             "INSERT INTO secLog (Log_date, Log_time, User_id, OP_Remarks) VALUES (20260101, 1, 7, 'old');"
             "INSERT INTO Settings (Setting_id, Setting_name, Setting_value) VALUES (50, 'Probe', 'v')"));
         // Every session's row, then the administrator "ali" with a stored hash.
-        for (Who who : {Who::Nobody, Who::Clerk, Who::Scripter, Who::UserAdmin, Who::Admin})
+        for (Who who : {Who::Nobody, Who::Clerk, Who::Scripter, Who::UserAdmin, Who::Adder, Who::Admin})
             loginAs(InfoText(who));
         sql(QStringLiteral("INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features, Op_Table) "
                            "VALUES (7, 3, 'ali', '%1', 63, 255)")
@@ -148,6 +159,53 @@ public:
                                    QString::fromLatin1(criteria), rpc::BytesStream(QByteArray("picture")), nullptr,
                                    QString())
                     .isEmpty();
+    }
+
+    // A stored file by its name alone; true when the server served it.
+    bool fetch(int userId)
+    {
+        qint32 index = -1;
+        const rpc::StreamPtr stream = admin_->DocCopyOutForPreview_2(userId, kStoredName, index);
+        if (stream && index >= 0)
+            admin_->FreeFileList(index);
+        return stream != nullptr;
+    }
+
+    // The stored file kStoredName, named by the rows the script sets (and by
+    // no row before it runs).
+    void storeFile(const QString& holders = {})
+    {
+        OnWorkerThread([] {
+            QFile file(StorageFolder(DM().Conn, true) + kStoredName);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("picture");
+        });
+        sql(QStringLiteral("UPDATE Cards SET Photo = NULL;"
+                           "UPDATE Settings SET Setting_value = 'v' WHERE Setting_id = 50")
+            + (holders.isEmpty() ? QString() : u';' + holders));
+    }
+
+    // An upload for the record AutoNo of table (DocCheckIn).
+    bool upload(int userId, int autoNo, const char* table)
+    {
+        return !admin_
+                    ->DocCheckIn(autoNo, userId, QString::fromLatin1(table), QStringLiteral("Photo"),
+                                 rpc::BytesStream(QByteArray("x")), nullptr, QString())
+                    .isEmpty();
+    }
+
+    // A new secUsers row through the user editor's call.
+    bool addAccount(int id, int parentId, const char* name)
+    {
+        TzSecUserInfo u;
+        u.User_id = id;
+        u.Parent_id = parentId;
+        u.User_name = QString::fromLatin1(name);
+        return connection()
+            .call(QStringLiteral("TUserSecurity.UpdateAccountInfo"),
+                  {rpc::Value::int32(id), rpc::Value::text(UserInfoToText(u))})
+            .value(0)
+            .toBoolean();
     }
 
     // The audit log through its one query: the rows' remarks.
@@ -378,6 +436,61 @@ std::vector<Case> Cases()
          [](Fixture& f) {
              return f.admin_->DocDelete(50, 23, QStringLiteral("Settings"), QString(), nullptr, nullptr, QString());
          },
+         false},
+        {"file for a saved card without the edit right", Who::Adder, [](Fixture& f) { return f.upload(25, 1, "Cards"); },
+         false},
+        {"file for a new card with the add right", Who::Adder, [](Fixture& f) { return f.upload(25, 99, "Cards"); }, true},
+        {"file for a saved card", Who::Clerk, [](Fixture& f) { return f.upload(21, 1, "Cards"); }, true},
+        {"file for a settings record", Who::Admin, [](Fixture& f) { return f.upload(23, 50, "Settings"); }, false},
+        {"file name into a text column", Who::Clerk,
+         [](Fixture& f) { return f.checkIn(21, "Cards", "Name", "AutoNo = 1"); }, false},
+        {"file name into two records", Who::Clerk,
+         [](Fixture& f) { return f.checkIn(21, "Cards", "Photo", "AutoNo IN (1, 2)"); }, false},
+        // Downloads: only a file some readable record names.
+        {"file a card names", Who::Nobody, [](Fixture& f) { return f.fetch(20); }, true,
+         [](Fixture& f) { f.storeFile(QStringLiteral("UPDATE Cards SET Photo = '%1' WHERE AutoNo = 2").arg(kStoredName)); }},
+        {"file no record names", Who::Admin, [](Fixture& f) { return f.fetch(23); }, false,
+         [](Fixture& f) { f.storeFile(); }},
+        {"file only settings name", Who::Admin, [](Fixture& f) { return f.fetch(23); }, false,
+         [](Fixture& f) {
+             f.storeFile(QStringLiteral("UPDATE Settings SET Setting_value = '%1' WHERE Setting_id = 50").arg(kStoredName));
+         }},
+        {"file through a settings record", Who::Admin,
+         [](Fixture& f) {
+             qint32 index = -1;
+             return f.admin_->DocCopyOutForPreview(50, 23, QStringLiteral("Settings"), QStringLiteral("Setting_value"),
+                                                   kStoredName, index)
+                    != nullptr;
+         },
+         false,
+         [](Fixture& f) {
+             f.storeFile(QStringLiteral("UPDATE Settings SET Setting_value = '%1' WHERE Setting_id = 50").arg(kStoredName));
+         }},
+        // Accounts: a group needs GGAdd, a user GAddUser; the delete rules.
+        {"user administrator adds a group", Who::UserAdmin, [](Fixture& f) { return f.addAccount(40, 0, "newgroup"); },
+         false},
+        {"clerk adds a user", Who::Clerk, [](Fixture& f) { return f.addAccount(41, 3, "newuser"); }, false},
+        {"user administrator adds a user", Who::UserAdmin, [](Fixture& f) { return f.addAccount(41, 3, "newuser"); },
+         true},
+        {"administrator adds a group", Who::Admin, [](Fixture& f) { return f.addAccount(42, 0, "newgroup"); }, true},
+        {"delete a group with members", Who::Admin,
+         [](Fixture& f) { return f.admin_->DeleteRecord(QStringLiteral("secUsers"), QStringLiteral("User_id = 3")); },
+         false},
+        {"apply deletes a group with members", Who::UserAdmin,
+         [](Fixture& f) {
+             return f.apply(QStringLiteral("Select User_id From secUsers"),
+                            OneRow(ChangeKind::Deleted, {Field("User_id", FieldType::Int32)}, {3}, {}));
+         },
+         false},
+        {"delete another user", Who::UserAdmin,
+         [](Fixture& f) { return f.admin_->DeleteRecord(QStringLiteral("secUsers"), QStringLiteral("User_id = 45")); },
+         true,
+         [](Fixture& f) {
+             f.sql(QStringLiteral("INSERT INTO secUsers (User_id, Parent_id, User_name, Features, Op_Table) "
+                                  "VALUES (45, 3, 'leaving', 0, 0)"));
+         }},
+        {"delete users without the right", Who::Clerk,
+         [](Fixture& f) { return f.admin_->DeleteRecord(QStringLiteral("secUsers"), QStringLiteral("User_id = 20")); },
          false},
         // A provider's SQL set to a write and opened by a user without rights.
         {"provider SQL update", Who::Nobody,
