@@ -89,6 +89,7 @@ TEmpList::TEmpList(QWidget* parent)
                                7).edit;
     auto* nameCaption = new Tx11Label(this);
     nameCaption->setCaptions(QStringLiteral("اسم الموظف"), QStringLiteral("Emp Name"));
+    nameCaption->setMinimumWidth(95);
     xEmpName_ = FilterEdit(this, "xEMpName", 160);
     xEmpName_->setMaxLength(50);
     filters->addWidget(nameCaption, 3, 0);
@@ -179,6 +180,7 @@ TEmpList::CodeFilter TEmpList::addCodeFilter(QGridLayout* grid, int row, int col
 {
     auto* caption = new Tx11Label(this);
     caption->setCaptions(arabic, english);
+    caption->setMinimumWidth(95);
     Tx11Edit* edit = FilterEdit(this, name, 50);
     edit->setDataEntry(DeInteger);
     auto* pick = new Tx11BitBtn(this);
@@ -216,6 +218,7 @@ Tx11Edit* TEmpList::addDateFilter(QGridLayout* grid, int row, int column, const 
 {
     auto* caption = new Tx11Label(this);
     caption->setCaptions(arabic, english);
+    caption->setMinimumWidth(95);
     Tx11Edit* edit = FilterEdit(this, name, 70);
     edit->setDataEntry(DeInteger);
     edit->setVisible(false);  // the date travels as YYYYMMDD; the text shows it

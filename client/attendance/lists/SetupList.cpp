@@ -123,6 +123,7 @@ TSetupList::TSetupList(QWidget* parent)
     splitter->addWidget(g_);
     splitter->addWidget(itemsPane);
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({340, 420});
     splitter->setChildrenCollapsible(false);
 
     btnAdd_ = Button(this, "btnAdd", QStringLiteral("إضافة"), QStringLiteral("Add"));
@@ -162,7 +163,7 @@ TSetupList::TSetupList(QWidget* parent)
     fx_->SetBeforeOpen([this](QWidget*, bool&) { ApplyFormStyle(this, false); });
     fx_->Loaded();
     fx_->SetLanguage(QApplication::layoutDirection());
-    resize(760, 460);
+    resize(820, 460);
 
     OpenRemoteDataSet(*db_, kListsProvider, ListNamesSelect(), true);
     if (db_->isActive()) {
