@@ -8,6 +8,9 @@
 #include "client/records/tabledesign/MigrateDbForm.h"
 #include "client/carddesign/designer/CardDesignForm2.h"
 #include "client/records/entry/GeneralTableForm.h"
+#include "client/attendance/employees/EmpList.h"
+#include "client/attendance/lists/SetupList.h"
+#include "client/attendance/lists/SetupValueList.h"
 #include "client/session/ClientFiles.h"
 #include "client/session/DataModule.h"
 #include "client/session/ProductInfo.h"
@@ -158,8 +161,10 @@ void TClientMainForm::buildMenus()
     auto na = [this] { notAvailable(); };
     menuSettings_ = new QMenu(this);
     menuSettings_->setObjectName(QStringLiteral("MenuSettings"));
-    addItem(menuSettings_, "mSetupData1", QStringLiteral("بيانات الإعداد"), QStringLiteral("Setup Data"), na);
-    addItem(menuSettings_, "SetupValueList1", QStringLiteral("قوائم القيم"), QStringLiteral("Setup Value List"), na);
+    addItem(menuSettings_, "mSetupData1", QStringLiteral("بيانات الإعداد"), QStringLiteral("Setup Data"),
+            [] { ShowSetupList(); });
+    addItem(menuSettings_, "SetupValueList1", QStringLiteral("قوائم القيم"), QStringLiteral("Setup Value List"),
+            [] { ShowSetupValueList(); });
     addItem(menuSettings_, "mNewTable", QStringLiteral("الجداول"), QStringLiteral("Tables"), [this] { ShowMigrateDb(this); });
     addItem(menuSettings_, "mCardDesign", QStringLiteral("تصميم البطاقة"), QStringLiteral("Card Design"), [] { ShowCardDesigner(); });
     addItem(menuSettings_, "mCardDesign2", QStringLiteral("تصميم البطاقة 2"), QStringLiteral("Card Design 2"), na, true);
@@ -189,7 +194,8 @@ void TClientMainForm::buildMenus()
     mOperations_->setObjectName(QStringLiteral("mOperations"));
     addItem(mOperations_, "mData", QStringLiteral("إدخال البيانات العامة"), QStringLiteral("General Data Entry"),
             [] { ShowGeneralDataEntry(); });
-    addItem(mOperations_, "mEmployeeDate1", QStringLiteral("بيانات الموظفين"), QStringLiteral("Employee Data"), na);
+    addItem(mOperations_, "mEmployeeDate1", QStringLiteral("بيانات الموظفين"), QStringLiteral("Employee Data"),
+            [] { ShowEmpList(); });
     addItem(mOperations_, "mCardPrint", QStringLiteral("طباعة البطاقات"), QStringLiteral("Card Print"), na);
     addItem(mOperations_, "mniFingureSearch1", QStringLiteral("البحث بالبصمة"), QStringLiteral("Fingure Search"), na);
 

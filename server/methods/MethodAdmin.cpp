@@ -411,21 +411,6 @@ bool TMethodAdmin::DeleteRecord(const QString& TableName, const QString& Criteri
     }
 }
 
-bool TMethodAdmin::DeleteVlaueLists(qint32 pList_id, qint32 pUser_ID, const QString& ProvName)
-{
-    EnsureConnected();
-    CheckedUserId(pUser_ID);
-    RequireRight(session_, &TzSecUserInfo::Delete_Data, QStringLiteral("delete records"));
-    const QString where = QStringLiteral("Where List_id=") + QString::number(pList_id);
-    bool ok = DM().Conn.ExecuteScript(QStringLiteral("Delete From [ValueListsD] ") + where);
-    if (ok)
-        ok = DM().Conn.ExecuteScript(QStringLiteral("Delete From [ValueLists] ") + where);
-    RefreshProvider(ProvName);
-    if (!ok)
-        errorText_ = DM().Conn.LastError();
-    return ok;
-}
-
 bool TMethodAdmin::GetList(qint32 pList_id, QString& List)
 {
     EnsureConnected();

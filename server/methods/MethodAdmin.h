@@ -27,6 +27,10 @@ class TTable_Operation;
 // The schema version clients require.
 inline constexpr char MethodAdminVersion[] = "1.0.63";
 
+// ErrorMessageCode of a refused DeleteListItem.
+inline constexpr qint32 kListItemProtected = 1;
+inline constexpr qint32 kListItemInUse = 2;
+
 class TMethodAdmin {
 public:
     explicit TMethodAdmin(rpc::Session& session);
@@ -50,7 +54,12 @@ public:
     QString DLookup(const QString& TableName, const QString& FieldName, const QString& Criteria);
     qint32 DCount(const QString& TableName, const QString& Criteria);
     bool DeleteRecord(const QString& TableName, const QString& Criteria);
+    // Deletes a list and its rows in one transaction (ListItemDelete.cpp).
     bool DeleteVlaueLists(qint32 pList_id, qint32 pUser_ID, const QString& ProvName);
+    // Deletes one item of a program code list unless an employee uses it,
+    // the count and the delete in one transaction; false with ErrorMessageCode
+    // kListItemProtected (list 1) or kListItemInUse when refused.
+    bool DeleteListItem(qint32 pList_Id, qint32 pItem_Id);
     bool GetList(qint32 pList_id, QString& List);
     bool Exec(const QString& Ps);
     bool CheckIfTableExist(const QString& TableName);

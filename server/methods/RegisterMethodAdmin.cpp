@@ -135,6 +135,10 @@ void RegisterMethodAdmin(rpc::ServerRegistry& registry)
                 [](TMethodAdmin& m, Call& c) {
                     return Values{Value::boolean(m.DeleteVlaueLists(Int(c, 0), Int(c, 1), Text(c, 2)))};
                 })
+        .method(QStringLiteral("DeleteListItem"), {T::Int32, T::Int32},
+                [](TMethodAdmin& m, Call& c) {
+                    return Values{Value::boolean(m.DeleteListItem(Int(c, 0), Int(c, 1)))};
+                })
         .method(QStringLiteral("GetList"), {T::Int32},
                 [](TMethodAdmin& m, Call& c) {
                     QString list;

@@ -164,6 +164,11 @@ bool TMethodAdminClient::DeleteVlaueLists(qint32 pList_id, qint32 pUser_ID, cons
     return run("DeleteVlaueLists", {In(pList_id), In(pUser_ID), In(ProvName)}).value(0).toBoolean();
 }
 
+bool TMethodAdminClient::DeleteListItem(qint32 pList_Id, qint32 pItem_Id)
+{
+    return run("DeleteListItem", {In(pList_Id), In(pItem_Id)}).value(0).toBoolean();
+}
+
 bool TMethodAdminClient::GetList(qint32 pList_id, QString& List)
 {
     const Values& r = run("GetList", {In(pList_id)});

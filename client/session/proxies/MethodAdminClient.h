@@ -45,6 +45,8 @@ public:
     void Update_TableList_Schema(const QString& TableName, const QString& SchemaFileName, const QString& ListFields,
                                  const QString& ParentField);
     bool DeleteVlaueLists(qint32 pList_id, qint32 pUser_ID, const QString& ProvName);
+    // False when refused: ErrorMessageCode 1 for list 1, 2 for an item in use.
+    bool DeleteListItem(qint32 pList_Id, qint32 pItem_Id);
     bool GetList(qint32 pList_id, QString& List);
     bool Exec(const QString& Ps);
     void RepairDB(qint32 pUser_ID, const rpc::CallbackPtr& pCallBack, bool DropPosted);

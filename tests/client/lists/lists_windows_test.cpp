@@ -1,0 +1,257 @@
+// The list editors and pickers driven as an operator would, against the real
+// server program: items in both languages, an item an employee uses, the
+// pickers' answers and the value list delete question.
+#include "client/attendance/lists/GeneralSearch.h"
+#include "client/attendance/lists/ListItems.h"
+#include "client/attendance/lists/ListsSearch.h"
+#include "client/attendance/lists/NumberedRows.h"
+#include "client/attendance/lists/SetupList.h"
+#include "client/attendance/lists/SetupValueList.h"
+#include "client/attendance/lists/ValueLists.h"
+#include "client/session/RemoteData.h"
+#include "framework/controls/Tx11Buttons.h"
+#include "framework/controls/Tx11Edit.h"
+#include "framework/grid/TsDBGridMod.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "tests/client/app/SecurityTestSupport.h"
+
+#include <QPointer>
+
+namespace prismara {
+namespace {
+
+using testing::OnNextDialog;
+using testing::QueryInt;
+
+class ListsWindows : public testing::RealServerTest {
+protected:
+    void SetUp() override
+    {
+        RealServerTest::SetUp();
+        ASSERT_TRUE(loginAs(QStringLiteral("Admin"), QStringLiteral("123")));
+    }
+    void TearDown() override
+    {
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        delete lists_;
+        delete values_;
+        RealServerTest::TearDown();
+    }
+    int count(const QString& sql) const { return QueryInt(dbFile(), QStringLiteral("Select Count(*) From ") + sql); }
+    TSetupList& openLists()
+    {
+        delete lists_;
+        lists_ = new TSetupList;
+        lists_->show();
+        return *lists_;
+    }
+    int addItem(TSetupList& w, const QString& nameA, const QString& nameE)
+    {
+        w.BtnAdd()->click();
+        w.XName_a()->setText(nameA);
+        w.XName_e()->setText(nameE);
+        w.BtnSave()->click();
+        return w.DB2().value(QStringLiteral("Item_Id")).toInt();
+    }
+
+    QPointer<TSetupList> lists_;
+    QPointer<TSetupValueList> values_;
+};
+
+TEST_F(ListsWindows, ItemsInBothLanguagesAndAnItemInUse)
+{
+    TSetupList& w = openLists();
+    ASSERT_TRUE(w.ChooseList(2));
+    const int seeded = count(QStringLiteral("Lists Where List_Id=2"));
+    const int arabicOnly = addItem(w, QStringLiteral("الإسلام"), QString());
+    const int englishOnly = addItem(w, QString(), QStringLiteral("Christianity"));
+    EXPECT_EQ(englishOnly, arabicOnly + 1);
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    // One given name fills the other.
+    EXPECT_EQ(count(QStringLiteral("Lists Where List_Id=2 and Name_e = 'الإسلام' and Name_a = 'الإسلام'")), 1);
+    EXPECT_EQ(count(QStringLiteral("Lists Where List_Id=2 and Name_a = 'Christianity'")), 1);
+
+    // No name at all is refused and nothing is stored.
+    addItem(w, QStringLiteral("  "), QString());
+    EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral(" Lis name  required")});
+    EXPECT_EQ(count(QStringLiteral("Lists Where List_Id=2")), seeded + 2);
+    w.BtnUndo()->click();
+
+    // An employee of that religion keeps the item.
+    ASSERT_TRUE(ExecRemoteSQL(QStringLiteral("Insert Into Employees (Emp_id, Name_e, Religion) Values (1, 'Sam', ")
+                              + QString::number(englishOnly) + u')'));
+    ASSERT_TRUE(w.DB2().locate(QStringLiteral("Item_Id"), {englishOnly}));
+    w.BtnDelete()->click();
+    EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral(
+                               "you can not delete this record beacause it has been used by another data.")});
+    TSetupList& reopened = openLists();
+    ASSERT_TRUE(reopened.ChooseList(2));
+    EXPECT_TRUE(reopened.DB2().locate(QStringLiteral("Item_Id"), {englishOnly}));
+
+    ASSERT_TRUE(ExecRemoteSQL(QStringLiteral("Update Employees Set Religion = ") + QString::number(arabicOnly)));
+    reopened.BtnDelete()->click();
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("Lists Where List_Id=2")), seeded + 1);
+    EXPECT_FALSE(reopened.DB2().locate(QStringLiteral("Item_Id"), {englishOnly}));
+
+    // The months list is the program's own.
+    ASSERT_TRUE(reopened.ChooseList(1));
+    reopened.BtnDelete()->click();
+    EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("You do not have permission to do this task")});
+    EXPECT_EQ(count(QStringLiteral("Lists Where List_Id=1")), 12);
+}
+
+TEST_F(ListsWindows, RenamingAnItemKeepsItsCode)
+{
+    TSetupList& w = openLists();
+    ASSERT_TRUE(w.ChooseList(5));
+    const int id = addItem(w, QStringLiteral("محاسب"), QStringLiteral("Acountant"));
+    w.XName_e()->setText(QStringLiteral("Accountant"));
+    w.BtnSave()->click();
+    EXPECT_EQ(count(QStringLiteral("Lists Where List_Id=5 and Item_Id=") + QString::number(id)
+                    + QStringLiteral(" and Name_e='Accountant'")),
+              1);
+}
+
+TEST_F(ListsWindows, AnAddWhoseCodeWasTakenMeanwhileTakesTheNext)
+{
+    dataset::ClientDataSet items;
+    OpenRemoteDataSet(items, QStringLiteral("Lists2"), ListItemsSelect(3), true);
+    ASSERT_TRUE(items.isActive());
+    int fills = 0;
+    int firstKey = 0;
+    const int id = AddNumberedRow(items, QStringLiteral("Lists2"), QStringLiteral("Lists"), QStringLiteral("Item_Id"),
+                                  QStringLiteral("List_Id=3"), [&] {
+                                      const int key = items.value(QStringLiteral("Item_Id")).toInt();
+                                      if (++fills == 1) {  // another client stores the same code first
+                                          firstKey = key;
+                                          ASSERT_TRUE(ExecRemoteSQL(
+                                              QStringLiteral("Insert Into Lists (List_Id, Item_Id, Name_a, Name_e) "
+                                                             "Values (3, %1, 'x', 'Other client')")
+                                                  .arg(key)));
+                                      }
+                                      items.setValue(QStringLiteral("List_Id"), 3);
+                                      items.setValue(QStringLiteral("Name_e"), QStringLiteral("Mine"));
+                                  });
+    EXPECT_EQ(fills, 2);
+    EXPECT_EQ(id, firstKey + 1);
+    EXPECT_EQ(count(QStringLiteral("Lists Where List_Id=3 and Name_e='Other client' and Item_Id=")
+                    + QString::number(firstKey)),
+              1);
+    EXPECT_EQ(count(QStringLiteral("Lists Where List_Id=3 and Name_e='Mine' and Item_Id=") + QString::number(id)), 1);
+    EXPECT_EQ(items.recordCount(), count(QStringLiteral("Lists Where List_Id=3")));
+}
+
+TEST_F(ListsWindows, PickersAnswerInTheCurrentLanguage)
+{
+    ASSERT_TRUE(ExecRemoteSQL(QStringLiteral("Insert Into Lists (List_Id, Item_Id, Name_a, Name_e) "
+                                             "Values (40, 4, 'دائم', 'Permanent')")));
+    int itemId = -1;
+    QString name = QStringLiteral("untouched");
+    OnNextDialog<TListsSearch>([](TListsSearch& d) { d.BtnCancel()->click(); });
+    EXPECT_FALSE(PickListItem(40, itemId, name));
+    EXPECT_EQ(itemId, -1);
+    EXPECT_EQ(name, QStringLiteral("untouched"));
+
+    OnNextDialog<TListsSearch>([](TListsSearch& d) { d.BtnOk()->click(); });
+    EXPECT_TRUE(PickListItem(40, itemId, name));
+    EXPECT_EQ(itemId, 4);
+    EXPECT_EQ(name, QStringLiteral("Permanent"));
+
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    OnNextDialog<TListsSearch>([](TListsSearch& d) { d.BtnOk()->click(); });
+    EXPECT_TRUE(PickListItem(40, itemId, name));
+    EXPECT_EQ(name, QStringLiteral("دائم"));
+    // An empty list answers code 0 and no name.
+    OnNextDialog<TListsSearch>([](TListsSearch& d) { d.BtnOk()->click(); });
+    EXPECT_TRUE(PickListItem(41, itemId, name));
+    EXPECT_EQ(itemId, 0);
+    EXPECT_EQ(name, QString());
+}
+
+TEST_F(ListsWindows, GeneralSearchTakesKeyAndDisplayOfTheRow)
+{
+    ASSERT_TRUE(ExecRemoteSQL(QStringLiteral("Insert Into Lists (List_Id, Item_Id, Name_a, Name_e) "
+                                             "Values (42, 9, 'مؤقت', NULL)")));
+    const QString select = QStringLiteral("Select Item_Id, Name_a, Name_e From Lists Where List_Id = 42");
+    int key = 5;
+    QString text = QStringLiteral("before");
+    OnNextDialog<TGeneralSearch>([](TGeneralSearch& d) { d.BtnCancel()->click(); });
+    EXPECT_FALSE(PickFromQuery(select, QStringLiteral("Item_Id"), QStringLiteral("Name_e"), text, key));
+    EXPECT_EQ(key, 5);
+    EXPECT_EQ(text, QStringLiteral("before"));
+
+    // A null display column gives an empty text and the row's key.
+    OnNextDialog<TGeneralSearch>([](TGeneralSearch& d) { d.BtnOk()->click(); });
+    EXPECT_TRUE(PickFromQuery(select, QStringLiteral("Item_Id"), QStringLiteral("Name_e"), text, key));
+    EXPECT_EQ(key, 9);
+    EXPECT_EQ(text, QString());
+    OnNextDialog<TGeneralSearch>([](TGeneralSearch& d) { d.BtnOk()->click(); });
+    EXPECT_TRUE(PickFromQuery(select, QStringLiteral("Item_Id"), QStringLiteral("Name_a"), text, key));
+    EXPECT_EQ(text, QStringLiteral("مؤقت"));
+
+    // No rows: Ok answers 0 and an empty text.
+    OnNextDialog<TGeneralSearch>([](TGeneralSearch& d) { d.BtnOk()->click(); });
+    EXPECT_TRUE(PickFromQuery(select + QStringLiteral(" and Item_Id > 100"), QStringLiteral("Item_Id"),
+                              QStringLiteral("Name_e"), text, key));
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(text, QString());
+}
+
+TEST_F(ListsWindows, ValueListsAddRowsAndDeleteOnlyWhenConfirmed)
+{
+    ASSERT_TRUE(ExecRemoteSQL(QStringLiteral("Insert Into Table_List (Table_id, Table_Name, Lists) "
+                                             "Values (20, 'Visitors', 'Colour;1|Size;2')")));
+    values_ = new TSetupValueList;
+    values_->show();
+    TSetupValueList& w = *values_;
+    w.PointAtLists(true);
+    w.BtnAdd()->click();
+    w.XList_name()->setText(QStringLiteral("Colours"));
+    w.BtnSave()->click();
+    EXPECT_EQ(w.Db().value(QStringLiteral("List_id")).toInt(), 1);
+    w.PointAtLists(false);
+    for (const QString& value : {QStringLiteral("Red"), QStringLiteral("أزرق")}) {
+        w.BtnAdd()->click();
+        w.XRow_data()->setText(value);
+        w.BtnSave()->click();
+    }
+    EXPECT_EQ(w.DB2().value(QStringLiteral("Row_id")).toInt(), 2);
+    w.BtnAdd()->click();
+    w.BtnSave()->click();
+    EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("Field name required")});
+    w.BtnUndo()->click();
+    EXPECT_EQ(count(QStringLiteral("ValueListsD Where List_id=1")), 2);
+
+    // The question names the list and the columns bound to it; No keeps all.
+    w.PointAtLists(true);
+    answerYes_ = false;
+    w.BtnDelete()->click();
+    const QStringList asked = takeBoxes();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().contains(QStringLiteral("Colours")));
+    EXPECT_TRUE(asked.first().contains(QStringLiteral("Visitors.Colour")));
+    EXPECT_FALSE(asked.first().contains(QStringLiteral("Visitors.Size")));
+    EXPECT_EQ(count(QStringLiteral("ValueLists")), 1);
+    EXPECT_EQ(count(QStringLiteral("ValueListsD")), 2);
+
+    answerYes_ = true;
+    w.BtnDelete()->click();
+    EXPECT_EQ(takeBoxes().size(), 1);
+    EXPECT_EQ(count(QStringLiteral("ValueLists")), 0);
+    EXPECT_EQ(count(QStringLiteral("ValueListsD")), 0);
+    EXPECT_TRUE(w.Db().isEmpty());
+}
+
+TEST(ValueListBindings, ColumnsOfTheListOnly)
+{
+    const QList<QPair<QString, QString>> tables = {{QStringLiteral("Visitors"), QStringLiteral("Colour;1| Size;12")},
+                                                   {QStringLiteral("Staff"), QStringLiteral("Shirt;1|Plain|")}};
+    EXPECT_EQ(ColumnsBoundToValueList(tables, 1),
+              (QStringList{QStringLiteral("Visitors.Colour"), QStringLiteral("Staff.Shirt")}));
+    EXPECT_EQ(ColumnsBoundToValueList(tables, 12), QStringList{QStringLiteral("Visitors.Size")});
+    EXPECT_TRUE(ColumnsBoundToValueList(tables, 2).isEmpty());
+}
+
+} // namespace
+} // namespace prismara

@@ -1,0 +1,49 @@
+// Pictures of the list editor, the value lists and the employee list in both
+// languages, written only when PRISMARA_LISTS_SHOTS names a folder
+// (scripts/screenshots-lists.sh).
+#include "client/attendance/employees/EmpList.h"
+#include "client/attendance/lists/SetupList.h"
+#include "client/attendance/lists/SetupValueList.h"
+#include "client/session/RemoteData.h"
+#include "tests/client/app/SecurityTestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <memory>
+
+namespace prismara {
+namespace {
+
+class ListsScreenshots : public testing::RealServerTest {};
+
+TEST_F(ListsScreenshots, BothLanguages)
+{
+    const QString folder = qEnvironmentVariable("PRISMARA_LISTS_SHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "PRISMARA_LISTS_SHOTS not set";
+    QDir().mkpath(folder);
+    ASSERT_TRUE(loginAs(QStringLiteral("Admin"), QStringLiteral("123")));
+    ASSERT_TRUE(ExecRemoteSQL(QStringLiteral(
+        "Insert Into ValueLists (List_id, List_name) Values (1, 'Colours');"
+        "Insert Into ValueListsD (List_id, Row_id, Row_data) Values (1, 1, 'Red');"
+        "Insert Into ValueListsD (List_id, Row_id, Row_data) Values (1, 2, 'أزرق');"
+        "Insert Into Employees (Emp_id, Name_a, Name_e, Religion, Job_id, Card_Date) "
+        "Values (1, 'سامي الأحمد', 'Sami Alahmad', 1, 1, 20261201);"
+        "Insert Into Employees (Emp_id, Name_a, Name_e, Religion, Job_id) Values (2, 'هدى', 'Huda', 2, 1)")));
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QApplication::setLayoutDirection(direction);
+        const QString suffix = direction == Qt::RightToLeft ? QStringLiteral("-ar.png") : QStringLiteral("-en.png");
+        std::unique_ptr<QWidget> windows[] = {std::make_unique<TSetupList>(), std::make_unique<TSetupValueList>(),
+                                              std::make_unique<TEmpList>()};
+        static_cast<TSetupList*>(windows[0].get())->ChooseList(2);
+        for (const auto& w : windows) {
+            w->show();
+            QApplication::processEvents();
+            EXPECT_TRUE(w->grab().save(folder + u'/' + w->objectName() + suffix));
+        }
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+} // namespace
+} // namespace prismara
