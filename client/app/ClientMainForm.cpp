@@ -4,6 +4,8 @@
 #include "client/app/SkinMenu.h"
 #include "client/app/SkinModule.h"
 #include "client/app/StartUp.h"
+#include "client/carddesign/cardreport/RepUserTable.h"
+#include "client/carddesign/wizard/CardDesignForm.h"
 #include "client/app/WorkAreaBackground.h"
 #include "client/records/tabledesign/MigrateDbForm.h"
 #include "client/session/ClientFiles.h"
@@ -159,7 +161,8 @@ void TClientMainForm::buildMenus()
     addItem(menuSettings_, "SetupValueList1", QStringLiteral("قوائم القيم"), QStringLiteral("Setup Value List"), na);
     addItem(menuSettings_, "mNewTable", QStringLiteral("الجداول"), QStringLiteral("Tables"), [this] { ShowMigrateDb(this); });
     addItem(menuSettings_, "mCardDesign", QStringLiteral("تصميم البطاقة"), QStringLiteral("Card Design"), na);
-    addItem(menuSettings_, "mCardDesign2", QStringLiteral("تصميم البطاقة 2"), QStringLiteral("Card Design 2"), na, true);
+    addItem(menuSettings_, "mCardDesign2", QStringLiteral("تصميم البطاقة 2"), QStringLiteral("Card Design 2"),
+            [] { ShowCardDesignWizard(); }, true);
     addItem(menuSettings_, "Setupclocks1", QStringLiteral("إعداد الساعات"), QStringLiteral("Setup clocks"), na);
     addItem(menuSettings_, "mSecurity", QStringLiteral("الصلاحيات"), QStringLiteral("Security"),
             [] { ShowUsersAndGroups(); });
@@ -178,14 +181,16 @@ void TClientMainForm::buildMenus()
 
     mRep_ = new QMenu(this);
     mRep_->setObjectName(QStringLiteral("mRep"));
-    addItem(mRep_, "mCardreport", QStringLiteral("تقرير البطاقات"), QStringLiteral("Card report"), na);
+    addItem(mRep_, "mCardreport", QStringLiteral("تقرير البطاقات"), QStringLiteral("Card report"),
+            [] { ShowCardReport(); });
     addItem(mRep_, "mUserReport", QStringLiteral("تقرير المستخدم"), QStringLiteral("User Report"), na);
 
     mOperations_ = new QMenu(this);
     mOperations_->setObjectName(QStringLiteral("mOperations"));
     addItem(mOperations_, "mData", QStringLiteral("إدخال البيانات العامة"), QStringLiteral("General Data Entry"), na);
     addItem(mOperations_, "mEmployeeDate1", QStringLiteral("بيانات الموظفين"), QStringLiteral("Employee Data"), na);
-    addItem(mOperations_, "mCardPrint", QStringLiteral("طباعة البطاقات"), QStringLiteral("Card Print"), na);
+    addItem(mOperations_, "mCardPrint", QStringLiteral("طباعة البطاقات"), QStringLiteral("Card Print"),
+            [] { ShowUserCardReport(); });
     addItem(mOperations_, "mniFingureSearch1", QStringLiteral("البحث بالبصمة"), QStringLiteral("Fingure Search"), na);
 
     mOptions_ = new QMenu(this);
