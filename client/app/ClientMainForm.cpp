@@ -4,6 +4,8 @@
 #include "client/app/SkinMenu.h"
 #include "client/app/SkinModule.h"
 #include "client/app/StartUp.h"
+#include "client/carddesign/cardreport/RepUserTable.h"
+#include "client/carddesign/wizard/CardDesignForm.h"
 #include "client/app/WorkAreaBackground.h"
 #include "client/records/tabledesign/MigrateDbForm.h"
 #include "client/carddesign/designer/CardDesignForm2.h"
@@ -167,7 +169,8 @@ void TClientMainForm::buildMenus()
             [] { ShowSetupValueList(); });
     addItem(menuSettings_, "mNewTable", QStringLiteral("الجداول"), QStringLiteral("Tables"), [this] { ShowMigrateDb(this); });
     addItem(menuSettings_, "mCardDesign", QStringLiteral("تصميم البطاقة"), QStringLiteral("Card Design"), [] { ShowCardDesigner(); });
-    addItem(menuSettings_, "mCardDesign2", QStringLiteral("تصميم البطاقة 2"), QStringLiteral("Card Design 2"), na, true);
+    addItem(menuSettings_, "mCardDesign2", QStringLiteral("تصميم البطاقة 2"), QStringLiteral("Card Design 2"),
+            [] { ShowCardDesignWizard(); }, true);
     addItem(menuSettings_, "Setupclocks1", QStringLiteral("إعداد الساعات"), QStringLiteral("Setup clocks"), na);
     addItem(menuSettings_, "mSecurity", QStringLiteral("الصلاحيات"), QStringLiteral("Security"),
             [] { ShowUsersAndGroups(); });
@@ -186,7 +189,8 @@ void TClientMainForm::buildMenus()
 
     mRep_ = new QMenu(this);
     mRep_->setObjectName(QStringLiteral("mRep"));
-    addItem(mRep_, "mCardreport", QStringLiteral("تقرير البطاقات"), QStringLiteral("Card report"), na);
+    addItem(mRep_, "mCardreport", QStringLiteral("تقرير البطاقات"), QStringLiteral("Card report"),
+            [] { ShowCardReport(); });
     addItem(mRep_, "mUserReport", QStringLiteral("تقرير المستخدم"), QStringLiteral("User Report"),
             [] { ShowUserLog(CurrentUser.User_id); });
 
@@ -196,7 +200,8 @@ void TClientMainForm::buildMenus()
             [] { ShowGeneralDataEntry(); });
     addItem(mOperations_, "mEmployeeDate1", QStringLiteral("بيانات الموظفين"), QStringLiteral("Employee Data"),
             [] { ShowEmpList(); });
-    addItem(mOperations_, "mCardPrint", QStringLiteral("طباعة البطاقات"), QStringLiteral("Card Print"), na);
+    addItem(mOperations_, "mCardPrint", QStringLiteral("طباعة البطاقات"), QStringLiteral("Card Print"),
+            [] { ShowUserCardReport(); });
     addItem(mOperations_, "mniFingureSearch1", QStringLiteral("البحث بالبصمة"), QStringLiteral("Fingure Search"), na);
 
     mOptions_ = new QMenu(this);

@@ -1,0 +1,208 @@
+// The card print report: filter texts by type, and the user's records for
+// card date ranges read from a real server on both engines, printed to PDF.
+#include "tests/client/session/MethodServerFixture.h"
+
+#include "client/carddesign/cardreport/CardReportQuery.h"
+#include "client/carddesign/cardreport/CardReportRun.h"
+#include "client/session/ClientFiles.h"
+#include "client/session/DataModule.h"
+#include "framework/core/IniSettings.h"
+#include "framework/core/UserInfo.h"
+#include "framework/ui/Messages.h"
+#include "framework/ui/Q11FormMsg.h"
+#include "platform/report/ReportRender.h"
+#include "platform/rpc/Value.h"
+
+#include <QDir>
+#include <QProcess>
+
+namespace prismara::testing {
+namespace {
+
+using namespace report;
+
+TEST(CardReportQuery, FilterValuesAreWrittenByTheirType)
+{
+    struct Case {
+        CardFilterValue filter;
+        QString condition;   // empty: nothing appended
+    };
+    const Case cases[] = {
+        {{QStringLiteral("Last_Name"), kFilterText, QStringLiteral("O'Brien")}, QStringLiteral("[Last_Name] = 'O''Brien'")},
+        {{QStringLiteral("Last_Name"), kFilterText, QStringLiteral("   ")}, {}},
+        {{QStringLiteral("Staff No"), kFilterNumber, QStringLiteral("42")}, QStringLiteral("[Staff No] = 42")},
+        {{QStringLiteral("Shift"), kFilterTime, QStringLiteral("08:30")}, QStringLiteral("[Shift] = '08:30'")},
+        {{QStringLiteral("Active"), kFilterBoolean, {}, true}, QStringLiteral("[Active] = 1")},
+        {{QStringLiteral("Active"), kFilterBoolean, {}, false}, {}},
+        {{QStringLiteral("City"), kFilterList, QStringLiteral("Al 'Ula")}, QStringLiteral("[City] = 'Al ''Ula'")},
+        {{QStringLiteral("Born"), kFilterDate, QStringLiteral("2026-02-28")},
+         QStringLiteral("([Born] >= '2026-02-28' AND [Born] < '2026-03-01')")},
+        {{QStringLiteral("AutoNo"), kFilterAutoNumber, QStringLiteral("3")}, {}},
+    };
+    for (const Case& c : cases) {
+        QStringList conditions{QStringLiteral("kept")};
+        AppendFilterConditions(conditions, {c.filter});
+        QStringList expected{QStringLiteral("kept")};
+        if (!c.condition.isEmpty())
+            expected << c.condition;
+        EXPECT_EQ(conditions, expected) << c.filter.Column.toStdString();
+    }
+    // A number that is not one, a date that is not one, or a column name that
+    // could close its brackets refuse the whole collection; earlier text stays.
+    const QList<CardFilterValue> refused[] = {
+        {{QStringLiteral("A"), kFilterText, QStringLiteral("x")}, {QStringLiteral("N"), kFilterNumber, QStringLiteral("1 or 1=1")}},
+        {{QStringLiteral("D"), kFilterDate, QStringLiteral("2026/02/30")}},
+        {{QStringLiteral("X] = 1 or [Y"), kFilterText, QStringLiteral("a")}},
+    };
+    for (const auto& filters : refused) {
+        QStringList conditions{QStringLiteral("kept")};
+        EXPECT_THROW(AppendFilterConditions(conditions, filters), CardFilterError);
+        EXPECT_EQ(conditions, QStringList{QStringLiteral("kept")});
+    }
+}
+
+TEST(CardReportQuery, NamesListsAndLayout)
+{
+    EXPECT_EQ(ControlBaseName(QStringLiteral("Staff No #2")), QStringLiteral("Staff_No__2"));
+    EXPECT_EQ(FillValueListCombo(QStringLiteral("1.Riyadh.x \\| 2. \\|3.Jeddah\\|junk")),
+              (QStringList{QStringLiteral("Riyadh"), QStringLiteral("Jeddah")}));
+    EXPECT_EQ(CardReportSql(QStringLiteral("Staff"), {QStringLiteral("Staff_No")}, 4, {QStringLiteral("a = 1")}),
+              QStringLiteral("SELECT [Staff_No] FROM [Staff] WHERE ([User_ID] = 4) AND a = 1"));
+    EXPECT_THROW(CardReportSql(QStringLiteral("Staff; drop"), {}, 4, {}), std::invalid_argument);
+
+    const TfrxReport report = BuildCardListReport(
+        QStringLiteral("Staff"), {{QStringLiteral("A")}, {QStringLiteral("B")}, {QStringLiteral("C")}}, {});
+    const TfrxReportPage& page = report.Pages.at(0);
+    EXPECT_EQ(page.PaperSize, kPaperA4);
+    EXPECT_DOUBLE_EQ(page.LeftMargin, 5);
+    ASSERT_EQ(page.Bands.size(), 4u);
+    const TfrxBand& header = page.Bands[1];
+    ASSERT_EQ(header.Views.size(), 3u);
+    // w = 700 / 3 = 233.33, rounded to 233
+    EXPECT_EQ(header.Views[2]->Left, 466);
+    EXPECT_EQ(header.Views[2]->Width, 233);
+    EXPECT_EQ(page.Bands[2].DataSet, kCardReportDataSet);
+}
+
+class CardReportRunTest : public MethodServerFixture {
+protected:
+    void SetUp() override
+    {
+        MethodServerFixture::SetUp();
+        SetMessageBoxPresenterForTesting([this](TQ11FormMsg& box) {
+            boxes_ << box.text();
+            return TQ11FormMsg::kResultOk;
+        });
+        QDir().mkpath(ProcessTempFolder());
+        WriteIniSetting(QStringLiteral("Connection"), QStringLiteral("TCP"), int(server_->tcpPort()));
+        ASSERT_TRUE(client::DM().ConnectToServer());
+        TzSecUserInfo user;
+        user.User_id = 1;
+        user.User_name = QStringLiteral("admin");
+        user.Parent_id = 1;
+        user.GEditPerm = true;
+        client::DM().Conn.call(QStringLiteral("Test.SetUser"), {rpc::Value::text(UserInfoToText(user))});
+        CurrentUser = user;
+        sql(QStringLiteral(
+            "create table Staff (AutoNo integer, User_ID integer, Card_Date date, Last_Name varchar(50), "
+            "Staff_No varchar(20));\n"
+            "insert into Staff values (1, 1, '2026-01-04', 'O''Brien', 'S-1');\n"
+            "insert into Staff values (2, 1, '2026-01-10', 'OBrien', 'S-2');\n"
+            "insert into Staff values (3, 1, '2026-01-20', 'O''Brien', 'S-3');\n"
+            "insert into Staff values (4, 2, '2026-01-10', 'O''Brien', 'S-4');\n"
+            "insert into Staff values (5, 1, '2026-02-01', 'Haddad', 'S-5');"));
+    }
+    void TearDown() override
+    {
+        client::DM().CloseConnection();
+        SetMessageBoxPresenterForTesting({});
+        CurrentUser = TzSecUserInfo{};
+        MethodServerFixture::TearDown();
+    }
+    QStringList staffNumbers(int from, int to, const QList<CardFilterValue>& filters, int* count = nullptr)
+    {
+        QStringList conditions;
+        AppendFilterConditions(conditions, filters);
+        AppendCardDateConditions(conditions, from, to);
+        const QString query = CardReportSql(QStringLiteral("Staff"), {QStringLiteral("Staff_No")},
+                                            CurrentUser.User_id, conditions);
+        CardReportFile file(CardReportFile::PathFor(QStringLiteral("Staff")));
+        QString error;
+        EXPECT_TRUE(file.BuildCardReportFile(QStringLiteral("Staff"), query, {}, &error)) << error.toStdString();
+        const CardReportResult result = RunCardReport(file.path(), query, QStringLiteral("Record Found "), &error);
+        EXPECT_TRUE(result.Prepared) << error.toStdString() << boxes_.join(u'\n').toStdString();
+        if (count)
+            *count = result.RecordCount;
+        QStringList numbers;
+        if (result.Prepared)
+            for (const PreparedPage& page : result.Prepared->Pages)
+                for (const auto& view : page.Objects)
+                    if (const auto* memo = viewCast<TfrxMemoView>(view.get()); memo && memo->Text.startsWith(u"S-"))
+                        numbers << memo->Text;
+        last_ = result;
+        return numbers;
+    }
+    QStringList boxes_;
+    CardReportResult last_;
+};
+
+TEST_P(CardReportRunTest, ListsTheUsersRecordsForEachDateRange)
+{
+    struct Case {
+        int from, to;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {0, 0, {"S-1", "S-2", "S-3", "S-5"}},
+        {20260110, 0, {"S-2", "S-3", "S-5"}},
+        {0, 20260110, {"S-1", "S-2"}},
+        {20260105, 20260120, {"S-2", "S-3"}},
+        {20260110, 20260110, {"S-2"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(staffNumbers(c.from, c.to, {}), c.expected) << c.from << ".." << c.to;
+
+    const CardFilterValue obrien{QStringLiteral("Last_Name"), kFilterText, QStringLiteral("O'Brien")};
+    EXPECT_EQ(staffNumbers(0, 0, {obrien}), (QStringList{"S-1", "S-3"}));
+    EXPECT_EQ(staffNumbers(20260105, 0, {obrien}), QStringList{"S-3"});
+}
+
+TEST_P(CardReportRunTest, PrintsToPdfWithTheRecordCount)
+{
+    int count = 0;
+    staffNumbers(0, 0, {}, &count);
+    ASSERT_EQ(count, 4);
+    ASSERT_TRUE(last_.Prepared);
+    const QString pdf = appFolder() + QStringLiteral("cards.pdf");
+    QString error;
+    ASSERT_TRUE(renderToPdf(*last_.Prepared, pdf, &error)) << error.toStdString();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString words = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(words.contains(QStringLiteral("4Record Found"))) << words.toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("S-1"))) << words.toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("S-5"))) << words.toStdString();
+    EXPECT_FALSE(words.contains(QStringLiteral("S-4"))) << words.toStdString();
+}
+
+TEST_P(CardReportRunTest, TheReportFileIsKeptForTheSameQueryAndRebuiltForAnother)
+{
+    CardReportFile file(CardReportFile::PathFor(QStringLiteral("Staff")));
+    const QString one = CardReportSql(QStringLiteral("Staff"), {QStringLiteral("Staff_No")}, 1, {});
+    const QString two = CardReportSql(QStringLiteral("Staff"), {}, 1, {});
+    ASSERT_TRUE(file.BuildCardReportFile(QStringLiteral("Staff"), one, {}, nullptr));
+    const qint64 sizeOne = QFileInfo(file.path()).size();
+    ASSERT_TRUE(file.BuildCardReportFile(QStringLiteral("Staff"), one, {}, nullptr));
+    EXPECT_EQ(QFileInfo(file.path()).size(), sizeOne);
+    ASSERT_TRUE(file.BuildCardReportFile(QStringLiteral("Staff"), two, {}, nullptr));
+    EXPECT_GT(QFileInfo(file.path()).size(), sizeOne);   // five columns instead of one
+    EXPECT_FALSE(file.BuildCardReportFile(QStringLiteral("Staff"), QStringLiteral("SELECT * FROM [Nowhere]"), {},
+                                          nullptr));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CardReportRunTest, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),
+                         [](const auto& info) { return info.param == TestEngine::Sqlite ? "Sqlite" : "Postgres"; });
+
+} // namespace
+} // namespace prismara::testing
