@@ -1,6 +1,7 @@
 #include "client/carddesign/wizard/CardDesignForm.h"
 
 #include "client/carddesign/CardPrintFill.h"
+#include "client/carddesign/designer/CardDesignForm2.h"
 #include "client/carddesign/wizard/CardWizardStore.h"
 #include "client/session/DataModule.h"
 #include "client/session/RemoteData.h"
@@ -168,9 +169,12 @@ TCardDesignForm::TCardDesignForm(QWidget* parent) : QWidget(parent)
 
     auto* create = new QPushButton(T("إنشاء", "Create"), this);
     edit_ = new QPushButton(T("تعديل", "Edit"), this);
-    // The generated design is edited in the card designer window, which
-    // this build does not have yet.
-    edit_->setEnabled(false);
+    // The generated design is edited in the card designer window, opened on
+    // this table; its right is checked there and on the server.
+    connect(edit_, &QPushButton::clicked, this, GuardedSlot(QStringLiteral("Edit"), [this] {
+        if (tableId_ > 0)
+            ShowCardDesignerForTable(tableId_, tableName_Edit_->text());
+    }));
     auto* previewButton = new QPushButton(T("معاينة", "Preview"), this);
     auto* remove = new QPushButton(T("حذف التقرير", "Delete Report"), this);
     auto* copy = new QPushButton(T("نسخ التقرير", "Copy Report"), this);
