@@ -5,6 +5,8 @@
 #include "client/app/SkinModule.h"
 #include "client/app/StartUp.h"
 #include "client/app/WorkAreaBackground.h"
+#include "client/attendance/monitor/FullAutoPullForm.h"
+#include "client/attendance/setup/SetupClock.h"
 #include "client/session/ClientFiles.h"
 #include "client/session/DataModule.h"
 #include "client/session/ProductInfo.h"
@@ -159,7 +161,8 @@ void TClientMainForm::buildMenus()
     addItem(menuSettings_, "mNewTable", QStringLiteral("الجداول"), QStringLiteral("Tables"), na);
     addItem(menuSettings_, "mCardDesign", QStringLiteral("تصميم البطاقة"), QStringLiteral("Card Design"), na);
     addItem(menuSettings_, "mCardDesign2", QStringLiteral("تصميم البطاقة 2"), QStringLiteral("Card Design 2"), na, true);
-    addItem(menuSettings_, "Setupclocks1", QStringLiteral("إعداد الساعات"), QStringLiteral("Setup clocks"), na);
+    addItem(menuSettings_, "Setupclocks1", QStringLiteral("إعداد الساعات"), QStringLiteral("Setup clocks"),
+            [] { ShowSetupClock(); });
     addItem(menuSettings_, "mSecurity", QStringLiteral("الصلاحيات"), QStringLiteral("Security"),
             [] { ShowUsersAndGroups(); });
     addItem(menuSettings_, "mChangeUser", QStringLiteral("تبديل المستخدم"), QStringLiteral("Switch user"),
@@ -185,7 +188,8 @@ void TClientMainForm::buildMenus()
     addItem(mOperations_, "mData", QStringLiteral("إدخال البيانات العامة"), QStringLiteral("General Data Entry"), na);
     addItem(mOperations_, "mEmployeeDate1", QStringLiteral("بيانات الموظفين"), QStringLiteral("Employee Data"), na);
     addItem(mOperations_, "mCardPrint", QStringLiteral("طباعة البطاقات"), QStringLiteral("Card Print"), na);
-    addItem(mOperations_, "mniFingureSearch1", QStringLiteral("البحث بالبصمة"), QStringLiteral("Fingure Search"), na);
+    addItem(mOperations_, "mniFingureSearch1", QStringLiteral("البحث بالبصمة"), QStringLiteral("Fingure Search"),
+            [] { ShowAttendanceMonitor(); });
 
     mOptions_ = new QMenu(this);
     mOptions_->setObjectName(QStringLiteral("mOptions"));
