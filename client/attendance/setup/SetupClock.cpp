@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -31,6 +32,29 @@ const char kProvider[] = "Setup_Clock";
 const char kLookupProvider[] = "Setup_Clock_Lookup";
 
 QString Provider() { return QString::fromLatin1(kProvider); }
+
+// The terminal password is typed and shown as bullets, never as text.
+class SecretValueDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    static bool IsSecret(const QModelIndex& index)
+    {
+        return index.column() == 1 && index.siblingAtColumn(0).data().toString() == QLatin1String("Password");
+    }
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (IsSecret(index))
+            option->text = QString(option->text.size(), QChar(0x2022));
+    }
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor); line && IsSecret(index))
+            line->setEchoMode(QLineEdit::Password);
+        return editor;
+    }
+};
 
 // Rows as the server holds them now; a failure is shown, not thrown.
 void Reload(dataset::ClientDataSet& db)
@@ -129,6 +153,7 @@ void TSetupClock::buildUi()
     m_settings->horizontalHeader()->setStretchLastSection(true);
     m_settings->verticalHeader()->hide();
     m_settings->setMinimumHeight(150);
+    m_settings->setItemDelegate(new SecretValueDelegate(m_settings));
     right->addWidget(m_settings);
 
     auto* amano = new QGroupBox(QStringLiteral("Amano"), this);

@@ -104,6 +104,7 @@ protected:
         setup.ConnectionList()->setCurrentIndex(setup.ConnectionList()->findData(2));
         ASSERT_TRUE(setup.SetSetting(QStringLiteral("IP Address"), QStringLiteral("127.0.0.1")));
         ASSERT_TRUE(setup.SetSetting(QStringLiteral("TCP Port"), QString::number(port)));
+        ASSERT_TRUE(setup.SetSetting(QStringLiteral("Password"), QStringLiteral("0")));
         ASSERT_TRUE(setup.SaveRow()) << boxes.join(u'|').toStdString();
         EXPECT_EQ(setup.ClockGrid()->rowCount(), 1);
     }
