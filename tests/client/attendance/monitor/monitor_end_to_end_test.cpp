@@ -14,6 +14,7 @@
 #include "framework/ui/Messages.h"
 #include "framework/ui/Q11FormMsg.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/rpc/Value.h"
 #include "tests/support/server/ServerProcess.h"
 #include "tests/support/zksim/ZkSimulator.h"
 
@@ -179,6 +180,39 @@ TEST_F(MonitorEndToEnd, PunchesShowWithNamesAndPhotos)
 
     // Each read its own file; KeepTransFile on keeps them.
     EXPECT_EQ(QDir(TransFolder()).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(MonitorEndToEnd, StoredPhotosAreFetchedByTheRowsAutoNo)
+{
+    ASSERT_TRUE(ExecRemoteSQL(QStringLiteral("Create Table Staff (AutoNo Integer, Name varchar(50), Badge varchar(15), "
+                                             "Photo_1 varchar(2048))")));
+    ASSERT_TRUE(ExecRemoteSQL(QStringLiteral("Insert Into Table_List (Table_id, Table_Name) Values (40, 'Staff')")));
+    const QString green = MethodAdminClient().DocCheckIn(15, CurrentUser.User_id, QStringLiteral("Staff"), QStringLiteral("Photo_1"),
+                                                         rpc::BytesStream(PhotoBytes(Qt::green)), nullptr, QString());
+    const QString blue = MethodAdminClient().DocCheckIn(16, CurrentUser.User_id, QStringLiteral("Staff"), QStringLiteral("Photo_1"),
+                                                        rpc::BytesStream(PhotoBytes(Qt::blue)), nullptr, QString());
+    ASSERT_EQ(green.size(), 32);
+    ASSERT_TRUE(ExecRemoteSQL(QStringLiteral("Insert Into Staff (AutoNo, Name, Badge, Photo_1) Values (15, 'Ali', '00417', '%1')").arg(green)));
+    ASSERT_TRUE(ExecRemoteSQL(QStringLiteral("Insert Into Staff (AutoNo, Name, Badge, Photo_1) Values (16, 'Sara', '00418', '%1')").arg(blue)));
+
+    TFullAutoPullForm monitor;
+    ASSERT_TRUE(monitor.SetTable(QStringLiteral("Staff"))) << boxes.join(u'|').toStdString();
+    ASSERT_TRUE(monitor.ChooseColumns(QStringLiteral("AutoNo"), QStringLiteral("Name"), QStringLiteral("Photo_1"),
+                                      QStringLiteral("Badge")));
+    const QString file = TransFolder() + QStringLiteral("staff.Tmp");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("20240305,418,500,0,1,\r\n20240305,417,501,0,1,../../etc/passwd\r\n");
+    f.close();
+    monitor.ProcessTransFile(file, false, 1);
+    ASSERT_EQ(monitor.List().Count(), 2);
+    monitor.Grid()->setCurrentCell(0, 0);
+    ASSERT_FALSE(monitor.PersonPicture()->pixmap().isNull());
+    EXPECT_EQ(monitor.PersonPicture()->pixmap().toImage().pixelColor(10, 10), QColor(Qt::blue));
+    monitor.Grid()->setCurrentCell(1, 0);
+    ASSERT_FALSE(monitor.PersonPicture()->pixmap().isNull());
+    EXPECT_EQ(monitor.PersonPicture()->pixmap().toImage().pixelColor(10, 10), QColor(Qt::green));
+    EXPECT_TRUE(monitor.TerminalPicture()->pixmap().isNull()); // not a plain file name
 }
 
 TEST_F(MonitorEndToEnd, TransactionFilesGoWhenNotKeptAndBadLinesAreCounted)
