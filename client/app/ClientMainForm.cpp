@@ -13,6 +13,8 @@
 #include "client/attendance/employees/EmpList.h"
 #include "client/attendance/lists/SetupList.h"
 #include "client/attendance/lists/SetupValueList.h"
+#include "client/attendance/monitor/FullAutoPullForm.h"
+#include "client/attendance/setup/SetupClock.h"
 #include "client/session/ClientFiles.h"
 #include "client/session/DataModule.h"
 #include "client/session/ProductInfo.h"
@@ -171,7 +173,8 @@ void TClientMainForm::buildMenus()
     addItem(menuSettings_, "mCardDesign", QStringLiteral("تصميم البطاقة"), QStringLiteral("Card Design"), [] { ShowCardDesigner(); });
     addItem(menuSettings_, "mCardDesign2", QStringLiteral("تصميم البطاقة 2"), QStringLiteral("Card Design 2"),
             [] { ShowCardDesignWizard(); }, true);
-    addItem(menuSettings_, "Setupclocks1", QStringLiteral("إعداد الساعات"), QStringLiteral("Setup clocks"), na);
+    addItem(menuSettings_, "Setupclocks1", QStringLiteral("إعداد الساعات"), QStringLiteral("Setup clocks"),
+            [] { ShowSetupClock(); });
     addItem(menuSettings_, "mSecurity", QStringLiteral("الصلاحيات"), QStringLiteral("Security"),
             [] { ShowUsersAndGroups(); });
     addItem(menuSettings_, "mChangeUser", QStringLiteral("تبديل المستخدم"), QStringLiteral("Switch user"),
@@ -202,7 +205,8 @@ void TClientMainForm::buildMenus()
             [] { ShowEmpList(); });
     addItem(mOperations_, "mCardPrint", QStringLiteral("طباعة البطاقات"), QStringLiteral("Card Print"),
             [] { ShowUserCardReport(); });
-    addItem(mOperations_, "mniFingureSearch1", QStringLiteral("البحث بالبصمة"), QStringLiteral("Fingure Search"), na);
+    addItem(mOperations_, "mniFingureSearch1", QStringLiteral("البحث بالبصمة"), QStringLiteral("Fingure Search"),
+            [] { ShowAttendanceMonitor(); });
 
     mOptions_ = new QMenu(this);
     mOptions_->setObjectName(QStringLiteral("mOptions"));
