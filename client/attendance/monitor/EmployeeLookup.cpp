@@ -35,12 +35,6 @@ QString CheckPick(const TTablePick& pick, const QStringList& columns)
     return {};
 }
 
-QString SqlTextLiteral(const QString& text)
-{
-    QString t = text;
-    return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
-}
-
 namespace {
 
 QString SelectList(const TTablePick& pick, bool withBadge)

@@ -3,6 +3,7 @@
 // Table and column names are checked against the table's own column list
 // and bracket-quoted; values travel as quoted literals of checked text.
 
+#include "client/session/SqlLiterals.h"
 #include "client/attendance/monitor/MonitorList.h"
 
 #include <QMap>
@@ -22,8 +23,6 @@ QString QuotedName(const QString& name);
 // Checks that every picked column is one of `columns` (case ignored) and that
 // every name is fit. Empty when fine, else the reason.
 QString CheckPick(const TTablePick& pick, const QStringList& columns);
-// A text as an SQL string literal, single quotes doubled.
-QString SqlTextLiteral(const QString& text);
 
 // The statement of the badge lookup; the badge must be digits only (empty
 // statement otherwise).

@@ -66,13 +66,6 @@ QString BracketedColumnName(const QString& column)
     return u'[' + column + u']';
 }
 
-QString SqlTextLiteral(const QString& text)
-{
-    QString quoted = text;
-    quoted.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + quoted + u'\'';
-}
-
 void AppendFilterConditions(QStringList& conditions, const QList<CardFilterValue>& filters)
 {
     static const QRegularExpression wholeNumber(QStringLiteral("^-?[0-9]+$"));

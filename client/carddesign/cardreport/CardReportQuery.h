@@ -2,6 +2,7 @@
 // The card print report's query and layout, free of widgets: filter
 // conditions from the schema-built controls, the card date range, the
 // SELECT text and the run-time list report.
+#include "client/session/SqlLiterals.h"
 #include "platform/report/ReportModel.h"
 
 #include <QList>
@@ -38,8 +39,6 @@ QString ControlBaseName(const QString& column);
 QStringList FillValueListCombo(const QString& valueListText);
 // "[name]" for a column name taken from the table's schema.
 QString BracketedColumnName(const QString& column);
-// "'text'" with single quotes doubled.
-QString SqlTextLiteral(const QString& text);
 // Appends one condition per filled filter, each value written by its type:
 // texts, times and list items as quoted texts, numbers as whole numbers,
 // dates as the ISO date text both engines compare with, a ticked box as 1.

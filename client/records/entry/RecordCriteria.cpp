@@ -1,5 +1,7 @@
 #include "client/records/entry/RecordCriteria.h"
 
+#include "client/session/SqlLiterals.h"
+
 #include <QRegularExpression>
 #include <stdexcept>
 
@@ -10,13 +12,6 @@ namespace {
 bool IsNumberType(int type)
 {
     return type == kTypeNumber || type == kTypeBigNumber || type == kTypeAutoIncrement || type == kTypeLogical;
-}
-
-QString StringLiteral(const QString& text)
-{
-    QString doubled = text;
-    doubled.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + doubled + u'\'';
 }
 
 // The number a typed text stands for, in decimal; empty when it is none.
@@ -69,7 +64,7 @@ QString CriteriaClause(const EntryField& field, const QString& op, const QString
         const QString text = IsNumberType(field.dataType)
                                  ? QStringLiteral("CAST(%1 AS VARCHAR(40))").arg(column)
                                  : QStringLiteral("LOWER(%1)").arg(column);
-        return QStringLiteral("(%1 LIKE %2)").arg(text, StringLiteral(pattern));
+        return QStringLiteral("(%1 LIKE %2)").arg(text, SqlTextLiteral(pattern));
     }
     if (IsNumberType(field.dataType)) {
         const QString number = NumberText(value);
@@ -77,7 +72,7 @@ QString CriteriaClause(const EntryField& field, const QString& op, const QString
             throw std::invalid_argument("not a number");
         return QStringLiteral("(%1 %2 %3)").arg(column, op, number);
     }
-    return QStringLiteral("(%1 %2 %3)").arg(column, op, StringLiteral(value.trimmed()));
+    return QStringLiteral("(%1 %2 %3)").arg(column, op, SqlTextLiteral(value.trimmed()));
 }
 
 QString JoinCriteria(const QString& criteria, const QString& clause)
