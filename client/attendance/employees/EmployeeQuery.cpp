@@ -1,5 +1,7 @@
 #include "client/attendance/employees/EmployeeQuery.h"
 
+#include "client/session/SqlLiterals.h"
+
 #include <QLocale>
 #include <QStringList>
 #include <stdexcept>
@@ -51,10 +53,9 @@ QString EmployeeFilterCondition(const EmployeeFilters& f, bool rightToLeft)
     AddNumberFilter(conditions, QStringLiteral("Firm_id"), f.firm);
     if (!f.name.trimmed().isEmpty()) {
         QString pattern = f.name;
-        pattern.replace(u'\'', QStringLiteral("''"));
         pattern.replace(u'*', u'%');
         conditions << (rightToLeft ? QStringLiteral("Employees.Name_a") : QStringLiteral("Employees.Name_e"))
-                          + QStringLiteral(" LIKE '") + pattern + u'\'';
+                          + QStringLiteral(" LIKE ") + SqlTextLiteral(pattern);
     }
     AddNumberFilter(conditions, QStringLiteral("Contract_type"), f.contractType);
     AddNumberFilter(conditions, QStringLiteral("Contarct_Date"), f.contractDate);

@@ -3,6 +3,7 @@
 #include "client/records/entry/RecordCriteria.h"
 #include "client/session/DataModule.h"
 #include "client/session/RemoteData.h"
+#include "client/session/SqlLiterals.h"
 #include "common/wire/WireText.h"
 #include "framework/core/Language.h"
 #include "framework/core/Log.h"
@@ -167,9 +168,7 @@ int RecordStore::search(const QString& criteria)
 
 int RecordStore::openWhereEquals(const QString& column, const QString& value)
 {
-    QString literal = value;
-    literal.replace(u'\'', QStringLiteral("''"));
-    open(selectAll() + QStringLiteral(" where ") + QuotedColumn(column) + QStringLiteral(" = '") + literal + u'\'');
+    open(selectAll() + QStringLiteral(" where ") + QuotedColumn(column) + QStringLiteral(" = ") + SqlTextLiteral(value));
     return data_->recordCount();
 }
 
