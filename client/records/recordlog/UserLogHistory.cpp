@@ -4,6 +4,7 @@
 #include "client/session/DataModule.h"
 #include "client/session/pickers/PickDate.h"
 #include "client/session/reports/ClientDataSetReportSource.h"
+#include "client/session/userlog/UserLogData.h"
 #include "framework/controls/Tx11Buttons.h"
 #include "framework/core/AppPaths.h"
 #include "framework/core/IntDates.h"
@@ -58,62 +59,21 @@ protected:
         if (field.compare(QStringLiteral("Log_date"), Qt::CaseInsensitive) == 0 && text.size() == 8)
             text = text.left(4) + u'-' + text.mid(4, 2) + u'-' + text.mid(6);
         else if (field.compare(QStringLiteral("Log_time"), Qt::CaseInsensitive) == 0 && !text.isEmpty())
-            text = LogTimeText(text);
-    }
-
-private:
-    static QString LogTimeText(const QString& digits)
-    {
-        const QString t = digits.rightJustified(8, u'0');
-        return t.left(2) + u':' + t.mid(2, 2) + u':' + t.mid(4, 2) + u':' + t.mid(6, 2);
+            text = FormatLogTime(text.toLongLong());
     }
 };
 
 } // namespace
 
-QString LogOperationName(int opSecurity, int opTable)
-{
-    switch (opTable) {
-    case 1: return QStringLiteral(" Create_Edit_Table");
-    case 2: return QStringLiteral(" Delete_Table");
-    case 4: return QStringLiteral(" Create_Edit_Report");
-    case 8: return QStringLiteral(" Add_Data");
-    case 16: return QStringLiteral(" Delete_Data");
-    case 32: return QStringLiteral(" Edit_Data");
-    case 64: return QStringLiteral(" Print_Report");
-    default: break;
-    }
-    switch (opSecurity) {
-    case 1: return QStringLiteral(" Add_edit_group");
-    case 2: return QStringLiteral(" Delete_group");
-    case 4: return QStringLiteral(" Add_edit_user");
-    case 8: return QStringLiteral(" Delete_user");
-    case 16: return QStringLiteral(" Edit_permissions");
-    case 32: return QStringLiteral(" Log_in_user");
-    default: return {};
-    }
-}
-
 void LoadRecordLog(dataset::ClientDataSet& rows, int autoNo, int tableId, int dateFrom, int dateTo)
 {
-    const rpc::Values answer = client::DM().Conn.call(
-        QStringLiteral("UserLog.Open"), {rpc::Value::int32(0), rpc::Value::int32(dateFrom), rpc::Value::int32(dateTo),
-                                         rpc::Value::int32(tableId), rpc::Value::real(autoNo)});
-    if (answer.isEmpty())
-        throw rpc::RpcError(QStringLiteral("The server sent no log rows"));
+    UserLogFilter filter;
+    filter.dateFrom = dateFrom;
+    filter.dateTo = dateTo;
+    filter.tableId = tableId;
+    filter.autoNo = autoNo;
     dataset::ClientDataSet packet;
-    const rpc::Value& value = answer.last();
-    if (value.type() == rpc::ValueType::Bytes) {
-        dataset::decodeDataSet(packet, value.toBytes());
-    } else {
-        const rpc::StreamPtr stream = value.toStream();
-        if (!stream)
-            throw rpc::RpcError(QStringLiteral("The server sent no log rows"));
-        dataset::decodeDataSet(packet, stream.get());
-        stream->close();
-        if (auto* file = qobject_cast<QFile*>(stream.get()))
-            file->remove();
-    }
+    OpenUserLog(packet, filter);
     // The packet's columns and the calculated operation name.
     QList<dataset::FieldDef> fields = packet.storedFields();
     dataset::FieldDef op;
@@ -129,8 +89,8 @@ void LoadRecordLog(dataset::ClientDataSet& rows, int autoNo, int tableId, int da
     const int table = packet.fieldIndex(QStringLiteral("Op_Table"));
     packet.forEachNaturalRow([&](const QVector<QVariant>& values) {
         QVector<QVariant> row = values;
-        row.append(LogOperationName(security >= 0 ? values.value(security).toInt() : 0,
-                                    table >= 0 ? values.value(table).toInt() : 0));
+        row.append(OperationName(security >= 0 ? values.value(security).toInt() : 0,
+                                 table >= 0 ? values.value(table).toInt() : 0));
         rows.loadRow(row);
     });
     rows.endLoad();

@@ -14,9 +14,6 @@ namespace dataset { class ClientDataSet; }
 class Tx11BitBtn;
 class TsDBGridMod;
 
-// The name of a row's operation from its two bit columns; empty for none.
-QString LogOperationName(int opSecurity, int opTable);
-
 // Fills rows with the log of one record (dates YYYYMMDD, 0 = no bound) and
 // adds the calculated "Operation" column. Throws with the server's text.
 void LoadRecordLog(dataset::ClientDataSet& rows, int autoNo, int tableId, int dateFrom, int dateTo);
