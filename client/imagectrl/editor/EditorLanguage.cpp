@@ -35,27 +35,48 @@ void RelabelTreeItem(QTreeWidgetItem* item, bool arabic)
         RelabelTreeItem(item->child(i), arabic);
 }
 
+// The twin of one text of an object. Two English texts may share an Arabic
+// one ("OK" and "Ok"), so the English an object showed is kept on it and
+// preferred when it switches back.
+QString ObjectTwin(QObject* object, const char* slot, const QString& text, bool arabic)
+{
+    const QByteArray key = QByteArray("_englishText_") + slot;
+    if (arabic) {
+        const QString twin = TwinText(text, true);
+        if (twin != text)
+            object->setProperty(key.constData(), text);
+        return twin;
+    }
+    const QVariant kept = object->property(key.constData());
+    if (kept.isValid() && TwinText(kept.toString(), true) == text)
+        return kept.toString();
+    return TwinText(text, false);
+}
+
 void RelabelOne(QObject* object, bool arabic)
 {
     const auto twin = [arabic](const QString& text) { return TwinText(text, arabic); };
+    const auto own = [object, arabic](const char* slot, const QString& text) {
+        return ObjectTwin(object, slot, text, arabic);
+    };
     if (auto* action = qobject_cast<QAction*>(object)) {
-        action->setText(twin(action->text()));
-        action->setToolTip(twin(action->toolTip()));
+        action->setText(own("text", action->text()));
+        action->setToolTip(own("tip", action->toolTip()));
         return;
     }
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return;
     if (widget->isWindow())
-        widget->setWindowTitle(twin(widget->windowTitle()));
+        widget->setWindowTitle(own("title", widget->windowTitle()));
     if (!widget->toolTip().isEmpty())
-        widget->setToolTip(twin(widget->toolTip()));
+        widget->setToolTip(own("tip", widget->toolTip()));
     if (auto* label = qobject_cast<QLabel*>(widget))
-        label->setText(twin(label->text()));
+        label->setText(own("text", label->text()));
     else if (auto* button = qobject_cast<QAbstractButton*>(widget))
-        button->setText(twin(button->text()));
+        button->setText(own("text", button->text()));
     else if (auto* group = qobject_cast<QGroupBox*>(widget))
-        group->setTitle(twin(group->title()));
+        group->setTitle(own("text", group->title()));
     else if (auto* tabs = qobject_cast<QTabWidget*>(widget))
         for (int i = 0; i < tabs->count(); ++i)
             tabs->setTabText(i, twin(tabs->tabText(i)));

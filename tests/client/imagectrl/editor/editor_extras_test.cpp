@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -222,8 +223,16 @@ TEST_F(EditorExtras, TheOpenEditorFollowsALanguageSwitch)
     EXPECT_EQ(editor.TextDialog()->windowTitle(), QStringLiteral("نص"));
     EXPECT_EQ(editor.ResizeDialog()->layoutDirection(), Qt::LeftToRight) << "the resize dialog stays English";
 
+    auto* ok = editor.findChild<QPushButton*>(QStringLiteral("btnOk"), Qt::FindDirectChildrenOnly);
+    if (!ok)
+        ok = editor.findChildren<QPushButton*>(QStringLiteral("btnOk")).first();
+    EXPECT_EQ(ok->text(), QStringLiteral("موافق"));
+
     editor.SwitchLanguage(Qt::LeftToRight);
     EXPECT_EQ(editor.layoutDirection(), Qt::LeftToRight);
+    // "Ok" and the dialogs' "OK" share their Arabic; each comes back as it was.
+    EXPECT_EQ(ok->text(), QStringLiteral("Ok"));
+    EXPECT_EQ(editor.TextDialog()->findChild<QPushButton*>(QStringLiteral("btnOk"))->text(), QStringLiteral("OK"));
     EXPECT_EQ(editor.Action(QStringLiteral("actUndo"))->text(), QStringLiteral("&Undo"));
     EXPECT_EQ(editor.EffectsDialog()->windowTitle(), QStringLiteral("Effects"));
     EXPECT_EQ(editor.EffectsDialog()->layoutDirection(), Qt::LeftToRight);
