@@ -1,9 +1,9 @@
 #include "client/carddesign/designer/AskForField.h"
+#include "client/imagectrl/editor/ImageEdit.h"
 #include "client/carddesign/DesignStore.h"
 #include "client/carddesign/ImagePanel.h"
 #include "client/carddesign/LabelPanel.h"
 #include "client/carddesign/designer/ElementChoices.h"
-#include "client/session/ChooseFile.h"
 #include "client/session/GeneralSettings.h"
 #include "client/session/RemoteData.h"
 #include "framework/core/Language.h"
@@ -159,6 +159,7 @@ void TAskForFieldF::build()
     picture_->setMinimumSize(120, 90);
     pictureButton_ =
         new QPushButton(BiDiText(QStringLiteral("إضافة - تعديل صورة"), QStringLiteral("Add - Edit Image")), pictureGroup_);
+    pictureButton_->setObjectName(QStringLiteral("btnChangeLogo"));
     pictureLayout->addWidget(picture_, 1);
     pictureLayout->addWidget(pictureButton_);
     right->addWidget(pictureGroup_);
@@ -423,9 +424,10 @@ bool TAskForFieldF::setPictureFile(const QString& fileName)
 
 void TAskForFieldF::pickPicture()
 {
+    // Logos, footers and backgrounds are edited from their current picture;
+    // the other kinds start the editor empty.
     QString fileName = AbilitiesOf(kind()).isAsset ? record_.PictureFile : QString();
-    if (ChooseOpenFile(fileName, QStringLiteral("png"),
-                       QStringLiteral("Pictures|*.png;*.jpg;*.jpeg;*.bmp|All files|*.*")))
+    if (editor::EditImageFile(fileName, false))
         setPictureFile(fileName);
 }
 

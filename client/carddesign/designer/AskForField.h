@@ -47,6 +47,8 @@ public:
     TLabelPanel* sample() const { return sample_; }
     TImagePanel* picturePreview() const { return picture_; }
     QPushButton* okButton() const { return ok_; }
+    // "Add - Edit Image": opens the picture editor.
+    QPushButton* pictureButton() const { return pictureButton_; }
     // Takes a picture file as "Add - Edit Image" does.
     bool setPictureFile(const QString& fileName);
     // Rebuilds the sample from the controls.

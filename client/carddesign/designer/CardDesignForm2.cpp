@@ -137,6 +137,7 @@ void TCardDesignForm2::build()
         const char* english;
     } listCommands[] = {{"btncreate", "إضافة تصميم", "Add design"},
                         {"btnEdit", "تعديل التصميم", "Edit design"},
+                        {"btnCopy", "نسخ التصميم", "Copy design"},
                         {"btnProperties", "خصائص التصميم", "Design properties"},
                         {"btnDelete", "حذف التصميم", "Delete design"}};
     int at = 0;
@@ -244,6 +245,8 @@ void TCardDesignForm2::build()
             GuardedSlot(objectName(), [this] { AddDesignClick(); }));
     connect(button(QStringLiteral("btnEdit")), &QPushButton::clicked, this,
             GuardedSlot(objectName(), [this] { EditDesignClick(); }));
+    connect(button(QStringLiteral("btnCopy")), &QPushButton::clicked, this,
+            GuardedSlot(objectName(), [this] { CopyDesignClick(); }));
     connect(button(QStringLiteral("btnProperties")), &QPushButton::clicked, this,
             GuardedSlot(objectName(), [this] { DesignPropertiesClick(); }));
     connect(button(QStringLiteral("btnDelete")), &QPushButton::clicked, this,
@@ -507,6 +510,73 @@ void TCardDesignForm2::EditDesignClick()
     if (!settleChanges())
         return;
     loadCurrentDesign(true);
+}
+
+void TCardDesignForm2::CopyDesignClick()
+{
+    requireTableAndRight();
+    if (currentRepId() == 0)
+        return;
+    if (!settleChanges())
+        return;
+    int id = 0;
+    QString name, customSql, schemaFile, lists, parentField;
+    if (SelectTable(id, name, customSql, schemaFile, lists, parentField, false))
+        CopyDesignTo(id, name);
+}
+
+int TCardDesignForm2::CopyDesignTo(int targetId, const QString& targetName)
+{
+    requireTableAndRight();
+    if (currentRepId() == 0 || targetName.isEmpty())
+        return 0;
+    // What the copy takes; backgrounds, the back orientation, the default
+    // flag and the footer print flags stay with the original.
+    static const char* const kCopied[] = {"Report_CRC", "frpwidth", "frpHieght", "bpwidth", "bpHieght", "Paper_type",
+                                          "Duplex_type", "QR_Separator", "Report", "Logo_Pict", "Footer_Page1",
+                                          "Footer_Page2"};
+    std::vector<std::pair<QString, QVariant>> kept;
+    for (const char* column : kCopied) {
+        const QString name = QString::fromLatin1(column);
+        if (rows_->fieldIndex(name) >= 0 && !rows_->isNull(name))
+            kept.emplace_back(name, rows_->value(name));
+    }
+    const QString copyName = CopyDesignName(rows_->value(QStringLiteral("Report_Name")).toString());
+    const bool hasLogo = !rows_->isNull(QStringLiteral("Logo_Pict"));
+
+    ClearDesigner();
+    loadedRepId_ = 0;
+    if (!LoadTableDesigns(targetId, targetName))
+        return 0;
+    int repId = 0;
+    // The server decides whether this user may add designs; a refusal is
+    // shown and leaves no half-made row behind.
+    try {
+        repId = MethodAdminClient().Get_Next_ID(QStringLiteral("Table_Reports"), QStringLiteral("Rep_ID"),
+                                                QStringLiteral("Table_id=%1").arg(targetId));
+        rows_->append();
+        rows_->setValue(QStringLiteral("Table_id"), targetId);
+        rows_->setValue(QStringLiteral("Rep_ID"), repId);
+        rows_->setValue(QStringLiteral("Report_Name"), copyName);
+        for (const auto& [column, value] : kept)
+            rows_->setValue(column, value);
+        if (hasLogo)
+            rows_->setValue(QStringLiteral("PrintLogo"), 1);
+        rows_->post();
+        ApplyRemoteDelta(*rows_, kDesignRowsProvider);
+    } catch (const std::exception& e) {
+        if (rows_->state() != dataset::DataSetState::Browse)
+            rows_->cancel();
+        rows_->cancelUpdates();
+        fillDesignList();
+        afterRowChange();
+        ShowError(objectName() + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        return 0;
+    }
+    RefreshRemoteDataSet(*rows_);
+    locateRep(repId);
+    afterRowChange();
+    return repId;
 }
 
 void TCardDesignForm2::DesignPropertiesClick()

@@ -49,6 +49,13 @@ public:
     // ---- Commands
     void AddDesignClick();
     void EditDesignClick();
+    // Picks the target table, then copies the current design row there.
+    void CopyDesignClick();
+    // Copies the current design row to the target table (it may be the same
+    // one) as "CopyOf " + its name; answers the new row's Rep_ID, 0 when
+    // nothing was copied. The designer then shows the target's designs with
+    // the copy current.
+    int CopyDesignTo(int targetId, const QString& targetName);
     void DesignPropertiesClick();
     void DeleteDesignClick();
     bool SaveDesignClick();

@@ -6,6 +6,7 @@
 #include "client/imagectrl/editor/ops/BasicOps.h"
 
 #include <QLocale>
+#include <QPainter>
 
 #include <atomic>
 #include <cmath>
@@ -168,6 +169,36 @@ void EditorDocument::ReplaceWhole(const QImage& picture)
     undo_ = picture_;
     picture_ = picture.convertToFormat(QImage::Format_ARGB32);
     modified_ = true;
+}
+
+bool EditorDocument::PasteAsNewImage()
+{
+    QImage pasted;
+    if (!PasteBitmap32FromClipboard(pasted))
+        return false;
+    undo_ = picture_;
+    picture_ = pasted;
+    selection_.reset();
+    modified_ = true;
+    commandRan_ = true;
+    return true;
+}
+
+bool EditorDocument::DrawText(const QString& text, const QFont& font, const QColor& color, QPoint at)
+{
+    if (picture_.isNull() || text.isEmpty())
+        return false;
+    undo_ = picture_;
+    {
+        QPainter painter(&picture_);
+        painter.setFont(font);
+        painter.setPen(color);
+        painter.drawText(QRectF(QPointF(at), QSizeF(picture_.width() + 1.0, picture_.height() + 1.0)),
+                         int(Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip), text);
+    }
+    modified_ = true;
+    commandRan_ = true;
+    return true;
 }
 
 void EditorDocument::Undo()

@@ -4,6 +4,8 @@
 // picture, the one undo copy, the selection and the command words. The
 // editor window shows it; the tests drive it directly.
 
+#include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QRect>
 #include <QRectF>
@@ -56,6 +58,13 @@ public:
     // Replaces the whole picture (skew, resize results).
     void ReplaceWhole(const QImage& picture);
     void Undo();
+    // "Paste As New Image": the clipboard's picture replaces the whole
+    // picture and the selection goes; false (nothing changed) when the
+    // clipboard holds no picture. Throws ClipboardError as a paste does.
+    bool PasteAsNewImage();
+    // The text tool: writes text with its top-left corner at point. False
+    // when there is no picture to write on.
+    bool DrawText(const QString& text, const QFont& font, const QColor& color, QPoint at);
 
     // A live preview: at rect when there is a selection, else the whole
     // picture.

@@ -6,6 +6,8 @@
 #include "client/imagectrl/editor/dialogs/GeometryDialogs.h"
 #include "client/imagectrl/editor/dialogs/InfoDialogs.h"
 #include "client/imagectrl/editor/dialogs/LiveDialogs.h"
+#include "client/imagectrl/editor/dialogs/TextToolDialog.h"
+#include "client/imagectrl/editor/EditorLanguage.h"
 #include "framework/core/AppPaths.h"
 #include "framework/core/IniSettings.h"
 #include "framework/ui/GuardedSlot.h"
@@ -29,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
@@ -45,6 +48,19 @@ public:
 };
 
 QIcon ToolIcon(QStyle* style, QStyle::StandardPixmap pixmap) { return style->standardIcon(pixmap); }
+
+QIcon TextToolIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QFont font = painter.font();
+    font.setPixelSize(15);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("T"));
+    return QIcon(pixmap);
+}
 
 } // namespace
 
@@ -98,7 +114,14 @@ TTImageEdit_::TTImageEdit_(QWidget* parent) : QDialog(parent)
     });
     arrow->setIcon(ToolIcon(style(), QStyle::SP_ArrowUp));
     select->setIcon(ToolIcon(style(), QStyle::SP_DialogApplyButton));
-    for (QAction* a : {arrow, select}) {
+    QAction* textTool = AddAction(QStringLiteral("TBSText"), Bi("Text", "نص"), [this] {
+        view_->SetArrowTool(true);
+        view_->SetTextTool(true);
+    });
+    textTool->setIcon(TextToolIcon());
+    for (QAction* a : {arrow, select})
+        connect(a, &QAction::triggered, this, [this] { view_->SetTextTool(false); });
+    for (QAction* a : {arrow, select, textTool}) {
         a->setCheckable(true);
         group->addAction(a);
         tools->addAction(a);
@@ -159,6 +182,12 @@ TTImageEdit_::TTImageEdit_(QWidget* parent) : QDialog(parent)
     color_ = new TcoloradjCTRLForm(this);
     histogram_ = new THistogramCTRLForm(this);
     blend_ = new TBlendCtrlForm(this);
+    text_ = new TTextToolForm(this);
+    for (QDialog* tool : findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
+        if (!tool->testAttribute(Qt::WA_SetLayoutDirection))
+            followers_.push_back(tool);
+    connect(view_, &ImageView::TextPointChosen, this,
+            GuardedSlot(QStringLiteral("ImageEdit"), [this](QPoint p) { WriteTextAt(p); }));
     setWindowTitle(Bi("Edit Picture", "تحرير الصورة"));
 }
 
@@ -214,6 +243,9 @@ void TTImageEdit_::BuildMenus(QMenuBar* menus)
     AddAction(QStringLiteral("actCopy"), Bi("&Copy", "&نسخ"), command("COPYTOCLIPBOARD"), QKeySequence::Copy);
     AddAction(QStringLiteral("actPaste"), Bi("&Paste", "&لصق"), command("PASTEFROMCLIPBOARD"), QKeySequence::Paste);
     AddAction(QStringLiteral("actClear"), Bi("&Clear", "م&سح"), command("CLEAR"));
+    edit->addSeparator();
+    edit->addAction(AddAction(QStringLiteral("actPasteNew"), Bi("Paste As New &Image", "لصق ك&صورة جديدة"),
+                              [this] { PasteAsNewImage(); }, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)));
     AddAction(QStringLiteral("actOpen"), Bi("Open", "فتح"), [this] { OpenFiles(); })->setIcon(ToolIcon(style(), QStyle::SP_DialogOpenButton));
     AddAction(QStringLiteral("actSave"), Bi("&Save", "&حفظ"), [this] { Save(fileName_); });
     AddAction(QStringLiteral("actSaveAs"), Bi("Save &As...", "حفظ &باسم..."), [this] { SaveAs(); });
@@ -282,6 +314,48 @@ void TTImageEdit_::BuildMenus(QMenuBar* menus)
 }
 
 void TTImageEdit_::Refresh() { view_->Refresh(); }
+
+void TTImageEdit_::PasteAsNewImage()
+{
+    if (!document_.PasteAsNewImage())
+        throw EditorError(Bi("The clipboard holds no picture.", "لا تحوي الحافظة صورة."));
+    undo_->setEnabled(true);
+    Refresh();
+}
+
+void TTImageEdit_::WriteTextAt(QPoint point)
+{
+    if (document_.Picture().isNull())
+        throw EditorError(Bi("There is no picture to write on.", "لا توجد صورة للكتابة عليها."));
+    if (text_->exec() != QDialog::Accepted)
+        return;
+    document_.DrawText(text_->Text(), text_->ChosenFont(), text_->Color(), point);
+    undo_->setEnabled(true);
+    Refresh();
+}
+
+void TTImageEdit_::SwitchLanguage(Qt::LayoutDirection direction)
+{
+    setLayoutDirection(direction);   // changeEvent relabels
+}
+
+void TTImageEdit_::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        const Qt::LayoutDirection direction = layoutDirection();
+        for (QDialog* tool : followers_)
+            tool->setLayoutDirection(direction);
+        RelabelInLanguage(this, direction == Qt::RightToLeft);
+    }
+    QDialog::changeEvent(event);
+}
+
+bool TTImageEdit_::event(QEvent* event)
+{
+    if (event->type() == QEvent::ApplicationLayoutDirectionChange)
+        SwitchLanguage(QApplication::layoutDirection());
+    return QDialog::event(event);
+}
 
 void TTImageEdit_::LoadImageFile(const QString& fileName, bool noLoad)
 {

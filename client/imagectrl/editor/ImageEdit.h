@@ -9,6 +9,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -28,6 +29,7 @@ class TResizeCtrlForm;
 class TRotateCTRLForm;
 class TSelectionForm;
 class TSkewCTRLForm;
+class TTextToolForm;
 class Tconvctrlform;
 class TcoloradjCTRLForm;
 
@@ -65,6 +67,16 @@ public:
     TSkewCTRLForm* SkewDialog() const { return skew_; }
     TResizeCtrlForm* ResizeDialog() const { return resize_; }
     TSelectionForm* SelectionDialog() const { return selection_; }
+    TTextToolForm* TextDialog() const { return text_; }
+
+    // Relabels and mirrors the editor and its tool windows in the language
+    // of the direction (right to left: Arabic). The editor also follows the
+    // application's direction when it changes while the editor is open.
+    void SwitchLanguage(Qt::LayoutDirection direction);
+    // "Paste As New Image": the clipboard picture becomes the whole picture.
+    void PasteAsNewImage();
+    // The text tool's click: asks for the text and writes it at point.
+    void WriteTextAt(QPoint point);
 
 public slots:
     void accept() override; // OK: the picture as a new PNG in the Temp folder
@@ -72,6 +84,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void BuildMenus(QMenuBar* menus);
@@ -107,6 +121,10 @@ private:
     TcoloradjCTRLForm* color_;
     THistogramCTRLForm* histogram_;
     TBlendCtrlForm* blend_;
+    TTextToolForm* text_;
+    // The tool windows that follow the interface language (the resize
+    // dialog stays English).
+    std::vector<QDialog*> followers_;
 };
 
 // Opens the editor on fileName (empty for a new picture). On OK returns

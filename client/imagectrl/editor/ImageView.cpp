@@ -123,6 +123,10 @@ void ImageView::mousePressEvent(QMouseEvent* event)
         drag_ = Drag::None;
         if (event->button() != Qt::LeftButton)
             return;
+        if (textTool_) {
+            drag_ = Drag::Text;
+            return;
+        }
         if (!arrowTool_) {
             drag_ = Drag::Draw;
             return;
@@ -144,7 +148,7 @@ void ImageView::mouseMoveEvent(QMouseEvent* event)
     RunGuarded(QStringLiteral("ImageView"), [&] {
         const QPointF at = ToPicture(event->position());
         emit PointerMoved(QPoint(int(std::floor(at.x())), int(std::floor(at.y()))));
-        if (!(event->buttons() & Qt::LeftButton) || drag_ == Drag::None)
+        if (!(event->buttons() & Qt::LeftButton) || drag_ == Drag::None || drag_ == Drag::Text)
             return;
         const QSize size = document_.Picture().size();
         if (drag_ == Drag::Draw) {
@@ -165,6 +169,13 @@ void ImageView::mouseMoveEvent(QMouseEvent* event)
     });
 }
 
-void ImageView::mouseReleaseEvent(QMouseEvent*) { drag_ = Drag::None; }
+void ImageView::mouseReleaseEvent(QMouseEvent*)
+{
+    // The text dialog opens after the click, not inside the press.
+    const bool text = drag_ == Drag::Text;
+    drag_ = Drag::None;
+    if (text)
+        emit TextPointChosen(QPoint(int(std::floor(pressPoint_.x())), int(std::floor(pressPoint_.y()))));
+}
 
 } // namespace prismara::editor

@@ -25,6 +25,9 @@ public:
     void SetScale(double factor);
     void SetArrowTool(bool arrow) { arrowTool_ = arrow; }
     bool ArrowTool() const { return arrowTool_; }
+    // With the text tool a click asks where to write instead of selecting.
+    void SetTextTool(bool on) { textTool_ = on; }
+    bool TextTool() const { return textTool_; }
     // After the picture or the selection changed.
     void Refresh();
 
@@ -34,6 +37,8 @@ public:
 signals:
     void PointerMoved(QPoint picturePixel);
     void SelectionChanged();
+    // A left click with the text tool, in picture pixels.
+    void TextPointChosen(QPoint picturePixel);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,13 +48,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    enum class Drag { None, Draw, Move, Handle };
+    enum class Drag { None, Draw, Move, Handle, Text };
     void UpdateScrollBars();
     int HandleAt(QPointF viewportPoint) const;
 
     EditorDocument& document_;
     double scale_ = 1.0;
     bool arrowTool_ = true;
+    bool textTool_ = false;
     Drag drag_ = Drag::None;
     int handle_ = -1;
     QPointF pressPoint_;

@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QSqlQuery>
+#include <QTableWidget>
 
 namespace prismara::testing {
 namespace {
@@ -159,6 +160,18 @@ TEST_P(DefaultDesign, DataRightsAloneChangeNoDesignByAnyPath)
         EXPECT_THROW(form.AddDesignClick(), EAbortSilent);
         EXPECT_THROW(form.SaveDesignClick(), EAbortSilent);
         EXPECT_THROW(form.DeleteDesignClick(), EAbortSilent);
+        EXPECT_THROW(form.CopyDesignTo(2, QStringLiteral("Cards")), EAbortSilent);
+    }
+    // A client that believes it has the design right: the server still refuses the copy.
+    CurrentUser.Create_Edit_Report = true;
+    {
+        TCardDesignForm2 form;
+        ASSERT_TRUE(form.LoadTableDesigns(2, QStringLiteral("Cards")));
+        const int rowsBefore = form.designList()->rowCount();
+        boxes.clear();
+        EXPECT_EQ(form.CopyDesignTo(2, QStringLiteral("Cards")), 0);
+        EXPECT_EQ(boxes.size(), 1);
+        EXPECT_EQ(form.designList()->rowCount(), rowsBefore);
     }
 
     EXPECT_EQ(defaults(), before);

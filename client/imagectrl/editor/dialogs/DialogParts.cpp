@@ -1,5 +1,6 @@
 #include "client/imagectrl/editor/dialogs/DialogParts.h"
 
+#include "client/imagectrl/editor/EditorLanguage.h"
 #include "client/imagectrl/editor/dialogs/DialogMath.h"
 #include "framework/core/Language.h"
 
@@ -13,7 +14,10 @@ namespace prismara::editor {
 
 QString Bi(const char* english, const char* arabic)
 {
-    return LangText(QString::fromUtf8(arabic), QString::fromUtf8(english));
+    const QString en = QString::fromUtf8(english);
+    const QString ar = QString::fromUtf8(arabic);
+    RememberTwins(en, ar);   // for a live language switch
+    return LangText(ar, en);
 }
 
 BarWithBox::BarWithBox(const QString& caption, int min, int max, int position, QWidget* parent)

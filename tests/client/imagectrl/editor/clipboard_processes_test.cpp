@@ -2,6 +2,7 @@
 // alpha across processes. Needs a real display (scripts/check-editor-
 // clipboard.sh runs it under a virtual X server); skipped offscreen.
 
+#include "client/imagectrl/editor/EditorDocument.h"
 #include "client/imagectrl/editor/clipboard/ImageClipboard.h"
 #include "tests/client/imagectrl/editor/PictureHelpers.h"
 
@@ -59,10 +60,16 @@ TEST(ClipboardAcrossProcesses, PasteInAnotherProgramKeepsAlpha)
 
     QImage pasted;
     const bool got = PasteBitmap32FromClipboard(pasted);
+    // "Paste As New Image" from the other program too.
+    EditorDocument document;
+    document.SetPicture(Pattern(2, 40));
+    const bool gotNew = document.PasteAsNewImage();
     peer.closeWriteChannel();
     peer.waitForFinished(20000);
     ASSERT_TRUE(got);
     EXPECT_EQ(Pixels(pasted), Pixels(Pattern(31, 17, 3)));
+    ASSERT_TRUE(gotNew);
+    EXPECT_EQ(Pixels(document.Picture()), Pixels(Pattern(31, 17, 3)));
 }
 
 } // namespace

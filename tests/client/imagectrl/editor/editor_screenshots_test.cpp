@@ -7,9 +7,11 @@
 #include "client/imagectrl/editor/dialogs/FilterDialogs.h"
 #include "client/imagectrl/editor/dialogs/GeometryDialogs.h"
 #include "client/imagectrl/editor/dialogs/LiveDialogs.h"
+#include "client/imagectrl/editor/dialogs/TextToolDialog.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -97,11 +99,31 @@ TEST(EditorScreenshots, EditorAndGalleryInBothLanguages)
             Shoot(&skew, out + QStringLiteral("/skew") + suffix + QStringLiteral(".png"));
         }
         {
+            TTextToolForm text;
+            text.TextEdit()->setText(arabic ? QStringLiteral("بطاقة الموظف") : QStringLiteral("Staff card"));
+            text.SetColor(QColor(20, 60, 160));
+            Shoot(&text, out + QStringLiteral("/text-tool") + suffix + QStringLiteral(".png"));
+        }
+        {
             TRotateCTRLForm rotate;
             rotate.SetPicture(SamplePicture());
             rotate.SetFixedAngle(90);
             Shoot(&rotate, out + QStringLiteral("/rotate") + suffix + QStringLiteral(".png"));
         }
+    }
+    // Opened in English, then switched while open.
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    {
+        TTImageEdit_ editor;
+        editor.LoadImageFile(file);
+        QFont font;
+        font.setPixelSize(28);
+        editor.Document().DrawText(QStringLiteral("Staff card"), font, Qt::white, QPoint(40, 280));
+        editor.View()->Refresh();
+        editor.show();
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        Shoot(&editor, out + QStringLiteral("/editor-switched-ar.png"));
+        editor.Document().SetModified(false);
     }
     QApplication::setLayoutDirection(Qt::LeftToRight);
 }

@@ -1,0 +1,209 @@
+// The card designer's picture button, "Copy design" and the properties
+// dialog's default flag, driven as an operator would against the real server.
+#include "SecurityTestSupport.h"
+#include "tests/support/server/SqliteFile.h"
+
+#include "client/carddesign/ImagePanel.h"
+#include "client/carddesign/designer/AskForField.h"
+#include "client/carddesign/designer/CardDesignForm2.h"
+#include "client/carddesign/designer/CardDetails.h"
+#include "client/imagectrl/editor/ImageEdit.h"
+#include "client/session/RemoteData.h"
+#include "client/session/pickers/SelectTable.h"
+#include "framework/controls/Tx11Buttons.h"
+#include "framework/controls/Tx11Edit.h"
+#include "platform/dataset/ClientDataSet.h"
+
+#include <QCheckBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace prismara {
+namespace {
+
+using testing::OnNextDialog;
+using testing::QueryInt;
+
+class CardDesignCopy : public testing::RealServerTest {
+protected:
+    void SetUp() override
+    {
+        RealServerTest::SetUp();
+        ASSERT_TRUE(loginAs(QStringLiteral("Admin"), QStringLiteral("123")));
+        for (const char* sql : {
+                 "Create Table Staff (AutoNo integer, First_Name varchar(50), Last_Name varchar(50))",
+                 "Create Table Guests (AutoNo integer, Guest_Name varchar(50))",
+                 "Insert Into Table_List (Table_id, Table_Name) Values (21, 'Staff')",
+                 "Insert Into Table_List (Table_id, Table_Name) Values (22, 'Guests')",
+                 "Insert Into Staff Values (1, 'Omar', 'Saleh')",
+             })
+            testing::ExecSql(dbFile(), QString::fromLatin1(sql));
+        logo_ = dir_.filePath(QStringLiteral("logo.png"));
+        QImage logo(40, 30, QImage::Format_ARGB32);
+        logo.fill(QColor(200, 10, 20));
+        ASSERT_TRUE(logo.save(logo_));
+    }
+
+    int count(const QString& where)
+    {
+        return QueryInt(dbFile(), QStringLiteral("Select count(*) From Table_Reports Where ") + where);
+    }
+
+    // A saved design on Staff with a caption and a logo made in the picture
+    // editor (the logo inverted there).
+    void makeDesign(TCardDesignForm2& form)
+    {
+        ASSERT_TRUE(form.LoadTableDesigns(21, QStringLiteral("Staff")));
+        OnNextDialog<TCardDetails>([](TCardDetails& d) {
+            d.nameEdit()->setText(QStringLiteral("Staff card"));
+            d.defaultBox()->setChecked(true);
+            d.okButton()->click();
+        });
+        form.AddDesignClick();
+        ASSERT_EQ(form.designList()->rowCount(), 1) << takeBoxes().join(u'|').toStdString();
+        TObject_Data text;
+        InitElement(text, false);
+        text.OnFront = true;
+        text.IsTextOnly = true;
+        text.Caption = QStringLiteral("Employee card");
+        text.Left = 90, text.Top = 8, text.Width = 150;
+        form.AddElement(text);
+
+        QString editorOpenedOn = QStringLiteral("unset");
+        OnNextDialog<TAskForFieldF>([&](TAskForFieldF& d) {
+            d.setKind(CardElementKind::Logo);
+            OnNextDialog<editor::TTImageEdit_>([&](editor::TTImageEdit_& e) {
+                editorOpenedOn = e.CurrentFileName();
+                e.LoadImageFile(logo_);   // as the editor's Open does
+                e.RunImageCommand(QStringLiteral("INVERT"));
+                e.accept();
+            });
+            d.pictureButton()->click();
+            d.okButton()->click();
+        });
+        form.AddFieldClick();
+        EXPECT_EQ(editorOpenedOn, QString()) << "a new logo starts the editor empty";
+        ASSERT_EQ(form.elementsOn(CardSideId::Front).size(), 2u) << takeBoxes().join(u'|').toStdString();
+        ASSERT_TRUE(form.SaveDesignClick()) << takeBoxes().join(u'|').toStdString();
+    }
+
+    QString logo_;
+};
+
+TEST_F(CardDesignCopy, ThePictureButtonEditsTheLogoInThePictureEditor)
+{
+    TCardDesignForm2 form;
+    form.show();
+    makeDesign(form);
+    auto* logo = qobject_cast<TImagePanel*>(form.elementsOn(CardSideId::Front).back());
+    ASSERT_NE(logo, nullptr);
+    // The editor gave back the inverted picture: red turned cyan.
+    const QImage shown = logo->picture().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(QColor(shown.pixel(0, 0)), QColor(55, 245, 235));
+
+    // The element's properties: the editor opens on the logo's current file.
+    QString openedOn;
+    QSize openedSize;
+    OnNextDialog<TAskForFieldF>([&](TAskForFieldF& d) {
+        OnNextDialog<editor::TTImageEdit_>([&](editor::TTImageEdit_& e) {
+            openedOn = e.CurrentFileName();
+            openedSize = e.Document().Picture().size();
+            e.reject();
+        });
+        d.pictureButton()->click();
+        d.okButton()->click();
+    });
+    form.EditElement(logo);
+    EXPECT_FALSE(openedOn.isEmpty());
+    EXPECT_EQ(openedSize, QSize(40, 30));
+    // Cancelling the editor keeps the logo as it was.
+    ASSERT_EQ(form.elementsOn(CardSideId::Front).size(), 2u);
+    auto* kept = qobject_cast<TImagePanel*>(form.elementsOn(CardSideId::Front).back());
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(QColor(kept->picture().pixel(0, 0)), QColor(55, 245, 235));
+}
+
+TEST_F(CardDesignCopy, CopiesTheRowUnderANewNameOnTheSameOrAnotherTable)
+{
+    TCardDesignForm2 form;
+    form.show();
+    makeDesign(form);
+    testing::ExecSql(dbFile(), QStringLiteral("Update Table_Reports Set Paper_type2=1, PrintFrontFooter=1"));
+    RefreshRemoteDataSet(form.designRows());
+
+    // The same table: the copy is the second row and becomes the current one.
+    const int copy = form.CopyDesignTo(21, QStringLiteral("Staff"));
+    EXPECT_EQ(copy, 2) << takeBoxes().join(u'|').toStdString();
+    EXPECT_EQ(form.designList()->rowCount(), 2);
+    EXPECT_EQ(form.designRows().value(QStringLiteral("Rep_ID")).toInt(), 2);
+    EXPECT_EQ(count(QStringLiteral("Table_id=21 And Rep_ID=2 And Report_Name='CopyOf Staff card' And PrintLogo=1 "
+                                   "And ISDefualtRep=0 And Coalesce(Paper_type2,0)=0 "
+                                   "And Coalesce(PrintFrontFooter,0)=0")),
+              1);
+    EXPECT_EQ(QueryInt(dbFile(), QStringLiteral("Select count(*) From Table_Reports a, Table_Reports b "
+                                                "Where a.Rep_ID=1 And b.Rep_ID=2 And a.Report=b.Report "
+                                                "And a.Logo_Pict=b.Logo_Pict And a.frpwidth=b.frpwidth "
+                                                "And a.bpHieght=b.bpHieght")),
+              1);
+    // The copy opens with the original's elements.
+    form.EditDesignClick();
+    EXPECT_EQ(form.elementsOn(CardSideId::Front).size(), 2u);
+    EXPECT_EQ(count(QStringLiteral("ISDefualtRep=1")), 1) << "the original stays the one default";
+
+    // Another table through the button and the table picker; a long name is
+    // cut to what the column holds.
+    testing::ExecSql(dbFile(), QStringLiteral("Update Table_Reports Set Report_Name='%1' Where Rep_ID=2")
+                                   .arg(QString(48, u'N')));
+    form.LoadTableDesigns(21, QStringLiteral("Staff"));
+    ASSERT_TRUE(form.selectDesignRow(1));
+    ASSERT_EQ(form.designRows().value(QStringLiteral("Rep_ID")).toInt(), 2);
+    OnNextDialog<TTableSearch>([](TTableSearch& d) {
+        d.TxtTable()->setText(QStringLiteral("Guests"));
+        d.RefreshList();
+        d.BtnOk()->click();
+    });
+    form.button(QStringLiteral("btnCopy"))->click();
+    EXPECT_EQ(form.tableName(), QStringLiteral("Guests"));
+    EXPECT_EQ(form.designList()->rowCount(), 1);
+    EXPECT_EQ(count(QStringLiteral("Table_id=22 And Rep_ID=1 And Report_Name='CopyOf %1'").arg(QString(43, u'N'))), 1);
+    EXPECT_EQ(count(QStringLiteral("Table_id=21")), 2);
+}
+
+TEST_F(CardDesignCopy, ThePropertiesDialogMovesTheDefault)
+{
+    TCardDesignForm2 form;
+    form.show();
+    makeDesign(form);
+    ASSERT_EQ(form.CopyDesignTo(21, QStringLiteral("Staff")), 2);
+    ASSERT_EQ(count(QStringLiteral("Rep_ID=1 And ISDefualtRep=1")), 1);
+
+    // The copy is current: tick "Default design" in its properties.
+    bool wasTicked = true;
+    OnNextDialog<TCardDetails>([&](TCardDetails& d) {
+        EXPECT_EQ(d.nameEdit()->text(), QStringLiteral("CopyOf Staff card"));
+        wasTicked = d.defaultBox()->isChecked();
+        d.defaultBox()->setChecked(true);
+        d.okButton()->click();
+    });
+    form.DesignPropertiesClick();
+    EXPECT_FALSE(wasTicked);
+    EXPECT_EQ(count(QStringLiteral("ISDefualtRep=1")), 1) << takeBoxes().join(u'|').toStdString();
+    EXPECT_EQ(count(QStringLiteral("Rep_ID=2 And ISDefualtRep=1")), 1);
+    EXPECT_EQ(form.designRows().value(QStringLiteral("Rep_ID")).toInt(), 2) << "the row stays current";
+
+    // Unticking it leaves the table without a default; nothing else moves.
+    OnNextDialog<TCardDetails>([](TCardDetails& d) {
+        EXPECT_TRUE(d.defaultBox()->isChecked());
+        d.defaultBox()->setChecked(false);
+        d.okButton()->click();
+    });
+    form.DesignPropertiesClick();
+    EXPECT_EQ(count(QStringLiteral("ISDefualtRep=1")), 0);
+    EXPECT_EQ(count(QStringLiteral("Report_Name='Staff card'")), 1);
+}
+
+} // namespace
+} // namespace prismara
