@@ -95,7 +95,6 @@ QLineEdit* DateBox(QWidget* parent, const char* name)
     auto* edit = new DateFilterEdit(parent);
     edit->setObjectName(QLatin1String(name));
     edit->setReadOnly(true);
-    edit->setMaximumWidth(110);
     return edit;
 }
 
@@ -167,7 +166,7 @@ TRepUserTable::TRepUserTable(bool ownRecords, QWidget* parent) : QWidget(parent)
     layout->addLayout(top);
     layout->addLayout(middle, 1);
     layout->addLayout(buttons);
-    resize(900, 520);
+    resize(1100, 560);
 
     if (ownRecords) {
         userId_ = CurrentUser.User_id;
@@ -327,7 +326,9 @@ TRepUserTable::FilterControl TRepUserTable::buildFilterControl(const CardTableFi
         other->setObjectName(base + QStringLiteral("_lbl2"));
         other->setProperty("filterHint", hint);
         other->setFont(font);
-        other->resize(80, 25);
+        // Narrow enough to end before the next grid column's label.
+        other->resize(72, 25);
+        other->setAlignment((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         other->move(rtl ? controlLeft - other->width() : controlLeft + 90, place.Top);
         other->show();
         auto* pick = edit->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
