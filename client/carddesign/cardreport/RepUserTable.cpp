@@ -430,6 +430,10 @@ QString TRepUserTable::PrintQuery()
 {
     if (userName_->text().isEmpty() || tableName_.isEmpty() || userId_ <= 0)
         ShowErrorAbort(T("اسم المستخدم أو اسم الجدول فارغ", "User Name or Table Name Is empty"));
+    // The server lists only the user's own rows without this right; say so
+    // rather than print an empty list.
+    if (userId_ != CurrentUser.User_id && !CurrentUser.GViewUserLog)
+        ShowErrorAbort(T("ليس لديك صلاحية لعرض بطاقات مستخدم آخر", "You don't have permission to view another user's cards."));
     QStringList chosen;
     QStringList all;
     for (int i = 0; i < columns_->count(); ++i) {

@@ -31,8 +31,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace prismara::testing {
 namespace {
@@ -166,6 +168,25 @@ TEST_P(CardWindows, CardPrintListsTheOwnRecordsWithFilters)
         boxes_.clear();
         EXPECT_THROW(other.PrepareReport(), EAbortSilent);   // no user chosen yet
         EXPECT_EQ(boxes_.size(), 1);
+        // Another user's list needs the right to look at other users' work.
+        other.ChooseUser(2, QStringLiteral("clerk"));
+        boxes_.clear();
+        EXPECT_THROW(other.PrepareReport(), EAbortSilent);
+        ASSERT_EQ(boxes_.size(), 1);
+        EXPECT_TRUE(boxes_[0].contains(arabic ? QStringLiteral("صلاحية") : QStringLiteral("another user")));
+        CurrentUser.GViewUserLog = true;
+        client::DM().Conn.call(QStringLiteral("Test.SetUser"), {rpc::Value::text(UserInfoToText(CurrentUser))});
+        const auto others = other.PrepareReport();
+        ASSERT_TRUE(others) << boxes_.join(u'\n').toStdString();
+        QStringList otherTexts;
+        for (const auto& page : others->Pages)
+            for (const auto& view : page.Objects)
+                if (const auto* memo = report::viewCast<report::TfrxMemoView>(view.get()))
+                    otherTexts << memo->Text;
+        EXPECT_TRUE(otherTexts.contains(QStringLiteral("S-3")));
+        EXPECT_FALSE(otherTexts.contains(QStringLiteral("S-1")));
+        CurrentUser.GViewUserLog = false;
+        client::DM().Conn.call(QStringLiteral("Test.SetUser"), {rpc::Value::text(UserInfoToText(CurrentUser))});
 
         GeneralSetup.ShowallTableField = false;
         TRepUserTable form(true);
@@ -228,6 +249,26 @@ TEST_P(CardWindows, CardPrintListsTheOwnRecordsWithFilters)
         EXPECT_TRUE(texts.contains(QStringLiteral("S-1")));
         for (const char* left : {"S-2", "S-3", "S-4", "S-5"})
             EXPECT_FALSE(texts.contains(QLatin1String(left))) << left;
+        // "Print" shows the list in the client's report window.
+        QPushButton* print = nullptr;
+        for (QPushButton* button : form.findChildren<QPushButton*>())
+            if (button->text() == (arabic ? QStringLiteral("طباعة") : QStringLiteral("Print")))
+                print = button;
+        ASSERT_TRUE(print);
+        QString shown;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&shown, &poll] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                shown = QString::fromLatin1(modal->metaObject()->className());
+                poll.stop();
+                modal->close();
+            }
+        });
+        poll.start();
+        print->click();
+        poll.stop();
+        EXPECT_EQ(shown, QStringLiteral("prismara::TReportWindow")) << boxes_.join(u'\n').toStdString();
         // Backspace empties a date filter.
         joined->setFocus();
         QTest::keyClick(joined, Qt::Key_Backspace);
