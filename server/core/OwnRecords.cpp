@@ -16,26 +16,37 @@ using sql::TokenKind;
         "Access denied: the card list reads one card-holder table with a plain condition only"));
 }
 
-QList<Token> Meaningful(const QString& text)
-{
-    QList<Token> tokens;
-    for (const Token& t : sql::TokenizeSql(text))
-        if (!t.isBlank())
-            tokens << t;
-    return tokens;
-}
+// The statement's tokens with comments turned into blanks (so that none can
+// hide what follows it once parts are put together), and where its
+// non-blank ones are.
+struct Tokens {
+    QList<Token> all;
+    QList<qsizetype> at;   // indexes of the non-blank tokens in all
 
-QString Join(const QList<Token>& tokens, qsizetype from, qsizetype to)
-{
-    QStringList parts;
-    for (qsizetype i = from; i < to; ++i)
-        parts << tokens[i].text;
-    return parts.join(u' ');
-}
+    explicit Tokens(const QString& text)
+    {
+        for (Token t : sql::TokenizeSql(text)) {
+            if (t.kind == TokenKind::Comment)
+                t = Token{TokenKind::Space, QStringLiteral(" ")};
+            if (!t.isBlank())
+                at << all.size();
+            all << t;
+        }
+        if (!at.isEmpty() && all[at.last()].isSymbol(u";"))
+            at.removeLast();
+    }
+    qsizetype size() const { return at.size(); }
+    const Token& operator[](qsizetype i) const { return all[at[i]]; }
+    // The text of the non-blank tokens from..to-1 as written.
+    QString text(qsizetype from, qsizetype to) const
+    {
+        return sql::JoinTokens(all.mid(at[from], at[to - 1] - at[from] + 1));
+    }
+};
 
 // Only plain expressions: no subquery, no second statement, and brackets that
 // never close more than they opened.
-void RequirePlain(const QList<Token>& tokens, qsizetype from, qsizetype to)
+void RequirePlain(const Tokens& tokens, qsizetype from, qsizetype to)
 {
     int depth = 0;
     for (qsizetype i = from; i < to; ++i) {
@@ -61,9 +72,7 @@ bool IsCardListProvider(const QString& providerName)
 
 QString ConfineToOwnRecords(const QString& tsqlText, int userId, const TableKinds& kinds)
 {
-    QList<Token> tokens = Meaningful(tsqlText);
-    if (!tokens.isEmpty() && tokens.last().isSymbol(u";"))
-        tokens.removeLast();
+    const Tokens tokens(tsqlText);
     const qsizetype n = tokens.size();
     if (n < 4 || !tokens[0].isWord(u"select"))
         Refuse();
@@ -82,10 +91,10 @@ QString ConfineToOwnRecords(const QString& tsqlText, int userId, const TableKind
         if (!tokens[where].isWord(u"where") || where + 1 >= n)
             Refuse();
         RequirePlain(tokens, where + 1, n);
-        condition = Join(tokens, where + 1, n);
+        condition = tokens.text(where + 1, n);
     }
     QString text = QStringLiteral("SELECT %1 FROM %2 WHERE ([User_ID] = %3)")
-                       .arg(Join(tokens, 1, from), table.text)
+                       .arg(tokens.text(1, from), table.text)
                        .arg(userId);
     if (!condition.isEmpty())
         text += QStringLiteral(" AND (%1)").arg(condition);

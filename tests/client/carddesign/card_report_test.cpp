@@ -278,6 +278,8 @@ TEST_P(CardReportRunTest, TheServerKeepsTheCardListToTheUsersOwnRows)
         {QStringLiteral("SELECT [Staff_No] FROM [Staff] WHERE ([User_ID] = 1) OR 1=1"), mine, all},
         {QStringLiteral("SELECT [Staff_No] FROM [Staff] WHERE [Last_Name] = 'O''Brien';"), {"S-1", "S-3"},
          {"S-1", "S-3", "S-4"}},
+        // A comment cannot hide the server's closing bracket.
+        {QStringLiteral("SELECT [Staff_No] FROM [Staff] WHERE [Last_Name] = 'Haddad' OR 1=1 --"), mine, all},
         // Shapes that could reach other rows are refused outright.
         {QStringLiteral("SELECT [Staff_No] FROM [Staff] WHERE 1=1) OR (1=1"), refused, refused},
         {QStringLiteral("SELECT [Staff_No] FROM [Staff] WHERE EXISTS (SELECT 1 FROM [Staff] s WHERE s.User_ID = 2)"),
