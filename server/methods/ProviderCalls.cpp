@@ -11,6 +11,8 @@
 #include "platform/sql/SqlDialect.h"
 #include "server/core/ClientSql.h"
 #include "server/core/DataModule.h"
+#include "server/core/OwnRecords.h"
+#include "server/core/TableRights.h"
 #include "server/core/SessionUser.h"
 #include "server/security/UserLogQuery.h"
 #include "server/methods/ExceptionText.h"
@@ -81,7 +83,11 @@ rpc::StreamPtr OpenPacket(TMethodAdmin& module, const QString& name)
     PrepareProvider(module, name);
     const TzSecUserInfo user = RequireSessionUser(module.session());
     QSqlDatabase db = DM().Conn.database();
-    const QString select = sql::DialectForDriver(db.driverName()).adaptSql(module.ProviderData().providerSql(name));
+    const QString text = IsCardListProvider(name)
+                             ? OwnRecordsRule(name, module.ProviderData().providerSql(name), user,
+                                              TableKinds::Read(DM().Conn))
+                             : module.ProviderData().providerSql(name);
+    const QString select = sql::DialectForDriver(db.driverName()).adaptSql(text);
     RequireSingleStatement(DM().Conn, select);
     auto file = NewAnswerFile();
     RunClientRead(DM().Conn, user, [&] { dataset::writeQueryPacket(db, select, file.get()); });

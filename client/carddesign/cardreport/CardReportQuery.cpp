@@ -1,6 +1,7 @@
 #include "client/carddesign/cardreport/CardReportQuery.h"
 
 #include "client/carddesign/DesignStore.h"
+#include "framework/core/IntDates.h"
 #include "framework/core/Rounding.h"
 
 #include <QDate>
@@ -49,8 +50,10 @@ QString ControlBaseName(const QString& column)
 
 QStringList FillValueListCombo(const QString& valueListText)
 {
+    // The server joins the items with "|"; an escaped "\|" separates as well.
+    static const QRegularExpression separator(QStringLiteral("\\\\?\\|"));
     QStringList items;
-    for (const QString& piece : valueListText.split(QStringLiteral("\\|"))) {
+    for (const QString& piece : valueListText.split(separator)) {
         const QStringList parts = piece.trimmed().split(u'.');
         if (parts.size() > 1 && !parts[1].trimmed().isEmpty())
             items << parts[1];
@@ -129,6 +132,40 @@ QString CardReportSql(const QString& tableName, const QStringList& columns, int 
     return QStringLiteral("SELECT %1 FROM %2 WHERE %3")
         .arg(list.isEmpty() ? QStringLiteral("*") : list.join(u','), BracketedTableName(tableName),
              where.join(QStringLiteral(" AND ")));
+}
+
+CardFilterPlace FilterCellPlace(int k, bool rightToLeft, int areaWidth)
+{
+    static const int ltrLabel[] = {5, 310, 575};
+    static const int ltrControl[] = {110, 420, 680};
+    static const int rtlLabel[] = {120, 405, 625};
+    static const int rtlControl[] = {230, 520, 730};
+    const int column = k % 3;
+    const int row = k / 3;
+    CardFilterPlace place;
+    place.Top = row == 0 ? 5 : 30 * row;
+    place.LabelLeft = rightToLeft ? areaWidth - rtlLabel[column] : ltrLabel[column];
+    place.ControlLeft = rightToLeft ? areaWidth - rtlControl[column] : ltrControl[column];
+    return place;
+}
+
+bool IsHijriColumn(const QString& column)
+{
+    return column.startsWith(QLatin1String("A_"), Qt::CaseInsensitive);
+}
+
+QString GregorianFilterDate(const QString& text, bool hijri)
+{
+    if (!hijri || text.isEmpty())
+        return text;
+    static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    if (!shape.match(text).hasMatch())
+        return text;
+    QString digits = text;
+    digits.remove(u'-');
+    const int gregorian = SwapCalendarYMD(digits.toInt());
+    const QDate out(gregorian / 10000, gregorian / 100 % 100, gregorian % 100);
+    return out.isValid() ? out.toString(QStringLiteral("yyyy-MM-dd")) : text;
 }
 
 QString RecordCountText(int count, const QString& recordFoundText)

@@ -34,9 +34,24 @@ public:
 
 // The column name with every " " and "#" replaced by "_".
 QString ControlBaseName(const QString& column);
-// The items of a value-list text: pieces split at "\|", the data part
+// The items of a value-list text: pieces split at "|" (or "\|"), the data part
 // after the first "." of each, blank ones left out.
 QStringList FillValueListCombo(const QString& valueListText);
+// Where the k-th built filter (from 0) goes in a filter area W wide: three
+// grid columns filled row by row, 30 apart (the first row at 5). The area
+// keeps left-to-right coordinates in both directions.
+struct CardFilterPlace {
+    int LabelLeft = 0;
+    int ControlLeft = 0;
+    int Top = 0;
+};
+CardFilterPlace FilterCellPlace(int k, bool rightToLeft, int areaWidth);
+// Columns named "A_..." hold dates picked in the Hijri calendar.
+bool IsHijriColumn(const QString& column);
+// A date filter's text "YYYY-MM-DD" in the column's calendar as the
+// Gregorian "YYYY-MM-DD" the table keeps; empty stays empty, a text that
+// names no date comes back unchanged (and is refused when conditions are made).
+QString GregorianFilterDate(const QString& text, bool hijri);
 // "[name]" for a column name taken from the table's schema.
 QString BracketedColumnName(const QString& column);
 // Appends one condition per filled filter, each value written by its type:

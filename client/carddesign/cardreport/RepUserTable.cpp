@@ -1,36 +1,42 @@
 #include "client/carddesign/cardreport/RepUserTable.h"
 
 #include "client/carddesign/DesignStore.h"
+#include "client/carddesign/cardreport/CardTableFields.h"
 #include "client/session/DataModule.h"
 #include "client/session/GeneralSettings.h"
 #include "client/session/RemoteData.h"
 #include "client/session/WorkWindows.h"
 #include "client/session/pickers/PickDate.h"
 #include "client/session/pickers/SelectTable.h"
+#include "client/session/reports/ReportWindow.h"
 #include "client/session/proxies/MethodAdminClient.h"
 #include "client/session/security/SelectUser.h"
 #include "common/tableddl/TableDdl.h"
 #include "framework/core/IniSettings.h"
+#include "framework/core/IntDates.h"
+#include "framework/core/Log.h"
 #include "framework/core/Language.h"
 #include "framework/ui/GuardedSlot.h"
 #include "framework/ui/Messages.h"
 #include "platform/dataset/ClientDataSet.h"
-#include "platform/report/ReportPreview.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
-#include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace prismara {
 namespace {
@@ -48,43 +54,47 @@ QString DateText(int ymd)
     return QLocale::c().toString(d, IsArabicUi() ? QStringLiteral("yyyy/MM/dd") : QStringLiteral("dd/MM/yyyy"));
 }
 
-int FilterTypeOf(const dataset::FieldDef& field)
-{
-    using dataset::FieldType;
-    switch (field.type) {
-    case FieldType::String:
-    case FieldType::WideString:
-    case FieldType::Memo:
-        return kFilterText;
-    case FieldType::Int16:
-    case FieldType::UInt16:
-    case FieldType::Int32:
-    case FieldType::Int64:
-        return kFilterNumber;
-    case FieldType::AutoInc:
-        return kFilterAutoNumber;
-    case FieldType::Double:
-    case FieldType::Money:
-    case FieldType::Bcd:
-        return kFilterDecimal;
-    case FieldType::Boolean:
-        return kFilterBoolean;
-    case FieldType::Date:
-    case FieldType::DateTime:
-        return kFilterDate;
-    case FieldType::Time:
-        return kFilterTime;
-    default:
-        return kFilterOther;
+// A date filter: read only, filled by its button; Backspace or Delete
+// clears it.
+class DateFilterEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)
+            clear();
+        else
+            QLineEdit::keyPressEvent(event);
     }
+};
+
+QString DashedDate(int ymd)
+{
+    return QStringLiteral("%1-%2-%3")
+        .arg(ymd / 10000, 4, 10, QLatin1Char('0'))
+        .arg(ymd / 100 % 100, 2, 10, QLatin1Char('0'))
+        .arg(ymd % 100, 2, 10, QLatin1Char('0'));
 }
+
+// Text direction by the column's name: "A_" right-to-left, "E_" left-to-right.
+void DirectionByName(QWidget* control, const QString& column)
+{
+    if (column.startsWith(u"A_", Qt::CaseInsensitive))
+        control->setLayoutDirection(Qt::RightToLeft);
+    else if (column.startsWith(u"E_", Qt::CaseInsensitive))
+        control->setLayoutDirection(Qt::LeftToRight);
+}
+
+// The widest the three grid columns need, so the area scrolls rather than clips.
+constexpr int kFilterAreaMinWidth = 840;
 
 QLineEdit* DateBox(QWidget* parent, const char* name)
 {
-    auto* edit = new QLineEdit(parent);
+    auto* edit = new DateFilterEdit(parent);
     edit->setObjectName(QLatin1String(name));
     edit->setReadOnly(true);
-    edit->setMaximumWidth(110);
     return edit;
 }
 
@@ -132,10 +142,12 @@ TRepUserTable::TRepUserTable(bool ownRecords, QWidget* parent) : QWidget(parent)
     columns_->setMaximumWidth(220);
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("ScrollBox1"));
-    scroll_->setWidgetResizable(true);
+    scroll_->setWidgetResizable(false);
+    // The filters keep left-to-right places in both directions.
     filters_ = new QWidget;
-    filterGrid_ = new QGridLayout(filters_);
-    filterGrid_->setAlignment(Qt::AlignTop);
+    filters_->setObjectName(QStringLiteral("FilterArea"));
+    filters_->setLayoutDirection(Qt::LeftToRight);
+    filters_->resize(kFilterAreaMinWidth, 40);
     scroll_->setWidget(filters_);
     columns_->hide();
     scroll_->hide();
@@ -154,7 +166,7 @@ TRepUserTable::TRepUserTable(bool ownRecords, QWidget* parent) : QWidget(parent)
     layout->addLayout(top);
     layout->addLayout(middle, 1);
     layout->addLayout(buttons);
-    resize(900, 520);
+    resize(1100, 560);
 
     if (ownRecords) {
         userId_ = CurrentUser.User_id;
@@ -175,7 +187,7 @@ TRepUserTable::TRepUserTable(bool ownRecords, QWidget* parent) : QWidget(parent)
         int id = 0;
         QString name, customSql, schema, lists, parent;
         if (SelectTable(id, name, customSql, schema, lists, parent, false))
-            ChooseCardTable(id, name);
+            ChooseCardTable(id, name, schema);
     }));
     auto pickInto = [this](int* target) {
         int date = 0;
@@ -186,6 +198,15 @@ TRepUserTable::TRepUserTable(bool ownRecords, QWidget* parent) : QWidget(parent)
     };
     connect(fromButton, &QToolButton::clicked, this, [this, pickInto] { pickInto(&dateFrom_); });
     connect(toButton, &QToolButton::clicked, this, [this, pickInto] { pickInto(&dateTo_); });
+    // Backspace empties a date box and drops its date.
+    connect(dateFromEdit_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.isEmpty())
+            dateFrom_ = 0;
+    });
+    connect(dateToEdit_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.isEmpty())
+            dateTo_ = 0;
+    });
     connect(print, &QPushButton::clicked, this, GuardedSlot(QStringLiteral("Print"), [this] { printClick(); }));
     connect(close, &QPushButton::clicked, this, [this] { CloseWorkWindow(this); });
 }
@@ -204,8 +225,9 @@ void TRepUserTable::SetDates(int from, int to)
     dateToEdit_->setText(DateText(to));
 }
 
-void TRepUserTable::ChooseCardTable(int tableId, const QString& tableName)
+void TRepUserTable::ChooseCardTable(int tableId, const QString& tableName, const QString& schemaFile)
 {
+    schemaFile_ = schemaFile;
     freeFilterControls();
     columns_->clear();
     tableId_ = tableId;
@@ -217,10 +239,7 @@ void TRepUserTable::ChooseCardTable(int tableId, const QString& tableName)
 
 void TRepUserTable::freeFilterControls()
 {
-    while (QLayoutItem* item = filterGrid_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    qDeleteAll(filters_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
     controls_.clear();
 }
 
@@ -228,15 +247,13 @@ void TRepUserTable::CreateTableControls(const QString& columnFilter)
 {
     columns_->hide();
     scroll_->hide();
-    dataset::ClientDataSet probe;
-    OpenRemoteDataSet(probe, kCardReportColumnsProvider,
-                      QStringLiteral("select * from %1 where 1=2").arg(BracketedTableName(tableName_)), true);
+    QList<CardTableField> fields;
     try {
-        MethodAdminClient().CloseProvider(kCardReportColumnsProvider);
-    } catch (const std::exception&) {
-    }
-    if (!probe.isActive())
+        fields = LoadCardTableFields(tableName_, schemaFile_, CurrentUser.User_id);
+    } catch (const std::exception& e) {
+        ShowError(QString::fromUtf8(e.what()));
         return;
+    }
     const bool allColumns = GeneralSetup.ShowallTableField;
     const QStringList only = columnFilter == QStringLiteral("*") ? QStringList() : columnFilter.split(u',');
     int fontSize = ReadIniSetting(QStringLiteral("GenSetting"), QStringLiteral("FontSize"), 8).toInt();
@@ -244,83 +261,149 @@ void TRepUserTable::CreateTableControls(const QString& columnFilter)
         fontSize = 8;
     QFont font = filters_->font();
     font.setPointSize(fontSize);
+    const bool rtl = IsArabicUi();
+    const int areaWidth = std::max(scroll_->viewport()->width(), kFilterAreaMinWidth);
     int k = 0;
-    for (const dataset::FieldDef& field : probe.fields()) {
-        if (!allColumns && IsSystemColumn(field.name))
+    int bottom = 0;
+    for (const CardTableField& field : fields) {
+        if (!allColumns && IsSystemColumn(field.Name))
             continue;
-        if (!only.isEmpty() && !only.contains(field.name, Qt::CaseInsensitive))
+        if (!only.isEmpty() && !only.contains(field.Name, Qt::CaseInsensitive))
             continue;
-        auto* item = new QListWidgetItem(field.name, columns_);
+        auto* item = new QListWidgetItem(field.Name, columns_);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
-        const int type = FilterTypeOf(field);
-        const QString base = ControlBaseName(field.name);
-        const int row = k / 3;
-        const int column = (k % 3) * 2;
-        ++k;
-        QWidget* control = nullptr;
-        switch (type) {
-        case kFilterText: {
-            auto* edit = new QLineEdit(filters_);
-            edit->setObjectName(base + QStringLiteral("_Memo"));
-            if (field.name.startsWith(u"A_", Qt::CaseInsensitive))
-                edit->setLayoutDirection(Qt::RightToLeft);
-            else if (field.name.startsWith(u"E_", Qt::CaseInsensitive))
-                edit->setLayoutDirection(Qt::LeftToRight);
-            control = edit;
-            break;
-        }
-        case kFilterNumber:
-        case kFilterDecimal: {
-            auto* edit = new QLineEdit(filters_);
-            edit->setObjectName(base + QStringLiteral("_text"));
-            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
-            control = edit;
-            break;
-        }
-        case kFilterDate: {
-            auto* edit = new QLineEdit(filters_);
-            edit->setObjectName(base + QStringLiteral("_Date"));
-            edit->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
-            edit->setValidator(new QRegularExpressionValidator(
-                QRegularExpression(QStringLiteral("[0-9]{0,4}-?[0-9]{0,2}-?[0-9]{0,2}")), edit));
-            control = edit;
-            break;
-        }
-        case kFilterTime: {
-            auto* edit = new QLineEdit(filters_);
-            edit->setObjectName(base + QStringLiteral("_Time"));
-            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9:]*")), edit));
-            control = edit;
-            break;
-        }
-        case kFilterBoolean: {
-            auto* box = new QCheckBox(field.name, filters_);
-            box->setObjectName(base + QStringLiteral("_check"));
-            control = box;
-            break;
-        }
-        default:
-            break;
-        }
-        if (!control)
-            continue;
-        control->setToolTip(QString());
-        control->setProperty("filterHint", field.name + u';' + QString::number(type));
-        control->setFont(font);
-        control->setMinimumWidth(100);
-        if (type != kFilterBoolean) {
-            auto* label = new QLabel(field.name, filters_);
-            label->setObjectName(base + QStringLiteral("_lbl"));
-            label->setFont(font);
-            label->setMinimumWidth(100);
-            filterGrid_->addWidget(label, row, column);
-        }
-        filterGrid_->addWidget(control, row, column + 1);
-        controls_ << FilterControl{field.name, type, control};
+        const CardFilterPlace place = FilterCellPlace(k++, rtl, areaWidth);
+        bottom = std::max(bottom, place.Top + 30);
+        FilterControl built = buildFilterControl(field, place, rtl, font);
+        if (built.Control)
+            controls_ << built;
     }
+    filters_->resize(areaWidth, bottom + 5);
     scroll_->show();
     columns_->show();
+}
+
+TRepUserTable::FilterControl TRepUserTable::buildFilterControl(const CardTableField& field,
+                                                               const CardFilterPlace& place, bool rtl,
+                                                               const QFont& font)
+{
+    const QString base = ControlBaseName(field.Name);
+    const QString hint = field.Name + u';' + QString::number(field.DataType);
+    FilterControl built{field.Name, field.DataType, nullptr};
+    QWidget* control = nullptr;
+    int controlLeft = place.ControlLeft;
+    int width = 100;
+    switch (field.DataType) {
+    case kFilterText: {
+        auto* memo = new QPlainTextEdit(filters_);
+        memo->setObjectName(base + QStringLiteral("_Memo"));
+        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        DirectionByName(memo, field.Name);
+        control = memo;
+        break;
+    }
+    case kFilterNumber:
+    case kFilterPicture:
+    case kFilterDecimal: {
+        auto* edit = new QLineEdit(filters_);
+        edit->setObjectName(base + QStringLiteral("_text"));
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+        control = edit;
+        break;
+    }
+    case kFilterDate: {
+        auto* edit = new DateFilterEdit(filters_);
+        edit->setObjectName(base + QStringLiteral("_Date"));
+        edit->setReadOnly(true);
+        QPalette white = edit->palette();
+        white.setColor(QPalette::Base, Qt::white);
+        edit->setPalette(white);
+        width = rtl ? 100 : 86;
+        edit->setAlignment(rtl ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+        auto* other = new QLabel(QStringLiteral("_"), filters_);
+        other->setObjectName(base + QStringLiteral("_lbl2"));
+        other->setProperty("filterHint", hint);
+        other->setFont(font);
+        // Narrow enough to end before the next grid column's label.
+        other->resize(72, 25);
+        other->setAlignment((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        other->move(rtl ? controlLeft - other->width() : controlLeft + 90, place.Top);
+        other->show();
+        auto* pick = edit->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+        pick->setObjectName(base + QStringLiteral("_Button"));
+        const bool hijri = IsHijriColumn(field.Name);
+        connect(pick, &QAction::triggered, edit, GuardedSlot(QStringLiteral("OnEditButtonClick"), [edit, hijri] {
+            int ymd = 0;
+            if (PickDate(ymd, hijri))
+                edit->setText(DashedDate(ymd));
+        }));
+        connect(edit, &QLineEdit::textChanged, other, [other](const QString& text) {
+            other->clear();
+            if (text.size() != 10)
+                return;
+            QString digits = text;
+            digits.remove(u'-');
+            const int swapped = SwapCalendarYMD(digits.toInt());
+            if (swapped > 0)
+                other->setText(YMDToText(swapped));
+            else
+                WriteLogLine(QStringLiteral("DataChange:") + QStringLiteral("no date ") + text);
+        });
+        built.OtherDate = other;
+        built.Hijri = hijri;
+        control = edit;
+        break;
+    }
+    case kFilterTime: {
+        auto* edit = new QLineEdit(filters_);
+        edit->setObjectName(base + QStringLiteral("_Time"));
+        QPalette white = edit->palette();
+        white.setColor(QPalette::Base, Qt::white);
+        edit->setPalette(white);
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9:]*")), edit));
+        control = edit;
+        break;
+    }
+    case kFilterBoolean: {
+        auto* box = new QCheckBox(field.Name, filters_);
+        box->setObjectName(base + QStringLiteral("_check"));
+        controlLeft = rtl ? place.ControlLeft - 100 : place.LabelLeft;
+        width = 200;
+        control = box;
+        break;
+    }
+    case kFilterList: {
+        auto* combo = new QComboBox(filters_);
+        combo->setObjectName(base + QStringLiteral("_Memo"));
+        combo->setEditable(true);
+        DirectionByName(combo, field.Name);
+        QString listText;
+        if (field.ListId > 0 && MethodAdminClient().GetList(field.ListId, listText))
+            combo->addItems(FillValueListCombo(listText));
+        combo->setCurrentIndex(-1);
+        combo->clearEditText();
+        control = combo;
+        break;
+    }
+    default:
+        return built;   // the cell stays used
+    }
+    control->setProperty("filterHint", hint);
+    control->setFont(font);
+    control->setGeometry(controlLeft, place.Top, width, 25);
+    control->show();
+    if (field.DataType != kFilterBoolean) {
+        auto* label = new QLabel(field.Name, filters_);
+        label->setObjectName(base + QStringLiteral("_lbl"));
+        label->setFont(font);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setGeometry(place.LabelLeft, place.Top, 100, 25);
+        label->show();
+    }
+    built.Control = control;
+    return built;
 }
 
 QList<CardFilterValue> TRepUserTable::filterValues() const
@@ -331,7 +414,9 @@ QList<CardFilterValue> TRepUserTable::filterValues() const
         value.Column = c.Column;
         value.DataType = c.DataType;
         if (const auto* edit = qobject_cast<const QLineEdit*>(c.Control))
-            value.Text = edit->text();
+            value.Text = c.DataType == kFilterDate ? GregorianFilterDate(edit->text(), c.Hijri) : edit->text();
+        else if (const auto* memo = qobject_cast<const QPlainTextEdit*>(c.Control))
+            value.Text = memo->toPlainText();
         else if (const auto* box = qobject_cast<const QCheckBox*>(c.Control))
             value.Checked = box->isChecked();
         else if (const auto* combo = qobject_cast<const QComboBox*>(c.Control))
@@ -345,6 +430,10 @@ QString TRepUserTable::PrintQuery()
 {
     if (userName_->text().isEmpty() || tableName_.isEmpty() || userId_ <= 0)
         ShowErrorAbort(T("اسم المستخدم أو اسم الجدول فارغ", "User Name or Table Name Is empty"));
+    // The server lists only the user's own rows without this right; say so
+    // rather than print an empty list.
+    if (userId_ != CurrentUser.User_id && !CurrentUser.GViewUserLog)
+        ShowErrorAbort(T("ليس لديك صلاحية لعرض بطاقات مستخدم آخر", "You don't have permission to view another user's cards."));
     QStringList chosen;
     QStringList all;
     for (int i = 0; i < columns_->count(); ++i) {
@@ -375,17 +464,8 @@ std::shared_ptr<report::PreparedReport> TRepUserTable::PrepareReport()
 void TRepUserTable::printClick()
 {
     const std::shared_ptr<report::PreparedReport> prepared = PrepareReport();
-    if (!prepared)
-        return;
-    // Shown in the report module's own preview.
-    QDialog dialog(this);
-    dialog.setWindowTitle(windowTitle());
-    auto* preview = new report::ReportPreview(&dialog);
-    preview->setReport(prepared);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(preview);
-    dialog.resize(900, 700);
-    dialog.exec();
+    if (prepared)
+        ShowReport(prepared, windowTitle());
 }
 
 void ShowCardReport()

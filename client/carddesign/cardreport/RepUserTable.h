@@ -4,11 +4,12 @@
 // columns, printed through a report built at run time.
 #include "client/carddesign/cardreport/CardReportQuery.h"
 #include "client/carddesign/cardreport/CardReportRun.h"
+#include "client/carddesign/cardreport/CardTableFields.h"
 
 #include <QWidget>
 #include <memory>
 
-class QGridLayout;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QScrollArea;
@@ -23,7 +24,8 @@ public:
     explicit TRepUserTable(bool ownRecords, QWidget* parent = nullptr);
 
     void ChooseUser(int userId, const QString& userName);
-    void ChooseCardTable(int tableId, const QString& tableName);
+    // schemaFile: the table picker's schema copy; empty downloads it.
+    void ChooseCardTable(int tableId, const QString& tableName, const QString& schemaFile = {});
     void SetDates(int from, int to);   // YYYYMMDD, 0 for none
     // Builds the filter controls from the table's columns ("*": all).
     void CreateTableControls(const QString& columnFilter);
@@ -41,7 +43,11 @@ private:
         QString Column;
         int DataType = kFilterText;
         QWidget* Control = nullptr;
+        QLabel* OtherDate = nullptr;   // a date's other calendar
+        bool Hijri = false;
     };
+    FilterControl buildFilterControl(const CardTableField& field, const CardFilterPlace& place, bool rtl,
+                                     const QFont& font);
     QList<CardFilterValue> filterValues() const;
     void printClick();
     void freeFilterControls();
@@ -51,6 +57,7 @@ private:
     int dateFrom_ = 0;
     int dateTo_ = 0;
     QString tableName_;
+    QString schemaFile_;
     QLineEdit* userName_ = nullptr;
     QToolButton* userButton_ = nullptr;
     QLineEdit* tableNameEdit_ = nullptr;
@@ -59,7 +66,6 @@ private:
     QListWidget* columns_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QWidget* filters_ = nullptr;
-    QGridLayout* filterGrid_ = nullptr;
     QList<FilterControl> controls_;
     std::unique_ptr<CardReportFile> reportFile_;
 };

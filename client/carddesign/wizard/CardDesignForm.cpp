@@ -8,9 +8,10 @@
 #include "client/session/WorkWindows.h"
 #include "client/session/pickers/SelectTable.h"
 #include "client/session/reports/ClientDataSetReportSource.h"
+#include "client/session/proxies/MethodAdminClient.h"
 #include "framework/core/IniSettings.h"
 #include "framework/core/Language.h"
-#include "client/session/proxies/MethodAdminClient.h"
+#include "framework/core/Log.h"
 #include "framework/ui/GuardedSlot.h"
 #include "framework/ui/Messages.h"
 #include "platform/report/ReportFile.h"
@@ -22,6 +23,8 @@
 #include <QDoubleValidator>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -29,6 +32,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -158,10 +162,26 @@ TCardDesignForm::TCardDesignForm(QWidget* parent) : QWidget(parent)
     form->addRow(qrSide);
     separator_ = new QLineEdit(QStringLiteral(";"), reportTab);
     form->addRow(T("فاصل الرمز", "QR Separator"), separator_);
-    printLogo_ = new QCheckBox(T("طباعة الشعار", "Print Logo"), reportTab);
-    form->addRow(printLogo_);
+    default_ = new QCheckBox(T("التقرير الافتراضي", "Default Report"), reportTab);
+    default_->setObjectName(QStringLiteral("ckbDefault"));
+    flags_.insert(kDefaultDesignFlag, default_);
+    form->addRow(default_);
     auto* tabs = new QTabWidget(this);
     tabs->addTab(reportTab, T("التقرير", "Report"));
+    tabs->addTab(buildPhotosTab(), T("الصور", "Photos"));
+    // Each box writes its own column of the design row when clicked.
+    for (auto it = flags_.cbegin(); it != flags_.cend(); ++it) {
+        const QString column = it.key();
+        QCheckBox* box = it.value();
+        connect(box, &QCheckBox::clicked, this, GuardedSlot(QStringLiteral("ckbMouseDown"), [this, column](bool on) {
+            try {
+                SetDesignFlag(rows_, column, on);
+            } catch (...) {
+                showRowState();
+                throw;
+            }
+        }));
+    }
 
     preview_ = new report::ReportPreview(this);
     preview_->setObjectName(QStringLiteral("frxPreview1"));
@@ -224,11 +244,113 @@ TCardDesignForm::TCardDesignForm(QWidget* parent) : QWidget(parent)
         if (row >= 0 && rows_.isActive() && row < rows_.recordCount())
             rows_.setRecNo(row + 1);
         clearPreview();
+        showRowState();
     });
     connect(create, &QPushButton::clicked, this, GuardedSlot(QStringLiteral("Create"), [this] { CreateClick(); }));
     connect(previewButton, &QPushButton::clicked, this, GuardedSlot(QStringLiteral("Preview"), [this] { PreviewClick(); }));
     connect(remove, &QPushButton::clicked, this, GuardedSlot(QStringLiteral("Delete"), [this] { DeleteClick(); }));
     connect(close, &QPushButton::clicked, this, [this] { CloseWorkWindow(this); });
+}
+
+QWidget* TCardDesignForm::buildPhotosTab()
+{
+    auto* tab = new QWidget(this);
+    auto* grid = new QGridLayout(tab);
+    struct Picture {
+        QString column;
+        const char* name;
+        const char* arabic;
+        const char* english;
+    };
+    const Picture pictures[] = {
+        {kLogoPicture, "imgLogo", "تغيير الشعار", "Logo change"},
+        {kFrontFooterPicture, "imgfrontFooter", "تذييل أمامي", "Front Footer"},
+        {kBackFooterPicture, "imgBackFooter", "تذييل خلفي", "Back Footer"},
+    };
+    int row = 0;
+    for (const Picture& p : pictures) {
+        auto* view = new QLabel(tab);
+        view->setObjectName(QLatin1String(p.name));
+        view->setFixedSize(200, 60);
+        view->setFrameShape(QFrame::Box);
+        view->setAlignment(Qt::AlignCenter);
+        pictures_.insert(p.column, view);
+        auto* button = new QPushButton(T(p.arabic, p.english), tab);
+        button->setToolTip(QString());
+        const QString column = p.column;
+        connect(button, &QPushButton::clicked, this, GuardedSlot(QStringLiteral("Button_Img_Click"), [this, column] {
+            if (!rows_.isActive() || rows_.isEmpty())
+                return;
+            const QString file = QFileDialog::getOpenFileName(
+                this, QString(), QString(), QStringLiteral("*.png *.jpg *.jpeg *.bmp *.gif *.tif *.tiff"));
+            if (!file.isEmpty())
+                PictureClick(column, file);
+        }));
+        grid->addWidget(view, row, 0);
+        grid->addWidget(button, row, 1);
+        ++row;
+    }
+    printLogo_ = new QCheckBox(T("طباعة الشعار", "Print Logo"), tab);
+    printLogo_->setObjectName(QStringLiteral("ckbprintLogo"));
+    grid->addWidget(printLogo_, row, 0, 1, 2);
+    flags_.insert(kPrintLogoFlag, printLogo_);
+    // The footers' boxes are kept with the row but not offered.
+    for (const QString& column : {kPrintFrontFooterFlag, kPrintBackFooterFlag}) {
+        auto* hidden = new QCheckBox(tab);
+        hidden->setObjectName(column);
+        hidden->hide();
+        flags_.insert(column, hidden);
+    }
+    grid->setRowStretch(row + 1, 1);
+    grid->setColumnStretch(2, 1);
+    return tab;
+}
+
+QCheckBox* TCardDesignForm::flagBox(const QString& column) const { return flags_.value(column); }
+
+QLabel* TCardDesignForm::pictureView(const QString& column) const { return pictures_.value(column); }
+
+void TCardDesignForm::LoadImages(const QString& column)
+{
+    QLabel* view = pictures_.value(column);
+    view->clear();
+    const QByteArray bytes = rows_.value(column).toByteArray();
+    if (bytes.isEmpty())
+        return;
+    QPixmap picture;
+    if (picture.loadFromData(bytes))
+        view->setPixmap(picture.scaled(view->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    else
+        WriteLogLine(QStringLiteral("LoadImages:") + QStringLiteral("not a picture in ") + column);
+}
+
+// The boxes and pictures of the current design row; all cleared without one.
+void TCardDesignForm::showRowState()
+{
+    const bool hasRow = rows_.isActive() && !rows_.isEmpty();
+    for (auto it = flags_.cbegin(); it != flags_.cend(); ++it)
+        it.value()->setChecked(hasRow && rows_.value(it.key()).toInt() == 1);
+    for (auto it = pictures_.cbegin(); it != pictures_.cend(); ++it) {
+        if (hasRow)
+            LoadImages(it.key());
+        else
+            it.value()->clear();
+    }
+}
+
+void TCardDesignForm::PictureClick(const QString& column, const QString& fileName)
+{
+    if (!rows_.isActive() || rows_.isEmpty())
+        return;
+    try {
+        const CardWizardOptions o = Options();
+        StoreDesignPicture(rows_, column, fileName, o.LabelWidthMm, o.LabelHeightMm, logicalDpiX());
+        QPixmap chosen(fileName);
+        QLabel* view = pictures_.value(column);
+        view->setPixmap(chosen.scaled(view->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    } catch (const std::exception& e) {
+        WriteLogLine(QStringLiteral("Button_Img_Click:") + QString::fromUtf8(e.what()));
+    }
 }
 
 SideList TCardDesignForm::sideOf(const QListWidget* list) const
@@ -286,6 +408,7 @@ void TCardDesignForm::fillRowsGrid()
         rows_.setRecNo(current);
         grid_->selectRow(current - 1);
     }
+    showRowState();
 }
 
 CardWizardOptions TCardDesignForm::Options() const

@@ -5,10 +5,12 @@
 #include "client/carddesign/wizard/CardWizardLayout.h"
 #include "platform/dataset/ClientDataSet.h"
 
+#include <QHash>
 #include <QWidget>
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -31,6 +33,12 @@ public:
     void CopyCurrentClick();
     void CopyFromFileClick(const QString& fileName);
     CardWizardOptions Options() const;
+    // Stores a picture file in the current design row's picture column
+    // ("Logo_Pict", "Footer_Page1", "Footer_Page2") and shows it.
+    void PictureClick(const QString& column, const QString& fileName);
+    // The check box writing the given flag column of the design row.
+    QCheckBox* flagBox(const QString& column) const;
+    QLabel* pictureView(const QString& column) const;
 
     QListWidget* frontList() const { return front_; }
     QListWidget* backList() const { return back_; }
@@ -44,6 +52,9 @@ private:
     void clearPreview();
     void requireReady();
     SideList sideOf(const QListWidget* list) const;
+    QWidget* buildPhotosTab();
+    void showRowState();
+    void LoadImages(const QString& column);
 
     int tableId_ = 0;
     QString tableName_;
@@ -65,6 +76,9 @@ private:
     QRadioButton* qrBack_ = nullptr;
     QLineEdit* separator_ = nullptr;
     QCheckBox* printLogo_ = nullptr;
+    QCheckBox* default_ = nullptr;
+    QHash<QString, QCheckBox*> flags_;     // by flag column
+    QHash<QString, QLabel*> pictures_;     // by picture column
     QPushButton* edit_ = nullptr;
     report::ReportPreview* preview_ = nullptr;
     bool syncing_ = false;

@@ -2,6 +2,8 @@
 
 #include "client/carddesign/CardDesign.h"
 #include "client/carddesign/DesignStore.h"
+#include "client/imagectrl/ImageFiles.h"
+#include "client/imagectrl/ImgCtrl.h"
 #include "client/session/DataModule.h"
 #include "client/session/RemoteData.h"
 #include "client/session/proxies/MethodAdminClient.h"
@@ -11,6 +13,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cmath>
 #include <stdexcept>
 
 namespace prismara {
@@ -155,6 +158,63 @@ void DeleteCurrentDesign(dataset::ClientDataSet& rows)
 {
     rows.deleteRecord();
     ApplyRemoteDelta(rows, kWizardRowsProvider);
+}
+
+namespace {
+
+// A row already sent is read back first: the server filled its defaults,
+// and an update must name the row as the server keeps it.
+void EditAsStored(dataset::ClientDataSet& rows)
+{
+    if (!rows.value(QStringLiteral("Report")).toByteArray().isEmpty()) {
+        const QVariant repId = rows.value(QStringLiteral("Rep_ID"));
+        RefreshRemoteDataSet(rows);
+        if (!rows.locate(QStringLiteral("Rep_ID"), {repId}))
+            throw std::runtime_error("The design row was deleted by another user.");
+    }
+    rows.edit();
+}
+
+void PostAndSend(dataset::ClientDataSet& rows)
+{
+    rows.post();
+    if (!rows.value(QStringLiteral("Report")).toByteArray().isEmpty())
+        ApplyRemoteDelta(rows, kWizardRowsProvider);
+}
+
+} // namespace
+
+void SetDesignFlag(dataset::ClientDataSet& rows, const QString& column, bool on)
+{
+    if (!rows.isActive() || rows.isEmpty())
+        return;
+    EditAsStored(rows);
+    rows.setValue(column, on ? 1 : 0);
+    PostAndSend(rows);
+}
+
+void StoreDesignPicture(dataset::ClientDataSet& rows, const QString& column, const QString& pictureFile,
+                        double labelWidthMm, double labelHeightMm, int pixelsPerInch)
+{
+    if (!rows.isActive() || rows.isEmpty())
+        return;
+    const int width = int(std::lround(labelWidthMm * 10));
+    const int height = int(std::lround(labelHeightMm * 10 / 4));
+    QString resized;
+    QString png;
+    auto wait = TImgCtrl::CreateWait(false);
+    wait->ResizeImageFile(pictureFile, height, width, pixelsPerInch, false, resized);
+    ConvertImageFile(resized, 100, 1, png);
+    QFile::remove(resized);
+    QFile file(png);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(file.errorString().toStdString());
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QFile::remove(png);
+    EditAsStored(rows);
+    rows.setValue(column, bytes);
+    PostAndSend(rows);
 }
 
 bool LoadRowReport(const dataset::ClientDataSet& rows, report::TfrxReport& report)

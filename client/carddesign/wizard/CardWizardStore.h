@@ -35,6 +35,24 @@ bool CopyReportFromFile(dataset::ClientDataSet& rows, int tableId, const QString
 void CopyCurrentDesign(dataset::ClientDataSet& rows, int tableId);
 // Deletes the current row and applies.
 void DeleteCurrentDesign(dataset::ClientDataSet& rows);
+// The design row's pictures and the check boxes that write their own
+// columns.
+inline const QString kLogoPicture = QStringLiteral("Logo_Pict");
+inline const QString kFrontFooterPicture = QStringLiteral("Footer_Page1");
+inline const QString kBackFooterPicture = QStringLiteral("Footer_Page2");
+inline const QString kPrintLogoFlag = QStringLiteral("PrintLogo");
+inline const QString kPrintFrontFooterFlag = QStringLiteral("PrintFrontFooter");
+inline const QString kPrintBackFooterFlag = QStringLiteral("PrintBackFooter");
+inline const QString kDefaultDesignFlag = QStringLiteral("ISDefualtRep");
+// Sets a flag column of the current row to 1 or 0 and posts. The row goes to
+// the server once it holds a report; before that it stays pending.
+void SetDesignFlag(dataset::ClientDataSet& rows, const QString& column, bool on);
+// A picture file stretched to the label's picture size (width x 10 by
+// height x 10 / 4 pixels) and stored as PNG in the current row's picture
+// column, posted and sent as SetDesignFlag. Throws imaging::ImagingError
+// for a file that is not a picture; the row is then unchanged.
+void StoreDesignPicture(dataset::ClientDataSet& rows, const QString& column, const QString& pictureFile,
+                        double labelWidthMm, double labelHeightMm, int pixelsPerInch);
 // The current row's report, read back; false when it has none or it cannot be read.
 bool LoadRowReport(const dataset::ClientDataSet& rows, report::TfrxReport& report);
 

@@ -6,7 +6,11 @@
 #include "client/carddesign/cardreport/CardReportRun.h"
 #include "client/session/ClientFiles.h"
 #include "client/session/DataModule.h"
+#include "client/session/RemoteData.h"
+#include "client/session/proxies/MethodAdminClient.h"
+#include "platform/dataset/ClientDataSet.h"
 #include "framework/core/IniSettings.h"
+#include "framework/core/IntDates.h"
 #include "framework/core/UserInfo.h"
 #include "framework/ui/Messages.h"
 #include "framework/ui/Q11FormMsg.h"
@@ -66,6 +70,38 @@ TEST(CardReportQuery, NamesListsAndLayout)
     EXPECT_EQ(ControlBaseName(QStringLiteral("Staff No #2")), QStringLiteral("Staff_No__2"));
     EXPECT_EQ(FillValueListCombo(QStringLiteral("1.Riyadh.x \\| 2. \\|3.Jeddah\\|junk")),
               (QStringList{QStringLiteral("Riyadh"), QStringLiteral("Jeddah")}));
+    // The server's list text joins the items with a plain "|".
+    EXPECT_EQ(FillValueListCombo(QStringLiteral("1.Riyadh|2.Jeddah")),
+              (QStringList{QStringLiteral("Riyadh"), QStringLiteral("Jeddah")}));
+
+    struct Place {
+        int k;
+        bool rtl;
+        int label, control, top;
+    };
+    const Place places[] = {
+        {0, false, 5, 110, 5},   {1, false, 310, 420, 5},       {2, false, 575, 680, 5},
+        {3, false, 5, 110, 30},  {7, false, 310, 420, 60},      {0, true, 1000 - 120, 1000 - 230, 5},
+        {4, true, 1000 - 405, 1000 - 520, 30}, {8, true, 1000 - 625, 1000 - 730, 60},
+    };
+    for (const Place& p : places) {
+        const CardFilterPlace got = FilterCellPlace(p.k, p.rtl, 1000);
+        EXPECT_EQ(got.LabelLeft, p.label) << p.k << p.rtl;
+        EXPECT_EQ(got.ControlLeft, p.control) << p.k << p.rtl;
+        EXPECT_EQ(got.Top, p.top) << p.k << p.rtl;
+    }
+
+    // A Hijri column's picked day is compared as the Gregorian day it names.
+    const int hijri = SwapCalendarYMD(20260104);
+    const QString hijriText = QStringLiteral("%1-%2-%3").arg(hijri / 10000).arg(hijri / 100 % 100, 2, 10, QLatin1Char('0'))
+                                  .arg(hijri % 100, 2, 10, QLatin1Char('0'));
+    EXPECT_TRUE(IsHijriColumn(QStringLiteral("a_Joined")));
+    EXPECT_FALSE(IsHijriColumn(QStringLiteral("Joined_A_")));
+    EXPECT_EQ(GregorianFilterDate(hijriText, true), QStringLiteral("2026-01-04"));
+    EXPECT_EQ(GregorianFilterDate(QStringLiteral("2026-01-04"), false), QStringLiteral("2026-01-04"));
+    EXPECT_EQ(GregorianFilterDate(QString(), true), QString());
+    EXPECT_EQ(GregorianFilterDate(QStringLiteral("soon"), true), QStringLiteral("soon"));
+
     EXPECT_EQ(CardReportSql(QStringLiteral("Staff"), {QStringLiteral("Staff_No")}, 4, {QStringLiteral("a = 1")}),
               QStringLiteral("SELECT [Staff_No] FROM [Staff] WHERE ([User_ID] = 4) AND a = 1"));
     EXPECT_THROW(CardReportSql(QStringLiteral("Staff; drop"), {}, 4, {}), std::invalid_argument);
@@ -110,7 +146,31 @@ protected:
             "insert into Staff values (2, 1, '2026-01-10', 'OBrien', 'S-2');\n"
             "insert into Staff values (3, 1, '2026-01-20', 'O''Brien', 'S-3');\n"
             "insert into Staff values (4, 2, '2026-01-10', 'O''Brien', 'S-4');\n"
-            "insert into Staff values (5, 1, '2026-02-01', 'Haddad', 'S-5');"));
+            "insert into Staff values (5, 1, '2026-02-01', 'Haddad', 'S-5');\n"
+            "insert into Table_List (Table_id, Table_Name, Table_Display_Name) values (50, 'Staff', 'Staff');"));
+    }
+    void becomeUser(bool mayViewOthers)
+    {
+        CurrentUser.GViewUserLog = mayViewOthers;
+        client::DM().Conn.call(QStringLiteral("Test.SetUser"), {rpc::Value::text(UserInfoToText(CurrentUser))});
+    }
+    // The staff numbers a provider answers for a text; "refused" when it opens nothing.
+    QStringList read(const QString& provider, const QString& text)
+    {
+        dataset::ClientDataSet rows;
+        boxes_.clear();
+        OpenRemoteDataSet(rows, provider, text, true);
+        try {
+            MethodAdminClient().CloseProvider(provider);
+        } catch (const std::exception&) {
+        }
+        if (!rows.isActive())
+            return {QStringLiteral("refused")};
+        QStringList numbers;
+        for (rows.first(); !rows.eof(); rows.next())
+            numbers << rows.value(QStringLiteral("Staff_No")).toString();
+        numbers.sort();
+        return numbers;
     }
     void TearDown() override
     {
@@ -199,6 +259,50 @@ TEST_P(CardReportRunTest, TheReportFileIsKeptForTheSameQueryAndRebuiltForAnother
     EXPECT_GT(QFileInfo(file.path()).size(), sizeOne);   // five columns instead of one
     EXPECT_FALSE(file.BuildCardReportFile(QStringLiteral("Staff"), QStringLiteral("SELECT * FROM [Nowhere]"), {},
                                           nullptr));
+}
+
+TEST_P(CardReportRunTest, TheServerKeepsTheCardListToTheUsersOwnRows)
+{
+    struct Case {
+        QString text;
+        QStringList own;      // without the right to see others' work
+        QStringList others;   // with it: the text as sent
+    };
+    const QStringList mine{"S-1", "S-2", "S-3", "S-5"};
+    const QStringList all{"S-1", "S-2", "S-3", "S-4", "S-5"};
+    const QStringList refused{"refused"};
+    const Case cases[] = {
+        {QStringLiteral("SELECT [Staff_No] FROM [Staff] WHERE ([User_ID] = 1)"), mine, mine},
+        {QStringLiteral("SELECT [Staff_No] FROM [Staff] WHERE ([User_ID] = 2)"), {}, {"S-4"}},
+        {QStringLiteral("select Staff_No from Staff"), mine, all},
+        {QStringLiteral("SELECT [Staff_No] FROM [Staff] WHERE ([User_ID] = 1) OR 1=1"), mine, all},
+        {QStringLiteral("SELECT [Staff_No] FROM [Staff] WHERE [Last_Name] = 'O''Brien';"), {"S-1", "S-3"},
+         {"S-1", "S-3", "S-4"}},
+        // A comment cannot hide the server's closing bracket.
+        {QStringLiteral("SELECT [Staff_No] FROM [Staff] WHERE [Last_Name] = 'Haddad' OR 1=1 --"), mine, all},
+        // Shapes that could reach other rows are refused outright.
+        {QStringLiteral("SELECT [Staff_No] FROM [Staff] WHERE 1=1) OR (1=1"), refused, refused},
+        {QStringLiteral("SELECT [Staff_No] FROM [Staff] WHERE EXISTS (SELECT 1 FROM [Staff] s WHERE s.User_ID = 2)"),
+         refused, {"S-1", "S-2", "S-3", "S-4", "S-5"}},
+        {QStringLiteral("SELECT s.[Staff_No] FROM [Staff] s, [Staff] t"), refused, {}},
+        {QStringLiteral("SELECT [Staff_No] FROM [Staff] UNION SELECT [Staff_No] FROM [Staff]"), refused, all},
+        {QStringLiteral("SELECT [Setting_name] AS Staff_No FROM [Settings]"), refused, {}},
+    };
+    for (const bool mayViewOthers : {false, true}) {
+        becomeUser(mayViewOthers);
+        for (const Case& c : cases) {
+            const QStringList got = read(kCardReportRowsProvider, c.text);
+            if (mayViewOthers && c.others.isEmpty())
+                continue;   // the engine's own answer, not this rule's
+            EXPECT_EQ(got, mayViewOthers ? c.others : c.own) << c.text.toStdString() << " right " << mayViewOthers;
+        }
+        // The column reader of the report is held to the same rule.
+        EXPECT_EQ(read(kCardReportColumnsProvider, QStringLiteral("SELECT [Staff_No] FROM [Staff]")),
+                  mayViewOthers ? all : mine);
+    }
+    // Data entry reads every row of the table, whoever added it.
+    becomeUser(false);
+    EXPECT_EQ(read(QStringLiteral("GenTableTable501"), QStringLiteral("SELECT [Staff_No] FROM [Staff]")), all);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CardReportRunTest, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),

@@ -6,24 +6,35 @@
 
 #include "client/carddesign/cardreport/RepUserTable.h"
 #include "client/carddesign/wizard/CardDesignForm.h"
+#include "client/carddesign/wizard/CardWizardStore.h"
 #include "client/session/ClientFiles.h"
 #include "client/session/DataModule.h"
 #include "client/session/GeneralSettings.h"
+#include "client/session/reports/ReportWindow.h"
 #include "framework/core/IniSettings.h"
+#include "framework/core/IntDates.h"
 #include "framework/core/UserInfo.h"
 #include "framework/ui/Messages.h"
 #include "framework/ui/Q11FormMsg.h"
 #include "framework/ui/SilentAbort.h"
+#include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/rpc/Value.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace prismara::testing {
 namespace {
@@ -57,10 +68,16 @@ protected:
         CurrentUser = user;
         sql(QStringLiteral(
             "create table Staff (AutoNo integer, User_ID integer, Card_Date date, Print_count integer, "
-            "First_Name varchar(50), Last_Name varchar(50), Staff_No varchar(20), Active smallint);\n"
-            "insert into Staff values (1, 1, '2026-01-04', 0, 'Omar', 'O''Brien', 'S-1', 1);\n"
-            "insert into Staff values (2, 1, '2026-01-10', 0, 'Sara', 'OBrien', 'S-2', 1);\n"
-            "insert into Staff values (3, 2, '2026-01-10', 0, 'Ali', 'O''Brien', 'S-3', 1);"));
+            "First_Name varchar(50), Last_Name varchar(50), Staff_No varchar(20), Active smallint, "
+            "City varchar(1024), A_Joined date);\n"
+            "insert into Staff values (1, 1, '2026-01-04', 0, 'Omar', 'O''Brien', 'S-1', 1, 'Riyadh', '2026-01-04');\n"
+            "insert into Staff values (2, 1, '2026-01-10', 0, 'Sara', 'OBrien', 'S-2', 1, 'Riyadh', '2026-01-04');\n"
+            "insert into Staff values (3, 2, '2026-01-10', 0, 'Ali', 'O''Brien', 'S-3', 1, 'Riyadh', '2026-01-04');\n"
+            "insert into Staff values (4, 1, '2026-01-12', 0, 'Huda', 'O''Brien', 'S-4', 1, 'Jeddah', '2026-01-04');\n"
+            "insert into Staff values (5, 1, '2026-01-12', 0, 'Lina', 'O''Brien', 'S-5', 1, 'Riyadh', '2026-01-05');\n"
+            "insert into Table_List (Table_id, Table_Name, Table_Display_Name, Lists) values (7, 'Staff', 'Staff', 'City;5');\n"
+            "insert into ValueListsD values (5, 1, 'Riyadh');\n"
+            "insert into ValueListsD values (5, 2, 'Jeddah');"));
     }
     void TearDown() override
     {
@@ -102,6 +119,32 @@ TEST_P(CardWindows, WizardMakesAPreviewsAndSavesALabelAndRefusesATextFile)
         Save(form, QStringLiteral("wizard-%1.png").arg(suffix));
         Save(*form.preview(), QStringLiteral("wizard-label-%1.png").arg(suffix));
 
+        // The boxes write their own column and the picture is stored at the
+        // label's picture size; both reach the server.
+        form.flagBox(kDefaultDesignFlag)->click();
+        form.flagBox(kPrintLogoFlag)->click();
+        const QString logo = appFolder() + QStringLiteral("logo.png");
+        QImage red(40, 20, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        ASSERT_TRUE(red.save(logo));
+        form.PictureClick(kLogoPicture, logo);
+        EXPECT_FALSE(form.pictureView(kLogoPicture)->pixmap().isNull());
+        const int repId = form.designRows().value(QStringLiteral("Rep_ID")).toInt();
+        dataset::ClientDataSet stored;
+        OpenWizardRows(stored, 7);
+        ASSERT_TRUE(stored.locate(QStringLiteral("Rep_ID"), {repId}));
+        EXPECT_EQ(stored.value(kDefaultDesignFlag).toInt(), 1) << boxes_.join(u'\n').toStdString();
+        EXPECT_EQ(stored.value(kPrintLogoFlag).toInt(), 1);
+        const QImage kept = QImage::fromData(stored.value(kLogoPicture).toByteArray(), "PNG");
+        EXPECT_EQ(kept.size(), QSize(1000, 125));   // 100 mm x 10 by 50 mm x 10 / 4
+        form.flagBox(kDefaultDesignFlag)->click();
+        OpenWizardRows(stored, 7);
+        ASSERT_TRUE(stored.locate(QStringLiteral("Rep_ID"), {repId}));
+        EXPECT_EQ(stored.value(kDefaultDesignFlag).toInt(), 0);
+        form.findChild<QTabWidget*>()->setCurrentIndex(1);
+        QApplication::processEvents();
+        Save(form, QStringLiteral("wizard-photos-%1.png").arg(suffix));
+
         const QString text = appFolder() + QStringLiteral("notes.txt");
         QFile file(text);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -125,20 +168,74 @@ TEST_P(CardWindows, CardPrintListsTheOwnRecordsWithFilters)
         boxes_.clear();
         EXPECT_THROW(other.PrepareReport(), EAbortSilent);   // no user chosen yet
         EXPECT_EQ(boxes_.size(), 1);
+        // Another user's list needs the right to look at other users' work.
+        other.ChooseUser(2, QStringLiteral("clerk"));
+        boxes_.clear();
+        EXPECT_THROW(other.PrepareReport(), EAbortSilent);
+        ASSERT_EQ(boxes_.size(), 1);
+        EXPECT_TRUE(boxes_[0].contains(arabic ? QStringLiteral("صلاحية") : QStringLiteral("another user")));
+        CurrentUser.GViewUserLog = true;
+        client::DM().Conn.call(QStringLiteral("Test.SetUser"), {rpc::Value::text(UserInfoToText(CurrentUser))});
+        const auto others = other.PrepareReport();
+        ASSERT_TRUE(others) << boxes_.join(u'\n').toStdString();
+        QStringList otherTexts;
+        for (const auto& page : others->Pages)
+            for (const auto& view : page.Objects)
+                if (const auto* memo = report::viewCast<report::TfrxMemoView>(view.get()))
+                    otherTexts << memo->Text;
+        EXPECT_TRUE(otherTexts.contains(QStringLiteral("S-3")));
+        EXPECT_FALSE(otherTexts.contains(QStringLiteral("S-1")));
+        CurrentUser.GViewUserLog = false;
+        client::DM().Conn.call(QStringLiteral("Test.SetUser"), {rpc::Value::text(UserInfoToText(CurrentUser))});
 
         GeneralSetup.ShowallTableField = false;
         TRepUserTable form(true);
         form.show();
         EXPECT_EQ(form.userId(), 1);
         form.ChooseCardTable(7, QStringLiteral("Staff"));
-        EXPECT_EQ(form.columnChooser()->count(), 4);   // system columns hidden
+        EXPECT_EQ(form.columnChooser()->count(), 6);   // system columns hidden
+        const int areaWidth = form.filterArea()->width();
         // PostgreSQL reports the column names in lower case.
-        QLineEdit* lastName = nullptr;
-        for (QLineEdit* edit : form.filterArea()->findChildren<QLineEdit*>())
-            if (edit->objectName().compare(QStringLiteral("Last_Name_Memo"), Qt::CaseInsensitive) == 0)
-                lastName = edit;
-        ASSERT_TRUE(lastName);
-        lastName->setText(QStringLiteral("O'Brien"));
+        auto control = [&form](const QString& name) -> QWidget* {
+            for (QWidget* w : form.filterArea()->findChildren<QWidget*>())
+                if (w->objectName().compare(name, Qt::CaseInsensitive) == 0)
+                    return w;
+            return nullptr;
+        };
+        // Each filter sits in the grid cell of its place in the column list.
+        auto cell = [&form, areaWidth, arabic](const char* column) {
+            for (int k = 0; k < form.columnChooser()->count(); ++k)
+                if (form.columnChooser()->item(k)->text().compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
+                    return FilterCellPlace(k, arabic, areaWidth);
+            ADD_FAILURE() << column;
+            return CardFilterPlace{};
+        };
+        QWidget* firstName = control(QStringLiteral("First_Name_Memo"));
+        ASSERT_TRUE(qobject_cast<QPlainTextEdit*>(firstName));
+        EXPECT_EQ(firstName->geometry(), QRect(cell("First_Name").ControlLeft, cell("First_Name").Top, 100, 25));
+        ASSERT_TRUE(control(QStringLiteral("First_Name_lbl")));
+        EXPECT_EQ(control(QStringLiteral("First_Name_lbl"))->x(), cell("First_Name").LabelLeft);
+
+        qobject_cast<QPlainTextEdit*>(control(QStringLiteral("Last_Name_Memo")))->setPlainText(QStringLiteral("O'Brien"));
+        auto* city = qobject_cast<QComboBox*>(control(QStringLiteral("City_Memo")));
+        ASSERT_TRUE(city);
+        EXPECT_EQ(city->geometry(), QRect(cell("City").ControlLeft, cell("City").Top, 100, 25));
+        ASSERT_EQ(city->count(), 2);
+        EXPECT_EQ(city->itemText(1), QStringLiteral("Jeddah"));
+        EXPECT_TRUE(city->currentText().isEmpty());
+        city->setCurrentIndex(0);
+        // A_ columns are picked in the Hijri calendar; the label beside shows
+        // the Gregorian day and the filter compares the day the table keeps.
+        auto* joined = qobject_cast<QLineEdit*>(control(QStringLiteral("A_Joined_Date")));
+        ASSERT_TRUE(joined);
+        const int hijri = SwapCalendarYMD(20260104);
+        joined->setText(QStringLiteral("%1-%2-%3")
+                            .arg(hijri / 10000)
+                            .arg(hijri / 100 % 100, 2, 10, QLatin1Char('0'))
+                            .arg(hijri % 100, 2, 10, QLatin1Char('0')));
+        auto* otherDay = qobject_cast<QLabel*>(control(QStringLiteral("A_Joined_lbl2")));
+        ASSERT_TRUE(otherDay);
+        EXPECT_EQ(otherDay->text(), QStringLiteral("04-01-2026"));
         form.SetDates(20260101, 20260131);
         QApplication::processEvents();
         Save(form, QStringLiteral("cardprint-%1.png").arg(suffix));
@@ -150,14 +247,39 @@ TEST_P(CardWindows, CardPrintListsTheOwnRecordsWithFilters)
                 if (const auto* memo = report::viewCast<report::TfrxMemoView>(view.get()))
                     texts << memo->Text;
         EXPECT_TRUE(texts.contains(QStringLiteral("S-1")));
-        EXPECT_FALSE(texts.contains(QStringLiteral("S-2")));
-        EXPECT_FALSE(texts.contains(QStringLiteral("S-3")));
-        report::ReportPreview preview;
-        preview.resize(820, 400);
-        preview.setReport(prepared);
-        preview.show();
+        for (const char* left : {"S-2", "S-3", "S-4", "S-5"})
+            EXPECT_FALSE(texts.contains(QLatin1String(left))) << left;
+        // "Print" shows the list in the client's report window.
+        QPushButton* print = nullptr;
+        for (QPushButton* button : form.findChildren<QPushButton*>())
+            if (button->text() == (arabic ? QStringLiteral("طباعة") : QStringLiteral("Print")))
+                print = button;
+        ASSERT_TRUE(print);
+        QString shown;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&shown, &poll] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                shown = QString::fromLatin1(modal->metaObject()->className());
+                poll.stop();
+                modal->close();
+            }
+        });
+        poll.start();
+        print->click();
+        poll.stop();
+        EXPECT_EQ(shown, QStringLiteral("prismara::TReportWindow")) << boxes_.join(u'\n').toStdString();
+        // Backspace empties a date filter.
+        joined->setFocus();
+        QTest::keyClick(joined, Qt::Key_Backspace);
+        EXPECT_TRUE(joined->text().isEmpty());
+        EXPECT_TRUE(otherDay->text().isEmpty());
+
+        TReportWindow window(prepared, form.windowTitle());
+        window.resize(900, 600);
+        window.show();
         QApplication::processEvents();
-        Save(preview, QStringLiteral("cardprint-report-%1.png").arg(suffix));
+        Save(window, QStringLiteral("cardprint-report-%1.png").arg(suffix));
     }
 }
 
