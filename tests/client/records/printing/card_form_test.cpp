@@ -1,0 +1,200 @@
+// The data-entry form's pictures and card printing as an operator uses
+// them, against the real server program: a PNG goes into a record's photo
+// and comes back from the server, a file that is not a picture stores
+// nothing and says so, and the card printed through the chooser reaches the
+// private CUPS PDF queue, counted once with one audit row.
+#include "PrintingFixture.h"
+
+#include "client/records/entry/GeneralTableForm.h"
+#include "client/records/pictures/EntryPictures.h"
+#include "client/records/printing/EntryCardPrinting.h"
+#include "framework/core/IniSettings.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/imaging/PictureCodec.h"
+#include "platform/report/ReportRender.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QTableWidget>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
+
+namespace prismara::testing {
+namespace {
+
+// Point this process at the test scheduler when the ctest fixture runs one.
+[[maybe_unused]] const bool kCupsEnvironment = [] {
+    QFile env(qEnvironmentVariable("PRISMARA_CUPS_STATE") + QStringLiteral("/cups.env"));
+    if (!env.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : env.readAll().split('\n')) {
+        const int eq = line.indexOf('=');
+        if (eq > 0)
+            qputenv(line.left(eq).constData(), line.mid(eq + 1).trimmed());
+    }
+    return true;
+}();
+
+class CardForm : public PrintingTest {
+protected:
+    void SetUp() override
+    {
+        PrintingTest::SetUp();
+        storeDesign();
+        omar_ = addRecord(QStringLiteral("Omar"), QStringLiteral("Saleh"), QStringLiteral("A-77"));
+    }
+    std::unique_ptr<TGeneralTableForm> openForm()
+    {
+        std::unique_ptr<TGeneralTableForm> form(
+            TGeneralTableForm::CreateForTable(tableId_, QStringLiteral("Staff"), QString(), QString()));
+        form->resize(1300, 820);
+        form->show();
+        form->LoadTableData();
+        form->Store().search(QString());
+        EXPECT_TRUE(form->Store().data().locate(QStringLiteral("AutoNo"), {omar_}));
+        form->ShowRecordCard();
+        QApplication::processEvents();
+        return form;
+    }
+    QByteArray storedPhoto() const
+    {
+        QByteArray bytes;
+        const QString name = QStringLiteral("card-form-read");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(dbFile());
+            if (db.open()) {
+                QSqlQuery q(db);
+                if (q.exec(QStringLiteral("SELECT Photo FROM Staff WHERE AutoNo = %1").arg(omar_)) && q.next())
+                    bytes = q.value(0).toByteArray();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        return bytes;
+    }
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir_.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+    QString clientLog() const
+    {
+        QString text;
+        for (const QString& name : QDir(dir_.path()).entryList({QStringLiteral("*.LOG")}, QDir::Files)) {
+            QFile f(dir_.filePath(name));
+            if (f.open(QIODevice::ReadOnly))
+                text += QString::fromUtf8(f.readAll());
+        }
+        return text;
+    }
+    int omar_ = 0;
+};
+
+TEST_F(CardForm, APhotoIsStoredAndShownAgainAndANonPictureIsRefused)
+{
+    auto form = openForm();
+    form->PictureBoxes()->UploadFile(QStringLiteral("Photo"), writeFile(QStringLiteral("photo.png"), PngBytes(Qt::darkGreen)),
+                                     PictureSource::Other);
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    const QImage stored = imaging::decodePicture(storedPhoto());
+    ASSERT_FALSE(stored.isNull()) << storedPhoto().left(80).toStdString() << clientLog().toStdString();
+    EXPECT_EQ(stored.size(), QSize(40, 50));
+    EXPECT_TRUE(storedPhoto().startsWith("GIF8"));
+    EXPECT_NE(form->PictureBoxes()->PictureOf(QStringLiteral("Photo"))->pixmap().toImage().isNull(), true);
+
+    // A second form reads the picture back from the server.
+    form.reset();
+    form = openForm();
+    EXPECT_FALSE(form->PictureBoxes()->Pictures().Picture(QStringLiteral("Photo")).isNull()) << clientLog().toStdString();
+
+    // A text file stores nothing and says so.
+    const QByteArray before = storedPhoto();
+    form->PictureBoxes()->UploadFile(QStringLiteral("Photo"), writeFile(QStringLiteral("notes.png"), "just words"),
+                                     PictureSource::Other);
+    const QStringList boxes = takeBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().contains(QStringLiteral("is not a picture"))) << boxes.first().toStdString();
+    EXPECT_EQ(storedPhoto(), before);
+
+    // With resizing on, a picked file is stretched to the configured size.
+    WriteIniSetting(QStringLiteral("GenSetting"), QStringLiteral("ResizeImageBeforeSave"), true);
+    WriteIniSetting(QStringLiteral("GenSetting"), QStringLiteral("ImageWidth"), 120);
+    WriteIniSetting(QStringLiteral("GenSetting"), QStringLiteral("ImageHeight"), 90);
+    WriteIniSetting(QStringLiteral("GenSetting"), QStringLiteral("ImageType"), QStringLiteral("PNG"));
+    form->PictureBoxes()->UploadFile(QStringLiteral("Photo"), writeFile(QStringLiteral("big.png"), PngBytes(Qt::red)),
+                                     PictureSource::Other);
+    EXPECT_EQ(imaging::decodePicture(storedPhoto()).size(), QSize(120, 90));
+    EXPECT_TRUE(storedPhoto().startsWith("\x89PNG"));
+    // A camera-program picture keeps its own size.
+    form->PictureBoxes()->UploadFile(QStringLiteral("Photo"), writeFile(QStringLiteral("cam.png"), PngBytes(Qt::blue)),
+                                     PictureSource::Camera);
+    EXPECT_EQ(imaging::decodePicture(storedPhoto()).size(), QSize(40, 50));
+}
+
+TEST_F(CardForm, TheChosenDesignPrintsToTheCupsQueueAndIsCountedOnce)
+{
+    const QString out = qEnvironmentVariable("PRISMARA_CUPS_PDF_DIR");
+    const QString queue = qEnvironmentVariable("PRISMARA_CUPS_QUEUE");
+    if (out.isEmpty() || queue.isEmpty() || !report::availablePrinterNames().contains(queue))
+        GTEST_SKIP() << "no private CUPS queue (run through ctest with the cups fixture)";
+    WriteIniSetting(QStringLiteral("GenSetting"), QStringLiteral("CPrinter"), queue);
+    const QString shots = qEnvironmentVariable("PRISMARA_SCREENSHOTS");
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "ar" : "en");
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        exec(QStringLiteral("DELETE FROM secLog"));
+        setPrintState(omar_, -1, 0);
+        auto form = openForm();
+        form->PictureBoxes()->UploadFile(QStringLiteral("Photo"),
+                                         writeFile(QStringLiteral("photo.png"), PngBytes(Qt::darkGreen)),
+                                         PictureSource::Other);
+        EXPECT_FALSE(form->CardPrinting()->PreviewPane()->pixmap().isNull());
+        form->PrintClick();
+        ASSERT_TRUE(form->CardPrinting()->Chooser()->isVisible());
+        EXPECT_EQ(form->CardPrinting()->DesignList()->rowCount(), 1);
+        QApplication::processEvents();
+        const QString lang = arabic ? QStringLiteral("ar") : QStringLiteral("en");
+        if (!shots.isEmpty())
+            EXPECT_TRUE(form->grab().save(shots + QStringLiteral("/card-form-chooser-") + lang + QStringLiteral(".png")));
+
+        const QDir folder(out);
+        const QStringList before = folder.entryList({QStringLiteral("*.pdf")}, QDir::Files);
+        form->CardPrinting()->PrintChosen(form->selectedKeys());
+        EXPECT_TRUE(takeBoxes().isEmpty());
+        EXPECT_EQ(printCount(omar_), 1) << clientLog().toStdString();
+        EXPECT_EQ(auditRows(omar_), 1);
+        QString job;
+        QElapsedTimer timer;
+        timer.start();
+        while (job.isEmpty() && timer.elapsed() < 60000) {
+            for (const QString& name : folder.entryList({QStringLiteral("*.pdf")}, QDir::Files))
+                if (!before.contains(name))
+                    job = folder.filePath(name);
+            QThread::msleep(200);
+        }
+        ASSERT_FALSE(job.isEmpty()) << "no PDF from the queue";
+        QThread::msleep(500);
+        const QString page = dir_.filePath(QStringLiteral("printed-") + lang);
+        RunProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
+                                                QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                QStringLiteral("1"), job, page});
+        const QString png = page + QStringLiteral("-1.png");
+        EXPECT_TRUE(DecodeCodes(png).contains(QStringLiteral("QR-Code:Omar;Saleh;A-77"))) << png.toStdString();
+        if (!shots.isEmpty()) {
+            QFile::copy(png, shots + QStringLiteral("/card-printed-") + lang + QStringLiteral(".png"));
+            QApplication::processEvents();
+            EXPECT_TRUE(form->grab().save(shots + QStringLiteral("/card-form-") + lang + QStringLiteral(".png")));
+        }
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+} // namespace
+} // namespace prismara::testing
