@@ -26,6 +26,7 @@ struct Column {
     const char* name;
     int type;
     int size;
+    bool picture = false;  // a text column naming a stored picture
 };
 
 // The field list the table designer uploads for the Staff table.
@@ -36,7 +37,8 @@ rpc::StreamPtr StaffFields()
     const Column columns[] = {{"AutoNo", 7, 0},     {"User_ID", 1, 0},    {"Card_Date", 2, 0},
                               {"Print_Card_Before_Expire", 4, 0},       {"Exp_date", 2, 0},
                               {"Print_count", 1, 0}, {"First_Name", 0, 50}, {"Last_Name", 0, 50},
-                              {"Staff_No", 0, 20},   {"Photo", 6, 0}};
+                              {"Staff_No", 0, 20},   {"Photo", 6, 0},
+                              {"Badge", 0, 2048, true}};
     auto def = [](const char* name, FieldType type, int size = 0) {
         FieldDef f;
         f.name = QString::fromLatin1(name);
@@ -60,7 +62,7 @@ rpc::StreamPtr StaffFields()
         list.setValue(QStringLiteral("Duplicate"), order == 1 ? 0 : 1);
         list.setValue(QStringLiteral("Field_name"), QString::fromLatin1(c.name));
         list.setValue(QStringLiteral("FSize"), c.size > 0 ? QVariant(c.size) : QVariant());
-        list.setValue(QStringLiteral("ISIMAge"), false);
+        list.setValue(QStringLiteral("ISIMAge"), c.picture);
         list.setValue(QStringLiteral("Design_order"), order++);
         list.setValue(QStringLiteral("ISList"), false);
         list.setValue(QStringLiteral("List_ID"), 0);

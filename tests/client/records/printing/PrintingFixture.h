@@ -1,7 +1,8 @@
 #pragma once
 // What the picture and card print tests share: the real server program with
-// a card-holder table "Staff" (names, staff number, photo, the print
-// columns), a stored two-sided design for it, and the database read back.
+// a card-holder table "Staff" (names, staff number, a photo in a blob, a
+// badge picture kept as a stored file, the print columns), a stored
+// two-sided design for it, and the database read back.
 #include "client/carddesign/CardDesign.h"
 #include "tests/client/app/SecurityTestSupport.h"
 

@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -136,6 +137,49 @@ TEST_F(CardForm, APhotoIsStoredAndShownAgainAndANonPictureIsRefused)
     form->PictureBoxes()->UploadFile(QStringLiteral("Photo"), writeFile(QStringLiteral("cam.png"), PngBytes(Qt::blue)),
                                      PictureSource::Camera);
     EXPECT_EQ(imaging::decodePicture(storedPhoto()).size(), QSize(40, 50));
+}
+
+TEST_F(CardForm, AStoredFilePictureIsFetchedOncePerForm)
+{
+    auto form = openForm();
+    form->PictureBoxes()->UploadFile(QStringLiteral("Badge"), writeFile(QStringLiteral("badge.png"), PngBytes(Qt::blue)),
+                                     PictureSource::Other);
+    EXPECT_TRUE(takeBoxes().isEmpty()) << clientLog().toStdString();
+    const QString stored = form->Store().data().value(QStringLiteral("Badge")).toString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(stored).hasMatch()) << stored.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Staff WHERE Badge = '%1'").arg(stored)), 1);
+
+    // Another form fetches it from the server once, then uses its copy.
+    form.reset();
+    form = openForm();
+    EXPECT_FALSE(form->PictureBoxes()->PictureOf(QStringLiteral("Badge"))->pixmap().isNull());
+    EXPECT_EQ(form->PictureBoxes()->Cache().size(), 1);
+    form->ShowRecordCard();
+    EXPECT_EQ(form->PictureBoxes()->Cache().size(), 1);
+    const QString local = form->PictureBoxes()->Cache().FindPictureCacheEntry(QString(), 0, omar_, stored);
+    ASSERT_FALSE(local.isEmpty());
+    EXPECT_EQ(imaging::decodePicture([&] {
+                  QFile f(local);
+                  f.open(QIODevice::ReadOnly);
+                  return f.readAll();
+              }()).pixelColor(5, 5),
+              QColor(Qt::blue));
+
+    // Copy on a record without the picture copies nothing.
+    form->PictureBoxes()->CopyPicture(QStringLiteral("Photo"));
+    EXPECT_FALSE(form->PictureBoxes()->HasCopy());
+    // Copy and paste the badge into the photo.
+    form->PictureBoxes()->CopyPicture(QStringLiteral("Badge"));
+    ASSERT_TRUE(form->PictureBoxes()->HasCopy());
+    form->PictureBoxes()->PastePicture(QStringLiteral("Photo"));
+    EXPECT_FALSE(form->PictureBoxes()->HasCopy());
+    EXPECT_EQ(imaging::decodePicture(storedPhoto()).pixelColor(5, 5), QColor(Qt::blue));
+
+    // Clearing asks first and empties the field on the server.
+    answerYes_ = true;
+    form->PictureBoxes()->ClearPicture(QStringLiteral("Photo"));
+    EXPECT_EQ(takeBoxes().size(), 1);  // the question
+    EXPECT_TRUE(storedPhoto().isEmpty());
 }
 
 TEST_F(CardForm, TheChosenDesignPrintsToTheCupsQueueAndIsCountedOnce)
