@@ -7,6 +7,13 @@
 
 #include "client/records/entry/GeneralTableForm.h"
 #include "client/records/pictures/EntryPictures.h"
+#include "client/records/printing/AskForPassword.h"
+#include "client/session/DataModule.h"
+#include "client/session/ServerProxies.h"
+#include "client/session/reports/ReportWindow.h"
+#include "common/wire/WireText.h"
+#include "framework/grid/TsDBGridMod.h"
+#include "platform/report/ReportPreview.h"
 #include "client/records/printing/EntryCardPrinting.h"
 #include "framework/core/IniSettings.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -17,12 +24,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QCheckBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
+#include <QTimer>
 
 namespace prismara::testing {
 namespace {
@@ -39,6 +49,30 @@ namespace {
     }
     return true;
 }();
+
+// Acts on the first modal dialog of class Dialog that shows (the print may
+// pump events and open other boxes first); gives up after ten seconds.
+template <class Dialog>
+void WhenDialogShows(std::function<void(Dialog&)> work)
+{
+    auto* timer = new QTimer;
+    auto* tries = new int(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, work] {
+        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            delete tries;
+            work(*dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        } else if (++*tries > 500) {
+            timer->stop();
+            timer->deleteLater();
+            delete tries;
+        }
+    });
+    timer->start(20);
+}
 
 class CardForm : public PrintingTest {
 protected:
@@ -180,6 +214,53 @@ TEST_F(CardForm, AStoredFilePictureIsFetchedOncePerForm)
     form->PictureBoxes()->ClearPicture(QStringLiteral("Photo"));
     EXPECT_EQ(takeBoxes().size(), 1);  // the question
     EXPECT_TRUE(storedPhoto().isEmpty());
+}
+
+// Two selected records with "Preview before print": both cards show in the
+// report window and both are counted; with the second one refused by the
+// server, only the first is shown and counted, and the refusal is said once.
+TEST_F(CardForm, SelectedRecordsPreviewAndARefusalEndsThePrint)
+{
+    const int sara = addRecord(QStringLiteral("Sara"), QStringLiteral("Nour"), QStringLiteral("B-12"));
+    ASSERT_TRUE(MethodAdminClient().SetPrintPassword(EncodeSqlText(QStringLiteral("s3cret"))));
+    for (const bool refuseSecond : {false, true}) {
+        SCOPED_TRACE(refuseSecond ? "second refused" : "both allowed");
+        exec(QStringLiteral("DELETE FROM secLog"));
+        setPrintState(omar_, 0, 0);
+        setPrintState(sara, refuseSecond ? 3 : 0, 0);
+        setPrintSettings(refuseSecond, 1);
+        auto form = openForm();
+        form->CardPrinting()->PreviewBeforePrint()->setChecked(true);
+        auto* grid = form->RecordGrid();
+        grid->selectionModel()->clearSelection();
+        grid->selectRow(0);
+        grid->selectionModel()->select(grid->model()->index(1, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        ASSERT_EQ(form->selectedKeys().size(), 2);
+        form->PrintClick();
+        int shownPages = -1;
+        WhenDialogShows<TReportWindow>([&](TReportWindow& window) {
+            shownPages = window.Preview()->pageCount();
+            window.accept();
+        });
+        if (refuseSecond)  // the password box comes first and is cancelled
+            WhenDialogShows<TAskForPasswordF>([](TAskForPasswordF& box) { box.reject(); });
+        form->CardPrinting()->PrintChosen(form->selectedKeys());
+        const QStringList boxes = takeBoxes();
+        if (refuseSecond) {
+            ASSERT_EQ(boxes.size(), 1);
+            EXPECT_EQ(boxes.first(), QStringLiteral("You don't have permision to act this task"));
+        } else {
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+        }
+        EXPECT_EQ(shownPages, refuseSecond ? 2 : 4);
+        EXPECT_EQ(printCount(omar_), 1);
+        EXPECT_EQ(auditRows(omar_), 1);
+        EXPECT_EQ(printCount(sara), refuseSecond ? 3 : 1);
+        EXPECT_EQ(auditRows(sara), refuseSecond ? 0 : 1);
+        // The form shows the counts the server raised.
+        EXPECT_EQ(form->Store().data().value(QStringLiteral("Print_count")).toInt(), 1);
+    }
 }
 
 TEST_F(CardForm, TheChosenDesignPrintsToTheCupsQueueAndIsCountedOnce)
