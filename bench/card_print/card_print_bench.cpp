@@ -11,12 +11,15 @@
 #include "client/session/proxies/MethodAdminClient.h"
 #include "common/wire/WireText.h"
 #include "framework/core/LetterPairs.h"
+#include "framework/core/UserInfo.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/WirePacket.h"
 #include "platform/report/ReportRender.h"
 #include "server/core/DataModule.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -47,6 +50,21 @@ void FillTable()
 {
     QSqlDatabase db = DM().Conn.database();
     QSqlQuery q(db);
+    // The server reads the acting user's rights from his row at every call:
+    // the benchmark's user 1 may print.
+    TzSecUserInfo printer;
+    printer.User_id = 1;
+    printer.Parent_id = 2;
+    printer.User_name = QStringLiteral("admin");
+    printer.Print_Report = true;
+    int features = 0;
+    int opTable = 0;
+    RightsToMasks(printer, features, opTable);
+    q.prepare(QStringLiteral("Insert Into secUsers (User_id, Parent_id, User_name, Features, Op_Table) Values (?,?,?,?,?)"));
+    for (const QVariant& v : {QVariant(1), QVariant(2), QVariant(printer.User_name), QVariant(features), QVariant(opTable)})
+        q.addBindValue(v);
+    if (!q.exec())
+        throw std::runtime_error(q.lastError().text().toStdString());
     for (const char* statement :
          {"Create Table Cards (AutoNo integer, Print_count integer, Exp_date integer, First_Name varchar(50), "
           "Last_Name varchar(50), Staff_No varchar(20), Photo bytea)",
@@ -111,18 +129,28 @@ public:
     bool Deliver(std::shared_ptr<const report::PreparedReport> cards, QString* error) override
     {
         pages = int(cards->Pages.size());
+        QElapsedTimer timer;
+        timer.start();
+        const bool ok = put(*cards, error);
+        deliverMs = timer.elapsed();
+        return ok;
+    }
+    int pages = 0;
+    qint64 deliverMs = 0;
+
+private:
+    bool put(const report::PreparedReport& cards, QString* error)
+    {
         const QString queue = qEnvironmentVariable("PRISMARA_CUPS_QUEUE");
         if (!queue.isEmpty()) {
             report::PrintOptions options;
             options.PrinterName = queue;
             options.DocumentName = QStringLiteral("Cards");
-            return report::printReport(*cards, options, error);
+            return report::printReport(cards, options, error);
         }
-        return report::renderToPdf(*cards, pdf_, error);
+        return report::renderToPdf(cards, pdf_, error);
     }
-    int pages = 0;
 
-private:
     QString pdf_;
 };
 
@@ -134,6 +162,7 @@ void PrintThousand(benchmark::State& state, BenchServer& server)
     const CardPrintDesign design = Design();
     int pages = 0;
     int printed = 0;
+    qint64 deliverMs = 0;
     try {
         // The form's records, as it holds them before the click.
         if (!admin.SetProviderSQLEncr(EncodeLetterPairs(kProvider), EncodeSqlText(QStringLiteral("Select * from Cards")),
@@ -152,6 +181,7 @@ void PrintThousand(benchmark::State& state, BenchServer& server)
             if (!outcome.ok())
                 return state.SkipWithError(qPrintable(outcome.Error));
             pages = port.pages;
+            deliverMs = port.deliverMs;
             printed = int(outcome.Printed.size());
         }
     } catch (const std::exception& e) {
@@ -159,6 +189,7 @@ void PrintThousand(benchmark::State& state, BenchServer& server)
     }
     state.counters["pages"] = pages;
     state.counters["counted"] = printed;
+    state.counters["job_ms"] = double(deliverMs);  // painting and handing the job over
 }
 
 void AddCardPrintBenchmarks(Engine engine, BenchServer& server)
@@ -175,5 +206,6 @@ void AddCardPrintBenchmarks(Engine engine, BenchServer& server)
 
 int main(int argc, char** argv)
 {
+    QGuiApplication app(argc, argv);
     return RunOnEachEngine(argc, argv, AddCardPrintBenchmarks);
 }
