@@ -6,6 +6,7 @@
 #include "PrintingFixture.h"
 
 #include "client/records/entry/GeneralTableForm.h"
+#include "client/records/entry/RecordStore.h"
 #include "client/records/pictures/EntryPictures.h"
 #include "client/records/printing/AskForPassword.h"
 #include "client/session/DataModule.h"
@@ -27,6 +28,7 @@
 #include <QCheckBox>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QSqlDatabase>
@@ -239,17 +241,36 @@ TEST_F(CardForm, SelectedRecordsPreviewAndARefusalEndsThePrint)
         ASSERT_EQ(form->selectedKeys().size(), 2);
         form->PrintClick();
         int shownPages = -1;
+        const QString shots = qEnvironmentVariable("PRISMARA_SCREENSHOTS");
+        const QString lang = refuseSecond ? QStringLiteral("ar") : QStringLiteral("en");
+        QApplication::setLayoutDirection(refuseSecond ? Qt::RightToLeft : Qt::LeftToRight);
         WhenDialogShows<TReportWindow>([&](TReportWindow& window) {
             shownPages = window.Preview()->pageCount();
+            if (!shots.isEmpty()) {
+                QApplication::processEvents();
+                window.grab().save(shots + QStringLiteral("/card-preview-") + lang + QStringLiteral(".png"));
+            }
             window.accept();
         });
         if (refuseSecond)  // the password box comes first and is cancelled
-            WhenDialogShows<TAskForPasswordF>([](TAskForPasswordF& box) { box.reject(); });
+            WhenDialogShows<TAskForPasswordF>([&](TAskForPasswordF& box) {
+                if (!shots.isEmpty())
+                    for (const bool arabic : {false, true}) {
+                        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+                        TAskForPasswordF shown;
+                        shown.XPassword()->setText(QStringLiteral("secret"));
+                        shown.show();
+                        QApplication::processEvents();
+                        shown.grab().save(shots + QStringLiteral("/card-password-")
+                                          + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) + QStringLiteral(".png"));
+                    }
+                box.reject();
+            });
         form->CardPrinting()->PrintChosen(form->selectedKeys());
         const QStringList boxes = takeBoxes();
         if (refuseSecond) {
             ASSERT_EQ(boxes.size(), 1);
-            EXPECT_EQ(boxes.first(), QStringLiteral("You don't have permision to act this task"));
+            EXPECT_EQ(boxes.first(), RecordNoPermissionText());  // in the interface's language
         } else {
             EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
         }
@@ -261,6 +282,7 @@ TEST_F(CardForm, SelectedRecordsPreviewAndARefusalEndsThePrint)
         // The form shows the counts the server raised.
         EXPECT_EQ(form->Store().data().value(QStringLiteral("Print_count")).toInt(), 1);
     }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 TEST_F(CardForm, TheChosenDesignPrintsToTheCupsQueueAndIsCountedOnce)
