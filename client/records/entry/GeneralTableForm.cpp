@@ -961,6 +961,9 @@ void TGeneralTableForm::DesignClick()
 
 void TGeneralTableForm::ShowRecordCard()
 {
+    // A print moves through the records: nothing is shown until it ends.
+    if (!cardPrinting_->PreviewAllowed())
+        return;
     pictures_->LoadImages();
     cardPrinting_->RefreshCardPreview();
 }

@@ -110,6 +110,8 @@ dataset::ClientDataSet& EntryCardPrinting::DesignRows()
 void EntryCardPrinting::ShowReportChooser(const QString& mode, bool visible, QWidget* anchor)
 {
     mode_ = mode;
+    if (visible && designRows_->isActive())
+        designRows_->close();
     auto& rows = DesignRows();
     if (visible) {
         designList_->setRowCount(0);

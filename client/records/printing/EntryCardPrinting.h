@@ -34,7 +34,8 @@ public:
     void setColorFields(const QStringList& fields) { colorFields_ = fields; }
 
     // Shows or hides the chooser under anchor; the mode ("print" or empty)
-    // is what "Ok" does. Opens the design rows when closed.
+    // is what "Ok" does. Showing it reads the design rows anew, so designs
+    // saved meanwhile in the designer are listed.
     void ShowReportChooser(const QString& mode, bool visible, QWidget* anchor = nullptr);
     // Prints the chooser's design for the selected records (keys in order),
     // or the current record when fewer than two are selected.
@@ -43,6 +44,7 @@ public:
     void RefreshCardPreview();
     // While false (loading, printing) the preview is not refreshed.
     void setPreviewAllowed(bool allowed) { previewAllowed_ = allowed; }
+    bool PreviewAllowed() const { return previewAllowed_; }
     // The design rows (opened on first use).
     dataset::ClientDataSet& DesignRows();
 
