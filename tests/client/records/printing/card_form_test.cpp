@@ -23,6 +23,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QCheckBox>
@@ -121,6 +123,12 @@ protected:
         f.write(bytes);
         return path;
     }
+    // The server's copy of a stored file (under its program folder).
+    QString storedFilePath(const QString& name) const
+    {
+        QDirIterator it(QFileInfo(dbFile()).absolutePath() + QStringLiteral("/.."), {name}, QDir::Files, QDirIterator::Subdirectories);
+        return it.hasNext() ? it.next() : QString();
+    }
     QString clientLog() const
     {
         QString text;
@@ -201,6 +209,18 @@ TEST_F(CardForm, AStoredFilePictureIsFetchedOncePerForm)
               }()).pixelColor(5, 5),
               QColor(Qt::blue));
 
+    // A new badge replaces the old one: once saved, the old file is gone from
+    // the server's storage; clearing the badge removes the new one too.
+    const QString oldFile = storedFilePath(stored);
+    ASSERT_FALSE(oldFile.isEmpty());
+    form->PictureBoxes()->UploadFile(QStringLiteral("Badge"), writeFile(QStringLiteral("badge2.png"), PngBytes(Qt::blue)),
+                                     PictureSource::Other);
+    const QString renewed = form->Store().data().value(QStringLiteral("Badge")).toString();
+    EXPECT_NE(renewed, stored);
+    EXPECT_FALSE(QFile::exists(oldFile));
+    const QString newFile = storedFilePath(renewed);
+    ASSERT_FALSE(newFile.isEmpty());
+
     // Copy on a record without the picture copies nothing.
     form->PictureBoxes()->CopyPicture(QStringLiteral("Photo"));
     EXPECT_FALSE(form->PictureBoxes()->HasCopy());
@@ -216,6 +236,10 @@ TEST_F(CardForm, AStoredFilePictureIsFetchedOncePerForm)
     form->PictureBoxes()->ClearPicture(QStringLiteral("Photo"));
     EXPECT_EQ(takeBoxes().size(), 1);  // the question
     EXPECT_TRUE(storedPhoto().isEmpty());
+    form->PictureBoxes()->ClearPicture(QStringLiteral("Badge"));
+    takeBoxes();
+    EXPECT_TRUE(form->Store().data().isNull(QStringLiteral("Badge")));
+    EXPECT_FALSE(QFile::exists(newFile));
 }
 
 // Two selected records with "Preview before print": both cards show in the
