@@ -183,6 +183,24 @@ TEST_F(CardForm, APhotoIsStoredAndShownAgainAndANonPictureIsRefused)
     EXPECT_EQ(imaging::decodePicture(storedPhoto()).size(), QSize(40, 50));
 }
 
+TEST_F(CardForm, AStoredPictureForANewRecordSavesTheRecordFirst)
+{
+    auto form = openForm();
+    form->AddRecord();
+    form->Store().data().setValue(QStringLiteral("First_Name"), QStringLiteral("Lina"));
+    form->PictureBoxes()->UploadFile(QStringLiteral("Badge"), writeFile(QStringLiteral("new.png"), PngBytes(Qt::red)),
+                                     PictureSource::Other);
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    EXPECT_EQ(form->Store().data().state(), dataset::DataSetState::Browse);
+    const int autoNo = form->Store().data().value(QStringLiteral("AutoNo")).toInt();
+    ASSERT_GT(autoNo, omar_);
+    const QString stored = form->Store().data().value(QStringLiteral("Badge")).toString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Staff WHERE AutoNo = %1 AND First_Name = 'Lina' AND Badge = '%2'")
+                        .arg(autoNo)
+                        .arg(stored)),
+              1);
+}
+
 TEST_F(CardForm, AStoredFilePictureIsFetchedOncePerForm)
 {
     auto form = openForm();
