@@ -482,14 +482,16 @@ void TSetupOptions::fillDevices(const AttachedDevices& found)
     for (QComboBox* box : {cbDefaultPrinter_, cbCardPrinter_}) {
         box->clear();
         box->addItems(found.printers);
-        box->setPlaceholderText(found.printers.isEmpty() ? Cap("لا توجد طابعات", "No printers") : QString());
+        box->setPlaceholderText(found.printers.isEmpty() ? Cap("لا توجد طابعات", "No printers")
+                                                         : Cap("لم يتم الاختيار", "None chosen"));
     }
     cbDefaultPrinter_->setCurrentIndex(FindPrinter(found.printers, loaded_.DefaultPrinter));
     cbCardPrinter_->setCurrentIndex(FindPrinter(found.printers, loaded_.CardPrinter));
     cbScanner_->clear();
     for (const devices::ScannerDevice& d : found.scanners)
         cbScanner_->addItem(d.displayText());
-    cbScanner_->setPlaceholderText(found.scanners.isEmpty() ? Cap("لا يوجد ماسح ضوئي", "No scanner") : QString());
+    cbScanner_->setPlaceholderText(found.scanners.isEmpty() ? Cap("لا يوجد ماسح ضوئي", "No scanner")
+                                                            : Cap("لم يتم الاختيار", "None chosen"));
     cbScanner_->setCurrentIndex(FindScanner(found.scanners, loaded_.Scanner));
     devicesListed_ = true;
     emit devicesListed();
