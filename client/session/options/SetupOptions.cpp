@@ -525,7 +525,15 @@ void TSetupOptions::reject()
 
 void ShowOptions()
 {
+    // Never offer (and store) settings the server did not just give: an OK
+    // would write them over the site's.
+    ForgetGeneralSettings();
     LoadGeneralSettings(0, 0);
+    if (!GeneralSettingsLoaded()) {
+        ShowError(LangText(QStringLiteral("تعذر قراءة الإعدادات من الخادم."),
+                           QStringLiteral("The settings could not be read from the server.")));
+        return;
+    }
     TSetupOptions dialog(QApplication::activeWindow());
     dialog.exec();
 }

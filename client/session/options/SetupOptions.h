@@ -36,6 +36,8 @@ public:
 
     // Checks and stores; a refusal or failure is shown and the dialog stays.
     void OkClick();
+    // Closes storing nothing; a skin tried on is taken off again.
+    void reject() override;
 
     QTabWidget* PC() const { return pc_; }
     Tx11BitBtn* BtnOk() const { return btnOk_; }
@@ -46,9 +48,6 @@ public:
 
 signals:
     void devicesListed();
-
-protected:
-    void reject() override;
 
 private:
     QWidget* buildGeneralPage();
@@ -121,7 +120,8 @@ private:
     Tx11BitBtn* btnCancel_ = nullptr;
 };
 
-// Loads the shared settings, shows the dialog modally and frees it.
+// Loads the shared settings, shows the dialog modally and frees it; when
+// the settings cannot be read it says so and opens nothing.
 void ShowOptions();
 
 } // namespace prismara

@@ -31,6 +31,7 @@
 #include <QSqlRecord>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -364,6 +365,34 @@ TEST_F(OptionsDialog, TheScannerAndPrintersAreStoredByName)
     ASSERT_EQ(d->result(), QDialog::Accepted);
     EXPECT_EQ(Ini("DPrinter"), QStringLiteral("Gone printer"));
     EXPECT_EQ(Ini("DPrinterIndex"), QStringLiteral("99"));
+}
+
+TEST_F(OptionsDialog, OpensFromTheSecurityWindowAndNeverOnSettingsItCouldNotRead)
+{
+    bool opened = false;
+    OnNextDialog<TSetupOptions>([&](TSetupOptions& d) {
+        opened = true;
+        EXPECT_EQ(C<QSpinBox>(d, "GrowCount")->value(), 31);
+        d.BtnCancel()->click();
+    });
+    ShowOptions();
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(takeBoxes().isEmpty());
+
+    // Without the server's settings there is nothing to offer.
+    client::DM().CloseConnection();
+    opened = false;
+    QTimer::singleShot(0, [&opened] {
+        if (auto* d = qobject_cast<TSetupOptions*>(QApplication::activeModalWidget())) {
+            opened = true;
+            d->BtnCancel()->click();
+        }
+    });
+    ShowOptions();
+    QTest::qWait(50);
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(takeBoxes().contains(QStringLiteral("The settings could not be read from the server.")));
+    EXPECT_FALSE(GeneralSettingsLoaded());
 }
 
 // Pictures of every page in both languages for people to look at; runs only
