@@ -199,7 +199,7 @@ void TFormEditImage::buildPopupMenu()
     add("mnuFHorzontal", QStringLiteral("قلب أفقي"), QStringLiteral("Mirror left-right"), btnFHorzontal_);
     add("mnuFVertical", QStringLiteral("قلب رأسي"), QStringLiteral("Mirror top-bottom"), btnFVertical_);
     popupMenu_->addSeparator();
-    QAction* fit = popupMenu_->addAction(LangText(QStringLiteral("ملء الشاشة"), QStringLiteral("Fit to window")));
+    QAction* fit = popupMenu_->addAction(LangText(QStringLiteral("ملاءمة النافذة"), QStringLiteral("Fit to window")));
     fit->setObjectName(QStringLiteral("mnuFit"));
     connect(fit, &QAction::triggered, this, [this] { tbStretchFactor_->setValue(0); });
     QAction* cropAction = add("mnuResize", QStringLiteral("قص"), QStringLiteral("Resize"), resizeBtn_);
