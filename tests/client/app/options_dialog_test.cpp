@@ -339,6 +339,23 @@ TEST_F(OptionsDialog, WithoutTheRightOnlyThisWorkstationsDevicesMayChange)
     EXPECT_TRUE(storedHash().isEmpty());
 }
 
+TEST_F(OptionsDialog, ASaveTheServerRefusesIsShownAndNotTakenIntoUse)
+{
+    auto d = open();
+    // The right goes on the server while the dialog is open.
+    ExecSql(dbFile(), QStringLiteral("UPDATE secUsers SET Features = 0 WHERE User_name = 'Admin'"));
+    const QString settingsBefore = allSettings();
+    C<QSpinBox>(*d, "GrowCount")->setValue(9);
+    d->OkClick();
+    EXPECT_NE(d->result(), QDialog::Accepted);
+    EXPECT_TRUE(d->isVisible());
+    const QStringList boxes = takeBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().contains(QStringLiteral("Access denied"))) << boxes.first().toStdString();
+    EXPECT_EQ(allSettings(), settingsBefore);
+    EXPECT_EQ(GeneralSetup.GRowCount, 31);
+}
+
 TEST_F(OptionsDialog, TheScannerAndPrintersAreStoredByName)
 {
     auto d = open();
