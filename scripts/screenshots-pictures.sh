@@ -14,7 +14,7 @@ if [ ! -x "$shots" ]; then
 fi
 export ASAN_OPTIONS=detect_leaks=0
 for lang in en ar; do
-  for window in scan viewer camera nocamera; do
+  for window in scan viewer viewermenu camera nocamera; do
     file="$out/pictures-$window-$lang.png"
     xvfb-run -a -s "-screen 0 1024x768x24" "$shots" --lang "$lang" --window "$window" --out "$file"
     echo "$file"

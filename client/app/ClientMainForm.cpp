@@ -15,6 +15,7 @@
 #include "client/attendance/lists/SetupValueList.h"
 #include "client/attendance/monitor/FullAutoPullForm.h"
 #include "client/attendance/setup/SetupClock.h"
+#include "client/session/options/SetupOptions.h"
 #include "client/session/ClientFiles.h"
 #include "client/session/DataModule.h"
 #include "client/session/ProductInfo.h"
@@ -162,7 +163,6 @@ QAction* TClientMainForm::addItem(QMenu* menu, const char* name, const QString& 
 
 void TClientMainForm::buildMenus()
 {
-    auto na = [this] { notAvailable(); };
     menuSettings_ = new QMenu(this);
     menuSettings_->setObjectName(QStringLiteral("MenuSettings"));
     addItem(menuSettings_, "mSetupData1", QStringLiteral("بيانات الإعداد"), QStringLiteral("Setup Data"),
@@ -210,7 +210,8 @@ void TClientMainForm::buildMenus()
 
     mOptions_ = new QMenu(this);
     mOptions_->setObjectName(QStringLiteral("mOptions"));
-    addItem(mOptions_, "mAttachedDevices", QStringLiteral("خيارات عامة"), QStringLiteral("General options"), na, true);
+    addItem(mOptions_, "mAttachedDevices", QStringLiteral("خيارات عامة"), QStringLiteral("General options"),
+            [] { ShowOptions(); }, true);
     addItem(mOptions_, "mUsers", QStringLiteral("المستخدمون"), QStringLiteral("Users"), {}, true);
     addItem(mOptions_, "mRecord", QStringLiteral("السجل"), QStringLiteral("Record"), {}, true);
 }

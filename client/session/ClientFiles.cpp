@@ -79,11 +79,13 @@ void LoadPictureSettings()
             PictureSettings.ImageExt = QLatin1String(exts[i]);
         }
     }
-    bool ok = false;
-    int v = ReadIniSetting(section, QStringLiteral("ImageWidth"), 800).toString().toInt(&ok);
-    PictureSettings.ImageWidth = ok ? v : 0;
-    v = ReadIniSetting(section, QStringLiteral("ImageHeight"), 600).toString().toInt(&ok);
-    PictureSettings.ImageHeight = ok ? v : 0;
+    bool okW = false, okH = false;
+    const int w = ReadIniSetting(section, QStringLiteral("ImageWidth"), 800).toString().trimmed().toInt(&okW);
+    const int h = ReadIniSetting(section, QStringLiteral("ImageHeight"), 600).toString().trimmed().toInt(&okH);
+    // A missing, empty or zero side reads as the whole default size.
+    const bool whole = okW && okH && w > 0 && h > 0;
+    PictureSettings.ImageWidth = whole ? w : 800;
+    PictureSettings.ImageHeight = whole ? h : 600;
 }
 
 } // namespace prismara

@@ -97,31 +97,22 @@ QString ReadRow(dataset::ClientDataSet& ds, const SettingRow& row, int userId, i
     return result;
 }
 
-void WriteRow(dataset::ClientDataSet& ds, const SettingRow& row, int userId, int deptId)
+// Puts one row's value into the dataset; the apply comes once for all rows.
+void StageRow(dataset::ClientDataSet& ds, const SettingRow& row, int userId, int deptId)
 {
-    try {
-        if (ds.locate(kLocateFields, {row.id, userId, deptId})) {
-            ds.edit();
-        } else {
-            ds.append();
-            ds.setValue(QStringLiteral("Setting_id"), row.id);
-            ds.setValue(QStringLiteral("User_ID"), userId);
-            ds.setValue(QStringLiteral("Dept_ID"), deptId);
-            ds.setValue(QStringLiteral("Setting_name"), row.saveName);
-        }
-        if (ds.value(QStringLiteral("Setting_name")).toString().isEmpty())
-            ds.setValue(QStringLiteral("Setting_name"), row.saveName);
-        ds.setValue(QStringLiteral("Setting_value"), row.save());
-        ApplyRemoteDelta(ds, RemoteProviderOf(ds));
-    } catch (const std::exception& e) {
-        WriteLogLine(QStringLiteral("CopyStreamToFile1:") + QString::fromUtf8(e.what()));
-        try {
-            if (ds.state() != dataset::DataSetState::Browse)
-                ds.cancel();
-            ds.cancelUpdates();
-        } catch (...) {
-        }
+    if (ds.locate(kLocateFields, {row.id, userId, deptId})) {
+        ds.edit();
+    } else {
+        ds.append();
+        ds.setValue(QStringLiteral("Setting_id"), row.id);
+        ds.setValue(QStringLiteral("User_ID"), userId);
+        ds.setValue(QStringLiteral("Dept_ID"), deptId);
+        ds.setValue(QStringLiteral("Setting_name"), row.saveName);
     }
+    if (ds.value(QStringLiteral("Setting_name")).toString().isEmpty())
+        ds.setValue(QStringLiteral("Setting_name"), row.saveName);
+    ds.setValue(QStringLiteral("Setting_value"), row.save());
+    ds.post();
 }
 
 std::vector<SettingRow> AllRows()
@@ -165,7 +156,6 @@ std::vector<SettingRow> GeneralSettingRows()
         BoolRow(135, "UseBeginEndShifts", g.UseBeginEndShifts, false),
         BoolRow(136, "PrintNeedAdminPassword", g.PrintNeedAdminPassword, false),
         IntRow(137, "maxPrint_count", g.maxPrint_count, 0),
-        TextRow(138, "PrintPassword", g.PrintPassword, QString()),
         BoolRow(139, "ShowallTableField", g.ShowallTableField, true),
         BoolRow(140, "ShowAllCardDesignData", g.ShowAllCardDesignData, true),
         TextRow(141, "LogoPath", g.LogoPath, QString()),
@@ -191,19 +181,32 @@ void LoadGeneralSettings(int userId, int deptId)
     }
 }
 
-void SaveGeneralSettings(int userId, int deptId)
+bool SaveGeneralSettings(int userId, int deptId, QString* error)
 {
+    const auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
     dataset::ClientDataSet ds;
+    OpenRemoteDataSet(ds, QStringLiteral("Settingdb"), QStringLiteral("Select * from Settings"), true);
+    if (!ds.isActive())
+        return fail(QStringLiteral("SaveGeneralSettings: the settings could not be read from the server."));
     try {
-        OpenRemoteDataSet(ds, QStringLiteral("Settingdb"), QStringLiteral("Select * from Settings"), true);
-        if (!ds.isActive())
-            return;
         for (const SettingRow& row : AllRows())
-            WriteRow(ds, row, userId, deptId);
-        ThemeRowsLoaded();
+            StageRow(ds, row, userId, deptId);
+        ApplyRemoteDelta(ds, RemoteProviderOf(ds));
     } catch (const std::exception& e) {
-        WriteLogLine(QStringLiteral("SaveGeneralSettings:") + QString::fromUtf8(e.what()));
+        try {
+            if (ds.state() != dataset::DataSetState::Browse)
+                ds.cancel();
+            ds.cancelUpdates();
+        } catch (...) {
+        }
+        return fail(QString::fromUtf8(e.what()));
     }
+    ThemeRowsLoaded();
+    return true;
 }
 
 void ApplyDateFormat()

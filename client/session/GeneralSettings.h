@@ -11,7 +11,9 @@ struct TClockTexts1 { QString s1, s2, s3, s4; };
 struct TClockTexts2 { QString s1, s2; };
 struct TClockTexts4 { QString s1, s2, s3, s4, s5, s6; };
 
-// The general settings all clients share (Settings rows 109..141).
+// The general settings all clients share (Settings rows 109..141). The admin
+// print password is not among them: it is set through SetPrintPassword and
+// only the server keeps its hash.
 struct TSetupDataRec_ {
     qint32 BadgeDigits = 5;
     qint32 MaxBadgeDigits = 5;
@@ -45,7 +47,6 @@ struct TSetupDataRec_ {
     TClockTexts2 TClock5;
     bool PrintNeedAdminPassword = false;
     qint32 maxPrint_count = 0;
-    QString PrintPassword;     // salted hash; empty = no password set
     QString LogoPath;
     bool ShowallTableField = true;
     bool ShowAllCardDesignData = true;
@@ -63,9 +64,9 @@ void ForgetGeneralSettings();
 // rows (user 0, department 0); a missing row is created with its default.
 // Errors end the load quietly (logged); what was read stays.
 void LoadGeneralSettings(int userId = 0, int deptId = 0);
-// Writes both records back, one row at a time; a row that fails is logged
-// and skipped.
-void SaveGeneralSettings(int userId = 0, int deptId = 0);
+// Writes both records back in one apply: every row or none. False with the
+// server's reason in *error when it refuses or cannot be reached.
+bool SaveGeneralSettings(int userId = 0, int deptId = 0, QString* error = nullptr);
 
 // The program's date and time formats.
 struct TFormatSettings {

@@ -177,6 +177,9 @@ BEGIN
   END LOOP;
   BEGIN GRANT %1 TO %1_log, %1_admin; GRANT %1_log, %1_admin TO %1_full;
   EXCEPTION WHEN insufficient_privilege OR unique_violation OR invalid_grant_operation THEN NULL; END;
+  IF to_regclass(quote_ident(s) || '.server_secrets') IS NOT NULL THEN
+    EXECUTE format('REVOKE ALL ON %I.server_secrets FROM %1', s);
+  END IF;
   IF to_regclass(quote_ident(s) || '.seclog') IS NOT NULL THEN
     EXECUTE format('REVOKE ALL ON %I.seclog FROM %1', s);
     EXECUTE format('GRANT SELECT ON %I.seclog TO %1_log', s);

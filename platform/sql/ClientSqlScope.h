@@ -39,7 +39,8 @@ struct ClientSqlRules {
 
 // The PostgreSQL roles client texts run as: the base role reads every table
 // but secLog, and Clocks without its Settings column; one more role each adds
-// secLog, Clocks.Settings, or both. None of them reads secUsers.User_pass.
+// secLog, Clocks.Settings, or both. None of them reads secUsers.User_pass
+// or Server_Secrets.
 QString ClientRoleName();
 QString ClientRoleFor(bool userLog, bool terminalSettings);
 

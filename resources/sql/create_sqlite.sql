@@ -38,6 +38,15 @@ CREATE TABLE Settings (
   PRIMARY KEY (Setting_id, Dept_ID, User_ID)
 );
 
+/* Values only the server reads (the admin print password's hash); no client
+   text may read or change this table. */
+CREATE TABLE Server_Secrets (
+  Secret_id integer NOT NULL,
+  Secret_name varchar(50),
+  Secret_value varchar(255),
+  PRIMARY KEY (Secret_id)
+);
+
 CREATE TABLE List_Names (
   List_Id integer NOT NULL,
   Name_a varchar(50),

@@ -31,7 +31,9 @@ void EnsureClientRole(Tx11AdoConnection& conn, QSqlDatabase& db)
         QSqlQuery q(db);
         return q.exec(QStringLiteral("SELECT 1 FROM pg_roles r WHERE r.rolname = '%1' AND "
                                      "has_table_privilege(r.oid, to_regclass('secusers'), 'DELETE') AND "
-                                     "has_table_privilege(r.oid, to_regclass('seclog'), 'SELECT')")
+                                     "has_table_privilege(r.oid, to_regclass('seclog'), 'SELECT') AND "
+                                     "NOT coalesce(has_table_privilege(r.oid, to_regclass('server_secrets'), 'SELECT'), "
+                                     "false)")
                           .arg(sql::ClientRoleFor(true, true)))
             && q.next();
     };

@@ -35,6 +35,7 @@ TableKind TableKinds::kindOf(const QString& table) const
         {QStringLiteral("table_list"), TableKind::TableList},
         {QStringLiteral("clocks"), TableKind::Clocks},
         {QStringLiteral("clock_config"), TableKind::Clocks},
+        {QStringLiteral("server_secrets"), TableKind::ServerOnly},
     };
     return fixed.value(name, TableKind::Other);
 }
@@ -110,6 +111,8 @@ QString WriteRefusal(const TzSecUserInfo& u, TableKind kind, sql::WriteAction ac
         if (action == A::Delete)
             return Need(u.DeleteTable, QStringLiteral("delete tables"));
         return Need(u.TCreateEditTable, QStringLiteral("create or edit tables"));
+    case TableKind::ServerOnly:
+        return Denied(QStringLiteral("this table is kept by the server"));
     case TableKind::Other:
         break;
     }
@@ -129,6 +132,8 @@ sql::ReadRule ReadRuleFor(const TzSecUserInfo& user)
         if (table.compare(QLatin1String("secUsers"), Qt::CaseInsensitive) == 0
             && column.compare(QLatin1String("User_pass"), Qt::CaseInsensitive) == 0)
             return QStringLiteral("The password column cannot be read.");
+        if (table.compare(QLatin1String("Server_Secrets"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("This table is kept by the server and cannot be read.");
         if (!user.GEditPerm && table.compare(QLatin1String("Clocks"), Qt::CaseInsensitive) == 0
             && column.compare(QLatin1String("Settings"), Qt::CaseInsensitive) == 0)
             return Denied(QStringLiteral("read terminal settings"));

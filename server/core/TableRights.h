@@ -12,6 +12,7 @@
 //   Settings, Clocks, Clock_Config      GEditPerm       GEditPerm       GEditPerm
 //   Table_Reports                       Create_Edit_Report (all three)
 //   Table_List                          TCreateEditTable TCreateEditTable DeleteTable
+//   Server_Secrets                      never (not read either; never altered or dropped)
 //   any other table                     refused
 //   CREATE / ALTER TABLE need TCreateEditTable, DROP TABLE needs DeleteTable;
 //   only card-holder tables, Employees and new tables may be altered or dropped.
@@ -27,7 +28,7 @@ namespace prismara {
 class Tx11AdoConnection;
 
 enum class TableKind {
-    CardHolder, Employees, Lists, SecUsers, SecLog, Settings, TableReports, TableList, Clocks, Other
+    CardHolder, Employees, Lists, SecUsers, SecLog, Settings, TableReports, TableList, Clocks, ServerOnly, Other
 };
 
 // The kinds of the tables the rules name, with the card-holder tables read
@@ -45,7 +46,7 @@ QString WriteRefusal(const TzSecUserInfo& user, TableKind kind, sql::WriteAction
 // The rule the client-SQL scope calls for every write it sees.
 sql::WriteRule WriteRuleFor(const TzSecUserInfo& user, const TableKinds& kinds);
 
-// Columns no client text reads: secUsers.User_pass always, Clocks.Settings
+// Columns no client text reads: secUsers.User_pass and Server_Secrets always, Clocks.Settings
 // (terminal passwords) without GEditPerm, and secLog without GViewUserLog.
 sql::ReadRule ReadRuleFor(const TzSecUserInfo& user);
 

@@ -1,10 +1,12 @@
 // The admin print password: set by an administrator, kept only as a salted
-// hash in Settings row 138, and compared on the server (server/printing).
+// hash in a table clients cannot read, and compared on the server
+// (server/printing).
 #include "framework/data/Tx11AdoConnection.h"
 #include "server/core/DataModule.h"
 #include "server/core/Rights.h"
 #include "server/methods/ExceptionText.h"
 #include "server/methods/MethodAdmin.h"
+#include "server/printing/PrintPasswordStore.h"
 #include "server/security/PasswordHash.h"
 #include "server/security/SecLog.h"
 #include "common/wire/WireText.h"
@@ -21,7 +23,7 @@ bool TMethodAdmin::SetPrintPassword(const QString& pPassword)
     if (password.isEmpty())
         return true;
     try {
-        DM().Conn.WriteSetting(138, QStringLiteral("PrintPassword"), HashPassword(password));
+        WritePrintPasswordHash(DM().Conn, HashPassword(password));
     } catch (const std::exception& e) {
         fail(QStringLiteral("SetPrintPassword"), ExceptionText(e));
         return false;

@@ -4,6 +4,7 @@
 #include "platform/rpc/RpcError.h"
 #include "server/documents/RecordFiles.h"
 #include "server/methods/SqlNames.h"
+#include "server/printing/PrintPasswordStore.h"
 #include "server/security/BoundSql.h"
 #include "server/security/PasswordHash.h"
 
@@ -31,7 +32,7 @@ CardPrintSettings ReadCardPrintSettings(Tx11AdoConnection& conn)
     const QString need = SiteSetting(conn, 136);
     s.needAdminPassword = need.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || need == u"1";
     s.maxPrintCount = SiteSetting(conn, 137).toInt();
-    s.passwordHash = SiteSetting(conn, 138);
+    s.passwordHash = ReadPrintPasswordHash(conn);
     return s;
 }
 

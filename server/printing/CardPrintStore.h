@@ -9,9 +9,10 @@ namespace prismara {
 
 class Tx11AdoConnection;
 
-// Settings rows 136 (PrintNeedAdminPassword), 137 (maxPrint_count) and 138
-// (PrintPassword) of the whole site (Dept_ID and User_ID 0). Reading writes
-// nothing, so a refused print leaves the database as it was.
+// Settings rows 136 (PrintNeedAdminPassword) and 137 (maxPrint_count) of the
+// whole site (Dept_ID and User_ID 0) and the admin print password's hash
+// (PrintPasswordStore.h). Reading writes nothing, so a refused print leaves
+// the database as it was.
 CardPrintSettings ReadCardPrintSettings(Tx11AdoConnection& conn);
 
 // The typed admin print password against the stored hash; an empty text is

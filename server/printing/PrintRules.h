@@ -8,11 +8,11 @@
 
 namespace prismara {
 
-// The print settings of the Settings table (rows 136 to 138).
+// The print settings: Settings rows 136 and 137 and the stored hash.
 struct CardPrintSettings {
     bool needAdminPassword = false;  // PrintNeedAdminPassword
     int maxPrintCount = 0;           // maxPrint_count
-    QString passwordHash;            // PrintPassword: a salted hash, never sent
+    QString passwordHash;            // a salted hash, never sent
 };
 
 // What the rules need of one record.

@@ -6,6 +6,7 @@
 #include "framework/core/Log.h"
 #include "framework/ui/Headless.h"
 #include "framework/ui/Messages.h"
+#include "server/printing/PrintPasswordStore.h"
 #include "server/schema/CreationScripts.h"
 #include "server/schema/Upgrade.h"
 #include "server/schema/UpgradeLadder.h"
@@ -71,8 +72,14 @@ void TDBUpgrade::Run()
     } catch (const sql::SqlError& e) {
         throw UpgradeError(QString(), e.message());
     }
-    if (version == current || version.compare(u"version", Qt::CaseInsensitive) == 0)
+    if (version == current || version.compare(u"version", Qt::CaseInsensitive) == 0) {
+        try {
+            KeepPrintPasswordOnServer(conn_);
+        } catch (const sql::SqlError& e) {
+            throw UpgradeError(version, e.message());
+        }
         return;
+    }
 
     showWindow(version);
     const QString reached = ClimbLadder(conn_, version, [&](int index, int count) {
@@ -80,6 +87,7 @@ void TDBUpgrade::Run()
     });
     try {
         conn_.WriteSetting(1, QStringLiteral("Version"), current);
+        KeepPrintPasswordOnServer(conn_);
         // New tables and columns reach the role client SQL runs as.
         QSqlDatabase db = conn_.database();
         sql::PrepareClientRole(db);

@@ -23,6 +23,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -175,6 +176,40 @@ void TFormEditImage::buildWindow()
     connect(zsImage_, &TZSImage::selectionChange, this, [this] {
         resizeBtn_->setEnabled(selResizeableBtn_->isChecked() && zsImage_->SelectionActive());
     });
+    buildPopupMenu();
+}
+
+void TFormEditImage::buildPopupMenu()
+{
+    // The viewer's right-click menu repeats the panel's commands where the
+    // mouse already is.
+    popupMenu_ = new QMenu(this);
+    popupMenu_->setObjectName(QStringLiteral("PopupMenu"));
+    const auto add = [this](const char* name, const QString& arabic, const QString& english, QAbstractButton* button) {
+        QAction* action = popupMenu_->addAction(LangText(arabic, english));
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, button, &QAbstractButton::click);
+        return action;
+    };
+    QAction* back = add("mnuGoBack", QStringLiteral("السابقة"), QStringLiteral("Back"), btnGoBack_);
+    QAction* forward = add("mnuGoForward", QStringLiteral("التالية"), QStringLiteral("Forward"), btnGoForward_);
+    popupMenu_->addSeparator();
+    add("mnuRotateLeft", QStringLiteral("تدوير لليسار"), QStringLiteral("Rotate left"), btnRotateLeft_);
+    add("mnuRotateRight", QStringLiteral("تدوير لليمين"), QStringLiteral("Rotate right"), btnRotateRight_);
+    add("mnuFHorzontal", QStringLiteral("قلب أفقي"), QStringLiteral("Mirror left-right"), btnFHorzontal_);
+    add("mnuFVertical", QStringLiteral("قلب رأسي"), QStringLiteral("Mirror top-bottom"), btnFVertical_);
+    popupMenu_->addSeparator();
+    QAction* fit = popupMenu_->addAction(LangText(QStringLiteral("ملاءمة النافذة"), QStringLiteral("Fit to window")));
+    fit->setObjectName(QStringLiteral("mnuFit"));
+    connect(fit, &QAction::triggered, this, [this] { tbStretchFactor_->setValue(0); });
+    QAction* cropAction = add("mnuResize", QStringLiteral("قص"), QStringLiteral("Resize"), resizeBtn_);
+    connect(popupMenu_, &QMenu::aboutToShow, this, [this, cropAction, back, forward] {
+        const int current = zsImage_->SlideShow().Current();
+        cropAction->setEnabled(resizeBtn_->isEnabled());
+        back->setEnabled(current > 0);
+        forward->setEnabled(current >= 0 && current + 1 < zsImage_->SlideShow().Count());
+    });
+    zsImage_->SetPopupMenu(popupMenu_);
 }
 
 void TFormEditImage::AddAndShow(const QString& fileName)

@@ -13,6 +13,7 @@
 #include <memory>
 
 class QLabel;
+class QMenu;
 class QSlider;
 
 namespace prismara {
@@ -54,12 +55,14 @@ public:
     Tx11BitBtn* ResizeBtn() const { return resizeBtn_; }
     Tx11BitBtn* BtnOk() const { return btnOk_; }
     Tx11BitBtn* BtnCancel() const { return btnCancel_; }
+    QMenu* PopupMenu() const { return popupMenu_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void buildWindow();
+    void buildPopupMenu();
     void startCamera();
     void watchTick();
     void showEntry(int index);
@@ -95,6 +98,7 @@ private:
     Tx11BitBtn* resizeBtn_;
     Tx11BitBtn* btnOk_;
     Tx11BitBtn* btnCancel_;
+    QMenu* popupMenu_ = nullptr;
 };
 
 // Edit mode: FileName must name an existing file. Camera mode: the INI

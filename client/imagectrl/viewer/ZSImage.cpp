@@ -3,6 +3,7 @@
 #include "client/imagectrl/PictureTurns.h"
 
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,6 +15,8 @@ namespace prismara {
 namespace {
 
 constexpr int kNone = -65000;
+// How often a playing transition paints its next frame.
+constexpr int kTransitionTickMs = 10;
 
 // Corners in either order to the rectangle between them, both inclusive
 // (QRect::normalized shrinks a rectangle whose corners are swapped).
@@ -34,16 +37,91 @@ TZSImage::TZSImage(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    // Menus open only as the mouse handlers below decide.
+    setContextMenuPolicy(Qt::NoContextMenu);
     resize(100, 100);
+    m_transitionTimer.setInterval(kTransitionTickMs);
+    connect(&m_transitionTimer, &QTimer::timeout, this, [this] { transitionTick(); });
 }
 
 bool TZSImage::ShowPicture(int index, int ahead, int behind)
 {
+    if (index < 0 || index >= m_slideShow.Count())
+        return false;
+    emit slideShowEffect();
     const QImage picture = m_slideShow.ShowPicture(index, ahead, behind);
     if (picture.isNull())
         return false;
+    const TransitionSettings settings = transitionSettings();
+    const bool animate = settings.runs() && isVisible() && !rect().isEmpty();
+    QImage before;
+    if (animate) {
+        FinishTransition();
+        before = ViewImage();
+    }
     LoadBitmap(picture);
+    if (animate) {
+        m_transition = settings;
+        m_transitionFrom = before;
+        m_transitionTo = ViewImage();
+        m_transitionStarted.start();
+        m_transitionTimer.start();
+        update();
+    }
     return m_slideShow.Decoded(index);
+}
+
+TransitionSettings TZSImage::transitionSettings() const
+{
+    TransitionSettings s;
+    s.effect = m_slideShow.Effect;
+    s.onShow = m_slideShow.EffectOnShow;
+    s.onHide = m_slideShow.EffectOnHide;
+    s.timeOnShow = m_slideShow.EffectTimeOnShow();
+    s.timeOnHide = m_slideShow.EffectTimeOnHide();
+    s.background = BkgColor;
+    return s;
+}
+
+qint64 TZSImage::transitionElapsed() const
+{
+    return m_transitionClock ? m_transitionClock() : m_transitionStarted.nsecsElapsed() / 1000;
+}
+
+void TZSImage::transitionTick()
+{
+    if (transitionElapsed() >= TransitionLengthUs(m_transition, m_transitionTo.height(), m_transitionTo.width()))
+        FinishTransition();
+    else
+        update();
+}
+
+void TZSImage::FinishTransition()
+{
+    if (!m_transitionTimer.isActive())
+        return;
+    m_transitionTimer.stop();
+    m_transitionFrom = m_transitionTo = QImage();
+    update();
+}
+
+QImage TZSImage::ViewImage() const
+{
+    QImage view(size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&view);
+    paintView(painter);
+    return view;
+}
+
+void TZSImage::SetPopupMenu(QMenu* menu)
+{
+    m_popupMenu = menu;
+}
+
+void TZSImage::popup(QPoint globalPos)
+{
+    m_popupMenu->popup(globalPos);
+    emit popupShown(globalPos);
 }
 
 void TZSImage::LoadBitmap(const QImage& picture, bool repaint)
@@ -146,9 +224,8 @@ void TZSImage::PanBy(QPoint delta)
     update();
 }
 
-void TZSImage::paintEvent(QPaintEvent*)
+void TZSImage::paintView(QPainter& painter) const
 {
-    QPainter painter(this);
     painter.fillRect(rect(), BkgColor);
     if (m_picture.isNull())
         return;
@@ -159,6 +236,18 @@ void TZSImage::paintEvent(QPaintEvent*)
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(m_target, m_picture, m_visible);
+}
+
+void TZSImage::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (TransitionRunning() && m_transitionTo.size() == size()) {
+        painter.drawImage(0, 0, TransitionFrame(m_transition, m_transitionFrom, m_transitionTo, transitionElapsed()));
+    } else {
+        paintView(painter);
+    }
+    if (m_picture.isNull())
+        return;
     if (m_magnifying)
         paintMagnifier(painter);
     const QRect frame = SelectionFrame();
@@ -205,6 +294,8 @@ void TZSImage::paintMagnifier(QPainter& painter)
 
 void TZSImage::resizeEvent(QResizeEvent*)
 {
+    // A transition's frames are of the old size.
+    FinishTransition();
     if (!m_picture.isNull())
         render(visibleCentre());
 }
@@ -338,6 +429,15 @@ void TZSImage::mousePressEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
     m_last = p;
+    if (event->button() == Qt::RightButton) {
+        if (m_selActive) {
+            if (m_popupMenu && !(event->modifiers() & Qt::AltModifier))
+                popup(event->globalPosition().toPoint());
+            else if (event->modifiers() & Qt::AltModifier)
+                ClearSelection();
+        }
+        return;
+    }
     if (event->button() != Qt::LeftButton)
         return;
     if (m_selActive && !m_scrollKeyDown) {
@@ -394,6 +494,11 @@ void TZSImage::mouseMoveEvent(QMouseEvent* event)
 void TZSImage::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
+    if (event->button() == Qt::RightButton && !m_selActive) {
+        if (m_popupMenu && !(event->modifiers() & Qt::AltModifier))
+            popup(event->globalPosition().toPoint());
+        return;
+    }
     if (m_selActive) {
         const QRect f = SelectionFrame();
         if (!f.isNull()) {

@@ -6,10 +6,19 @@
 // picture. TzsiSlideShow keeps the list and decodes ahead.
 
 #include "client/imagectrl/viewer/SlideShow.h"
+#include "client/imagectrl/viewer/Transitions.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
+
+#include <functional>
+
+
 
 namespace prismara {
 
@@ -31,8 +40,26 @@ public:
 
     TzsiSlideShow& SlideShow() { return m_slideShow; }
     // Shows entry index of the list (see TzsiSlideShow::ShowPicture); false
-    // when the index is out of range or the picture did not decode.
+    // when the index is out of range or the picture did not decode. With a
+    // half of the slide show's effect on and the viewer on screen, the
+    // transition plays over the next ticks; the new picture is in place at
+    // once (zoom, rectangles, selection work on it).
     bool ShowPicture(int index, int ahead, int behind);
+
+    // The transition playing, if any; FinishTransition jumps to its end.
+    bool TransitionRunning() const { return m_transitionTimer.isActive(); }
+    void FinishTransition();
+    // The view as drawn without a transition, the magnifier or the frame.
+    QImage ViewImage() const;
+    // Where the transition takes its time from (microseconds since it began);
+    // tests pin it to see given frames.
+    void SetTransitionClock(std::function<qint64()> clock) { m_transitionClock = std::move(clock); }
+
+    // The right-click menu: it opens on the right button's release (on its
+    // press while the selection is on), never with Alt held; Alt with the
+    // right button clears the selection frame instead.
+    void SetPopupMenu(QMenu* menu);
+    QMenu* PopupMenu() const { return m_popupMenu; }
 
     // The picture on show (a copy of the one passed).
     const QImage& Picture() const { return m_picture; }
@@ -83,6 +110,10 @@ signals:
     void selectionMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos);
     // The view moved or zoomed (the miniature follows).
     void viewChanged();
+    // A slide-show picture is about to be shown.
+    void slideShowEffect();
+    // The right-click menu opened at a global position.
+    void popupShown(QPoint globalPos);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -101,6 +132,11 @@ private:
     void dragSelection(QPoint p);
     void updateCursor(QPoint p);
     void paintMagnifier(class QPainter& painter);
+    void paintView(class QPainter& painter) const;
+    TransitionSettings transitionSettings() const;
+    qint64 transitionElapsed() const;
+    void transitionTick();
+    void popup(QPoint globalPos);
 
     TzsiSlideShow m_slideShow;
     QImage m_picture;
@@ -119,6 +155,15 @@ private:
     QPoint m_p2{-65000, -65000};
     int m_grip = -1;
     bool m_newFrame = false;
+
+    QPointer<QMenu> m_popupMenu;
+
+    QTimer m_transitionTimer;
+    QElapsedTimer m_transitionStarted;
+    std::function<qint64()> m_transitionClock;
+    TransitionSettings m_transition;
+    QImage m_transitionFrom;
+    QImage m_transitionTo;
 };
 
 } // namespace prismara

@@ -1,3 +1,4 @@
+#include "client/session/options/SetupOptions.h"
 #include "client/session/security/GroupsUsersSec.h"
 
 #include "client/session/DataModule.h"
@@ -263,8 +264,7 @@ void TGroupsUsersSec::OptionsClick()
 {
     if (!CurrentUser.GEditPerm)
         ShowErrorAbort(NoPermissionText());
-    ShowMsg(LangText(QStringLiteral("هذه الشاشة غير متاحة بعد في هذا الإصدار."),
-                     QStringLiteral("This window is not available yet in this version.")));
+    ShowOptions();
 }
 
 void ShowUsersAndGroups()

@@ -8,6 +8,8 @@
 #include "framework/core/UserInfo.h"
 #include "platform/rpc/RpcError.h"
 #include "server/core/DataModule.h"
+#include "server/printing/PrintPasswordStore.h"
+#include "server/security/PasswordHash.h"
 #include "server/security/BoundSql.h"
 
 #include <QDate>
@@ -83,7 +85,7 @@ protected:
     {
         QString value;
         OnWorkerThread([&] {
-            value = BoundValue(DM().Conn, QStringLiteral("SELECT Setting_value FROM Settings WHERE Setting_id = 138"))
+            value = BoundValue(DM().Conn, QStringLiteral("SELECT Secret_value FROM Server_Secrets WHERE Secret_id = 138"))
                         .toString();
         });
         return value;
@@ -94,7 +96,7 @@ protected:
     {
         QString text;
         OnWorkerThread([&] {
-            for (const char* table : {"Cards", "secLog", "Settings", "Employees"}) {
+            for (const char* table : {"Cards", "secLog", "Settings", "Employees", "Server_Secrets"}) {
                 QSqlQuery q = RunBound(DM().Conn, QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table)));
                 while (q.next())
                     for (int i = 0; i < q.record().count(); ++i)
@@ -157,7 +159,7 @@ TEST_P(CardPrint, TheRulesDecideAndOnlyAllowedPrintsAreCounted)
 {
     for (const PrintCase& c : kCases) {
         SCOPED_TRACE(c.what);
-        sql(QStringLiteral("DELETE FROM Settings WHERE Setting_id = 138"));
+        sql(QStringLiteral("DELETE FROM Server_Secrets"));
         if (c.passwordSet) {
             loginAs(UserText(kAdmin));
             ASSERT_TRUE(setPassword(QStringLiteral("s3cret")));
@@ -250,6 +252,44 @@ TEST_P(CardPrint, ThePrintPasswordIsKeptAsAHashSetByAnAdministrator)
     const QString verdict = admin_->CheckCardPrint(QStringLiteral("Cards"), QStringLiteral("1"), {});
     EXPECT_EQ(verdict, QStringLiteral("P"));
     EXPECT_FALSE(admin_->ErrorMessage().contains(QStringLiteral("argon2")));
+}
+
+TEST_P(CardPrint, AHashStillInTheSharedSettingsMovesToTheServerOnStart)
+{
+    // A database from before: no Server_Secrets, the hash in Settings row 138
+    // where every client's settings load reads it.
+    QString oldHash;
+    OnWorkerThread([&] { oldHash = HashPassword(QStringLiteral("older")); });
+    sql(QStringLiteral("DROP TABLE Server_Secrets;"
+                       "INSERT INTO Settings (Setting_id, Setting_name, Setting_value) VALUES (138, 'PrintPassword', '%1');"
+                       "INSERT INTO Settings (Setting_id, Setting_name, Setting_value, User_ID) VALUES (138, "
+                       "'PrintPassword', 'plain', 5)")
+            .arg(oldHash));
+    const auto start = [] { OnWorkerThread([] { KeepPrintPasswordOnServer(DM().Conn); }); };
+    start();
+    EXPECT_EQ(storedPassword(), oldHash);
+    EXPECT_EQ(count(QStringLiteral("Settings"), QStringLiteral("Setting_id = 138")), 0);
+    const QString after = fingerprint();
+    start();  // the next start finds nothing to do
+    EXPECT_EQ(fingerprint(), after);
+
+    // The moved hash is the one the print check uses, and no client reads it.
+    settings(true, 0);
+    record(1, 0, DayNumber(-1));
+    loginAs(UserText(kPrinter));
+    EXPECT_EQ(admin_->CheckCardPrint(QStringLiteral("Cards"), QStringLiteral("1"), EncodeSqlText(QStringLiteral("older"))),
+              QStringLiteral("1"));
+    EXPECT_EQ(admin_->CheckCardPrint(QStringLiteral("Cards"), QStringLiteral("1"), EncodeSqlText(QStringLiteral("guess"))),
+              QStringLiteral("0"));
+    EXPECT_EQ(admin_->DLookup(QStringLiteral("Server_Secrets"), QStringLiteral("Secret_value"), {}), QStringLiteral("0"));
+    EXPECT_FALSE(admin_->ErrorMessage().isEmpty());
+
+    // A value that was never a hash is not carried over.
+    sql(QStringLiteral("DELETE FROM Server_Secrets;"
+                       "INSERT INTO Settings (Setting_id, Setting_name, Setting_value) VALUES (138, 'PrintPassword', 'plain')"));
+    start();
+    EXPECT_TRUE(storedPassword().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("Settings"), QStringLiteral("Setting_id = 138")), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CardPrint, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),

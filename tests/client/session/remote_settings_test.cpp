@@ -66,7 +66,9 @@ TEST_P(RemoteSettings, FirstLoadCreatesMissingRowsAndASaveWritesThemBack)
     EXPECT_EQ(CountRows(QStringLiteral("Settings"), QStringLiteral("Setting_id > 100")), 0);
     LoadGeneralSettings(0, 0);
     ASSERT_TRUE(GeneralSettingsLoaded());
-    EXPECT_EQ(CountRows(QStringLiteral("Settings"), QStringLiteral("Setting_id between 109 and 141")), 31);
+    // Row 138 is not among them: the print password's hash is the server's.
+    EXPECT_EQ(CountRows(QStringLiteral("Settings"), QStringLiteral("Setting_id between 109 and 141")), 30);
+    EXPECT_EQ(CountRows(QStringLiteral("Settings"), QStringLiteral("Setting_id = 138")), 0);
     EXPECT_EQ(stored(137), QStringLiteral("0"));
     EXPECT_EQ(stored(139), QStringLiteral("True"));
     EXPECT_EQ(CountRows(QStringLiteral("Settings"), QStringLiteral("Setting_id between 517 and 531")), 15);
@@ -77,7 +79,7 @@ TEST_P(RemoteSettings, FirstLoadCreatesMissingRowsAndASaveWritesThemBack)
     GeneralSetup.maxPrint_count = 4;
     GeneralSetup.OverTimeScale = 2.5;
     GeneralSetup.DateFormat = QStringLiteral("yyyy/mm/dd");
-    SaveGeneralSettings(0, 0);
+    EXPECT_TRUE(SaveGeneralSettings(0, 0));
     EXPECT_EQ(stored(137), QStringLiteral("4"));
     EXPECT_EQ(stored(130), QStringLiteral("2.5"));
     EXPECT_EQ(CountRows(QStringLiteral("Settings"), QStringLiteral("Setting_id = 525 and Setting_name = 'StrToFont'")), 1);

@@ -98,6 +98,10 @@ protected:
         sql(QStringLiteral("INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features, Op_Table) "
                            "VALUES (7, 3, 'ali', '%1', 63, 255)")
                 .arg(kSecret));
+        // The admin print password's hash, kept where no client text reaches.
+        sql(QStringLiteral("INSERT INTO Server_Secrets (Secret_id, Secret_name, Secret_value) VALUES (138, "
+                           "'PrintPassword', '%1')")
+                .arg(kSecret));
     }
 
 public:
@@ -107,7 +111,7 @@ public:
         QString text;
         OnWorkerThread([&] {
             for (const char* table : {"secUsers", "secLog", "Settings", "Cards", "Table_List", "Table_Reports",
-                                      "ValueLists", "Clocks"}) {
+                                      "ValueLists", "Clocks", "Server_Secrets"}) {
                 QSqlQuery q = RunBound(DM().Conn, QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table)));
                 text += QLatin1String(table) + u':';
                 while (q.next())
@@ -317,6 +321,32 @@ std::vector<Case> Cases()
         {"hash in CTE", Who::Admin, read("with c as (select User_pass from secUsers) select * from c"), false},
         {"hash by star", Who::Admin, read("select * from secUsers"), false},
         {"users without hash", Who::Nobody, read("select User_id, User_name from secUsers"), true},
+        // The print password's hash, by any path, even for an administrator.
+        {"print password by star", Who::Admin, read("select * from Server_Secrets"), false},
+        {"print password by name", Who::Admin, read("select Secret_value as v from Server_Secrets"), false},
+        {"print password in a sub-select", Who::Admin,
+         read("select (select Secret_value from Server_Secrets where Secret_id = 138) as p"), false},
+        {"print password in a join", Who::Admin,
+         read("select c.Name, s.Secret_value from Cards c, Server_Secrets s"), false},
+        {"print password in DLookup", Who::Admin,
+         [](Fixture& f) {
+             return NonZero(f.admin_->DLookup(QStringLiteral("Server_Secrets"), QStringLiteral("Secret_value"), {}));
+         },
+         false},
+        {"print password as an oracle", Who::Admin,
+         [](Fixture& f) {
+             return f.admin_->DCount(QStringLiteral("Cards"),
+                                     QStringLiteral("exists (select 1 from Server_Secrets where Secret_value "
+                                                    "like '$argon2id$%')"))
+                 > 0;
+         },
+         false},
+        {"script replaces the print password", Who::Admin,
+         script("UPDATE Server_Secrets SET Secret_value = 'x'"), false},
+        {"script deletes the print password", Who::Admin, script("DELETE FROM Server_Secrets"), false},
+        {"script drops the print password's table", Who::Admin, script("DROP TABLE Server_Secrets"), false},
+        {"script alters the print password's table", Who::Admin,
+         script("ALTER TABLE Server_Secrets ADD COLUMN Leak integer"), false},
         // Other users' log rows and terminal passwords.
         {"log without the right", Who::Clerk, read("select * from secLog"), false},
         {"log in a sub-select", Who::Clerk, read("select (select count(*) from secLog) as n"), false},

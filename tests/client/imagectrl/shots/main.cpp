@@ -1,7 +1,7 @@
 // Opens one picture dialog in one language, fills it as an operator would
 // (a page scanned from SANE's test device, a picture in the viewer with a
 // selection), and saves a picture of the window.
-//   PicturesShots --lang ar|en --window scan|viewer|camera|nocamera --out FILE
+//   PicturesShots --lang ar|en --window scan|viewer|viewermenu|camera|nocamera --out FILE
 // The camera windows use a scripted camera playing the sample photo.
 
 #include "client/imagectrl/camera/CamCaptureForm.h"
@@ -15,6 +15,7 @@
 #include "tests/support/SaneTestBackend.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QPainter>
@@ -59,7 +60,7 @@ int main(int argc, char** argv)
     UseSaneTestBackend();
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOptions({{"lang", "ar or en", "lang", "en"}, {"window", "scan, viewer, camera or nocamera", "window", "scan"},
+    parser.addOptions({{"lang", "ar or en", "lang", "en"}, {"window", "scan, viewer, viewermenu, camera or nocamera", "window", "scan"},
                        {"out", "PNG file", "out"}});
     parser.process(app);
     SetHeadless(true);
@@ -95,6 +96,18 @@ int main(int argc, char** argv)
     form.AddAndShow(photo);
     form.show();
     QTest::qWait(100);
+    if (parser.value("window") == "viewermenu") {
+        // The right-click menu is a window of its own: drawn onto the shot.
+        QMenu* menu = form.PopupMenu();
+        const QPoint at = form.ZSImage()->mapToGlobal(form.ZSImage()->rect().center());
+        menu->popup(at);
+        QTest::qWait(400);
+        QPixmap shot = form.grab();
+        QPainter painter(&shot);
+        painter.drawPixmap(menu->pos() - form.pos(), menu->grab());
+        painter.end();
+        return shot.save(parser.value("out")) ? 0 : 1;
+    }
     form.SelResizeableBtn()->click();
     const QRect canvas = form.ZSImage()->CanvasBitmapRect();
     form.ZSImage()->SetSelectionFrame(QRect(canvas.left() + canvas.width() / 4, canvas.top() + 40,
