@@ -111,7 +111,7 @@ void BM_BuildRowsPacket(benchmark::State& state)
     ConformColumnNames(plan.columns);
     qint64 bytes = 0;
     for (auto _ : state)
-        bytes = BuildRowsPacket(*source, plan).xml.size();
+        bytes = BuildRowsPacket(*source, plan).data.size();
     state.SetItemsProcessed(state.iterations() * kRows);
     state.counters["packet_MB"] = double(bytes) / 1e6;
 }
