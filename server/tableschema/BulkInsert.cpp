@@ -38,11 +38,17 @@ sqlite3* SqliteOf(const QSqlDatabase& db)
 // Qt's SQLite driver binds them, so stored rows read back the same.
 class SqliteEngine final : public BulkInsert::Engine {
 public:
-    SqliteEngine(sqlite3* handle, const QString& sql) : handle_(handle)
+    SqliteEngine(sqlite3* handle, const QString& sql, int columns, const QVector<QVariant>& constants)
+        : handle_(handle)
     {
         if (sqlite3_prepare16_v2(handle_, sql.utf16(), int(sql.size() * sizeof(char16_t)), &statement_, nullptr)
             != SQLITE_OK)
             throw sql::SqlError(QString::fromUtf8(sqlite3_errmsg(handle_)), sql);
+        // Bindings outlive sqlite3_reset: the constants are bound once.
+        const int first = columns - int(constants.size());
+        for (int i = 0; i < constants.size(); ++i)
+            if (bind(first + i + 1, constants.at(i)) != SQLITE_OK)
+                throw sql::SqlError(QString::fromUtf8(sqlite3_errmsg(handle_)), sql);
     }
     ~SqliteEngine() override { sqlite3_finalize(statement_); }
 
@@ -118,9 +124,9 @@ private:
 // values): one round trip and one plan per batch instead of per row.
 class BatchedEngine final : public BulkInsert::Engine {
 public:
-    BatchedEngine(QSqlDatabase db, QString head, int columns)
+    BatchedEngine(QSqlDatabase db, QString head, int columns, QVector<QVariant> constants)
         : db_(std::move(db)), head_(std::move(head)), columns_(std::max(columns, 1)),
-          batchRows_(std::clamp(30000 / columns_, 1, 100))
+          batchRows_(std::clamp(30000 / columns_, 1, 100)), constants_(std::move(constants))
     {
         oneRow_ = u'(' + QStringList(columns_, QStringLiteral("?")).join(u',') + u')';
     }
@@ -131,6 +137,7 @@ public:
             firstRow_ = rowNumber;
         lastRow_ = rowNumber;
         pending_ += values;
+        pending_ += constants_;
         if (++pendingRows_ == batchRows_)
             flush();
     }
@@ -158,6 +165,7 @@ private:
     QString oneRow_;
     int columns_;
     int batchRows_;
+    QVector<QVariant> constants_;
     std::map<int, std::unique_ptr<QSqlQuery>> queries_;   // by rows per statement
     QVector<QVariant> pending_;
     int pendingRows_ = 0;
@@ -167,14 +175,16 @@ private:
 
 } // namespace
 
-BulkInsert::BulkInsert(QSqlDatabase db, const QString& quotedTable, const QStringList& quotedColumns)
+BulkInsert::BulkInsert(QSqlDatabase db, const QString& quotedTable, const QStringList& quotedColumns,
+                       const QVector<QVariant>& constants)
 {
     const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(quotedTable, quotedColumns.join(u','));
+    const int columns = int(quotedColumns.size());
     if (sqlite3* handle = SqliteOf(db))
         engine_ = std::make_unique<SqliteEngine>(
-            handle, head + u'(' + QStringList(quotedColumns.size(), QStringLiteral("?")).join(u',') + u')');
+            handle, head + u'(' + QStringList(columns, QStringLiteral("?")).join(u',') + u')', columns, constants);
     else
-        engine_ = std::make_unique<BatchedEngine>(std::move(db), head, int(quotedColumns.size()));
+        engine_ = std::make_unique<BatchedEngine>(std::move(db), head, columns, constants);
 }
 
 BulkInsert::~BulkInsert() = default;

@@ -15,8 +15,11 @@ namespace sql { class SqlDialect; }
 
 class BulkInsert {
 public:
-    // table and columns are quoted already.
-    BulkInsert(QSqlDatabase db, const QString& quotedTable, const QStringList& quotedColumns);
+    // table and columns are quoted already. The last constants.size()
+    // columns take the same value in every row: add() gets the others only
+    // (on SQLite they are bound once).
+    BulkInsert(QSqlDatabase db, const QString& quotedTable, const QStringList& quotedColumns,
+               const QVector<QVariant>& constants = {});
     ~BulkInsert();
     BulkInsert(const BulkInsert&) = delete;
     BulkInsert& operator=(const BulkInsert&) = delete;

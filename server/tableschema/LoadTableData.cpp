@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,12 +28,24 @@ namespace prismara {
 
 namespace {
 
+// Null, or text of white space only; text is looked at in place (this runs
+// for every value of a large load).
+bool IsBlankValue(const QVariant& v)
+{
+    if (v.isNull())
+        return true;
+    if (v.typeId() == QMetaType::QString) {
+        for (const QChar c : *static_cast<const QString*>(v.constData()))
+            if (!c.isSpace())
+                return false;
+        return true;
+    }
+    return v.toString().trimmed().isEmpty();
+}
+
 bool IsBlankRow(const QVector<QVariant>& values)
 {
-    for (const QVariant& v : values)
-        if (!v.isNull() && !v.toString().trimmed().isEmpty())
-            return false;
-    return true;
+    return std::all_of(values.cbegin(), values.cend(), IsBlankValue);
 }
 
 // The upload is an XML datapacket or a binary packet (the migration's
@@ -232,15 +245,13 @@ bool LoadTableDataInTransaction(const QString& tableName, QIODevice& stream, boo
                     throw dataset::DataSetError(QStringLiteral("Row %1: the value \"%2\" of %3 is not a number.")
                                                     .arg(i + 1)
                                                     .arg(value.toString(), slot.fieldName));
-                const bool blankNumber = slot.numeric && !value.isNull() && value.toString().trimmed().isEmpty();
+                const bool blankNumber = slot.numeric && !value.isNull() && IsBlankValue(value);
                 present[f] = '1';
                 row << (blankNumber ? QVariant() : dialect.toStorage(value));
             }
         }
         if (hasAutoNo)
             row << base + i;
-        for (const auto& [column, value] : std::as_const(fixed))
-            row << dialect.toStorage(value);
         if (!current || present != currentKey) {
             // Rows keep their order: the waiting rows of the last list go first.
             if (current)
@@ -255,7 +266,10 @@ bool LoadTableDataInTransaction(const QString& tableName, QIODevice& stream, boo
                     names << dialect.quoteIdentifier(target.value(QStringLiteral("AUTONO")).name);
                 for (const auto& [column, value] : std::as_const(fixed))
                     names << dialect.quoteIdentifier(column.name);
-                inserter = std::make_unique<BulkInsert>(db, dialect.quoteIdentifier(*actual), names);
+                QVector<QVariant> constants;
+                for (const auto& [column, value] : std::as_const(fixed))
+                    constants << dialect.toStorage(value);
+                inserter = std::make_unique<BulkInsert>(db, dialect.quoteIdentifier(*actual), names, constants);
             }
             current = inserter.get();
             currentKey = present;
