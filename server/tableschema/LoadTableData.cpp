@@ -110,21 +110,36 @@ bool LoadTableData(const QString& tableName, QIODevice& stream, bool tableExiste
     return true;
 }
 
+ReceivedUpload::ReceivedUpload(QIODevice& stream, rpc::Callback* callback)
+    : fileName_(TTable_Operation::NewTempFileName(QStringLiteral(".Xml"), true))
+{
+    QString message;
+    if (!CopyStreamToFile(stream, fileName_, callback, &message))
+        error_ = message.isEmpty() ? QStringLiteral("The upload could not be read.") : message;
+}
+
+ReceivedUpload::~ReceivedUpload()
+{
+    QFile::remove(fileName_);
+}
+
 bool LoadTableDataInTransaction(const QString& tableName, QIODevice& stream, bool tableExisted, int userId,
                                 rpc::Callback* callback, Tx11AdoConnection& connection, QStringList* storedFiles,
                                 QString* error)
 {
-    QString message;
-    const QString upload = TTable_Operation::NewTempFileName(QStringLiteral(".Xml"), true);
-    if (!CopyStreamToFile(stream, upload, callback, &message)) {
-        *error = message;
+    const ReceivedUpload upload(stream, callback);
+    if (!upload.ok()) {
+        *error = upload.error();
         return false;
     }
-    struct RemoveUpload {
-        QString name;
-        ~RemoveUpload() { QFile::remove(name); }
-    } removeUpload{upload};
+    return LoadTableDataFromFile(tableName, upload.fileName(), tableExisted, userId, callback, connection, storedFiles,
+                                 error);
+}
 
+bool LoadTableDataFromFile(const QString& tableName, const QString& upload, bool tableExisted, int userId,
+                           rpc::Callback* callback, Tx11AdoConnection& connection, QStringList* storedFiles,
+                           QString* error)
+{
     const sql::SqlDialect& dialect = connection.dialect();
     QSqlDatabase db = connection.database();
     const QString plain = PlainName(tableName);
