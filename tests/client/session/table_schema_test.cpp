@@ -310,6 +310,22 @@ TEST_P(TableSchema, BinaryAndXmlUploadsLoadTheSameRows)
                                           nullptr, 7));
     EXPECT_TRUE(admin_->ErrorMessage().contains(u"Row 3")) << admin_->ErrorMessage().toStdString();
     EXPECT_EQ(admin_->DCount(QStringLiteral("FromBinary"), QStringLiteral("Name='Late'")), 0);
+
+    // A packet cut short fails the load; the rows read before it are not kept.
+    bad.last();
+    bad.edit();
+    bad.setValue(QStringLiteral("Age"), QStringLiteral("3"));
+    bad.post();
+    const QByteArray whole = dataset::encodeDataSet(bad);
+    ASSERT_TRUE(admin_->MigrateTableData(QStringLiteral("Scratch"), QString::fromUtf8(FieldListXml(design)),
+                                         rpc::BytesStream(whole), nullptr, 7))
+        << admin_->ErrorMessage().toStdString();
+    EXPECT_EQ(admin_->DCount(QStringLiteral("Scratch"), QStringLiteral("Name='Late'")), 3);
+    EXPECT_FALSE(admin_->MigrateTableData(QStringLiteral("FromBinary"), QString(),
+                                          rpc::BytesStream(whole.left(whole.size() - 8)), nullptr, 7));
+    EXPECT_TRUE(admin_->ErrorMessage().contains(u"Invalid wire packet")) << admin_->ErrorMessage().toStdString();
+    EXPECT_EQ(admin_->DCount(QStringLiteral("FromBinary"), QStringLiteral("Name='Late'")), 0);
+    EXPECT_EQ(admin_->DCount(QStringLiteral("FromBinary"), QString()), 230);
 }
 
 TEST_P(TableSchema, PictureColumnsMoveToStoredFiles)
