@@ -6,6 +6,9 @@
 #include "bench/dataset/support/EngineRuns.h"
 #include "client/records/migration/DataMigration.h"
 #include "client/session/proxies/MethodAdminClient.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/DataPacketXml.h"
+#include "platform/dataset/WirePacket.h"
 #include "server/core/DataModule.h"
 
 #include <QSqlError>
@@ -101,7 +104,38 @@ void BM_MigrateSqliteFile(benchmark::State& state, BenchServer& server)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-// The client's share alone: the rows read from the file into a datapacket.
+// The same migration with the rows as an XML datapacket, as it travelled
+// before: the client turns the rows into XML, the server parses it back.
+void BM_MigrateSqliteFileAsXml(benchmark::State& state, BenchServer& server)
+{
+    std::unique_ptr<rpc::Connection> connection;
+    try {
+        connection = server.openClient(rpc::ConnectionParams::Protocol::Tcp);
+    } catch (const std::exception& e) {
+        return state.SkipWithError(e.what());
+    }
+    TMethodAdminClient admin(connection.get());
+    auto source = OpenDatabaseSource({DatabaseSourceParams::SqliteFile, SourceFile()});
+    QString table;
+    for (auto _ : state) {
+        MigrationPlan plan;
+        plan.tableName = table = QStringLiteral("Migrated%1").arg(++g_table);
+        plan.sourceTable = QStringLiteral("People");
+        plan.columns = source->columns(plan.sourceTable);
+        ConformColumnNames(plan.columns);
+        dataset::ClientDataSet rows;
+        dataset::decodeDataSet(rows, BuildRowsPacket(*source, plan).data);
+        const QByteArray xml = dataset::saveDataPacketXml(rows);
+        const QString design = QString::fromUtf8(FieldListPacket(BuildMigrationFieldList(plan)));
+        if (!admin.MigrateTableData(plan.tableName, design, rpc::BytesStream(xml), nullptr, 1))
+            return state.SkipWithError(qPrintable(admin.ErrorMessage()));
+    }
+    if (Count(table) != kRows)
+        return state.SkipWithError("wrong row count");
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// The client's share alone: the rows read from the file into a packet.
 void BM_BuildRowsPacket(benchmark::State& state)
 {
     auto source = OpenDatabaseSource({DatabaseSourceParams::SqliteFile, SourceFile()});
@@ -111,7 +145,7 @@ void BM_BuildRowsPacket(benchmark::State& state)
     ConformColumnNames(plan.columns);
     qint64 bytes = 0;
     for (auto _ : state)
-        bytes = BuildRowsPacket(*source, plan).xml.size();
+        bytes = BuildRowsPacket(*source, plan).data.size();
     state.SetItemsProcessed(state.iterations() * kRows);
     state.counters["packet_MB"] = double(bytes) / 1e6;
 }
@@ -179,6 +213,11 @@ void AddMigrationBenchmarks(Engine engine, BenchServer& server)
         ->Iterations(1);
     benchmark::RegisterBenchmark(("BM_MigrateSqliteFile" + suffix).c_str(),
                                  [&server](benchmark::State& s) { BM_MigrateSqliteFile(s, server); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
+    benchmark::RegisterBenchmark(("BM_MigrateSqliteFileAsXml" + suffix).c_str(),
+                                 [&server](benchmark::State& s) { BM_MigrateSqliteFileAsXml(s, server); })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(3);

@@ -278,6 +278,29 @@ void decodeDataSet(ClientDataSet& dataSet, QIODevice* in)
     decodeDataSet(dataSet, in->readAll());
 }
 
+void readDataSetRows(const QByteArray& packet, const std::function<void(const QList<FieldDef>&)>& header,
+                     const std::function<void(const QVector<QVariant>&)>& row)
+{
+    QCborStreamReader r(packet);
+    QList<FieldDef> fields;
+    readPacket(
+        r, WirePacketWriter::Kind::DataSet,
+        [&](const QList<FieldDef>& f, const QVariantMap&) {
+            fields = f;
+            header(fields);
+        },
+        [&](const QCborValue& v) { row(readValues(fields, v)); });
+}
+
+bool looksLikeWirePacket(const QByteArray& head)
+{
+    // A CBOR map: major type 5, definite (0xa0..0xbb) or indefinite (0xbf).
+    if (head.isEmpty())
+        return false;
+    const auto first = static_cast<unsigned char>(head.at(0));
+    return (first >= 0xa0 && first <= 0xbb) || first == 0xbf;
+}
+
 QByteArray encodeDelta(const Delta& delta)
 {
     QByteArray out;

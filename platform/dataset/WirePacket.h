@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QCborStreamWriter>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 
 class QIODevice;
@@ -41,6 +42,15 @@ QByteArray encodeDataSet(const ClientDataSet& dataSet);
 // on a malformed packet and leaves the dataset closed.
 void decodeDataSet(ClientDataSet& dataSet, QIODevice* in);
 void decodeDataSet(ClientDataSet& dataSet, const QByteArray& packet);
+
+// Reads a dataset packet row by row without building a dataset: header gets
+// the fields once, then row gets each row's values (coerced to the field
+// types) as soon as it is read. Throws DataSetError on a malformed packet.
+void readDataSetRows(const QByteArray& packet, const std::function<void(const QList<FieldDef>&)>& header,
+                     const std::function<void(const QVector<QVariant>&)>& row);
+// True when the bytes begin like a binary packet (a CBOR map), false for
+// anything else, an XML datapacket included.
+bool looksLikeWirePacket(const QByteArray& head);
 
 QByteArray encodeDelta(const Delta& delta);
 Delta decodeDelta(const QByteArray& packet);

@@ -3,33 +3,74 @@
 #include "framework/data/Tx11AdoConnection.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataPacketXml.h"
+#include "platform/dataset/DataSetError.h"
+#include "platform/dataset/WirePacket.h"
 #include "platform/sql/SqlDialect.h"
 #include "server/documents/StoredFiles.h"
 #include "server/methods/ExceptionText.h"
 #include "server/methods/SqlNames.h"
 #include "server/methods/StreamCopy.h"
+#include "server/tableschema/BulkInsert.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
 #include <QJsonValue>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <memory>
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <memory>
 
 namespace prismara {
 
 namespace {
 
-bool IsBlankRow(const dataset::ClientDataSet& rows)
+// Null, or text of white space only; text is looked at in place (this runs
+// for every value of a large load).
+bool IsBlankValue(const QVariant& v)
 {
-    for (int f = 0; f < rows.fieldCount(); ++f) {
-        const QVariant v = rows.value(f);
-        if (!v.isNull() && !v.toString().trimmed().isEmpty())
-            return false;
+    if (v.isNull())
+        return true;
+    if (v.typeId() == QMetaType::QString) {
+        for (const QChar c : *static_cast<const QString*>(v.constData()))
+            if (!c.isSpace())
+                return false;
+        return true;
     }
-    return true;
+    return v.toString().trimmed().isEmpty();
+}
+
+bool IsBlankRow(const QVector<QVariant>& values)
+{
+    return std::all_of(values.cbegin(), values.cend(), IsBlankValue);
+}
+
+// The upload is an XML datapacket or a binary packet (the migration's
+// client sends the latter: it is read row by row, with no dataset between).
+void ForEachUploadRow(const QString& fileName, const std::function<void(const QList<dataset::FieldDef>&)>& header,
+                      const std::function<void(const QVector<QVariant>&)>& row)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw dataset::DataSetError(QStringLiteral("Cannot read the upload: %1").arg(file.errorString()));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (dataset::looksLikeWirePacket(bytes)) {
+        dataset::readDataSetRows(bytes, header, row);
+        return;
+    }
+    dataset::ClientDataSet source;
+    dataset::loadDataPacketXml(source, bytes);
+    header(source.fields());
+    QVector<QVariant> values(source.fieldCount());
+    for (source.first(); !source.eof(); source.next()) {
+        for (int f = 0; f < values.size(); ++f)
+            values[f] = source.value(f);
+        row(values);
+    }
 }
 
 bool IsNumberOrEmpty(const sql::ColumnInfo& column, const QVariant& value)
@@ -69,21 +110,36 @@ bool LoadTableData(const QString& tableName, QIODevice& stream, bool tableExiste
     return true;
 }
 
+ReceivedUpload::ReceivedUpload(QIODevice& stream, rpc::Callback* callback)
+    : fileName_(TTable_Operation::NewTempFileName(QStringLiteral(".Xml"), true))
+{
+    QString message;
+    if (!CopyStreamToFile(stream, fileName_, callback, &message))
+        error_ = message.isEmpty() ? QStringLiteral("The upload could not be read.") : message;
+}
+
+ReceivedUpload::~ReceivedUpload()
+{
+    QFile::remove(fileName_);
+}
+
 bool LoadTableDataInTransaction(const QString& tableName, QIODevice& stream, bool tableExisted, int userId,
                                 rpc::Callback* callback, Tx11AdoConnection& connection, QStringList* storedFiles,
                                 QString* error)
 {
-    QString message;
-    const QString upload = TTable_Operation::NewTempFileName(QStringLiteral(".Xml"), true);
-    if (!CopyStreamToFile(stream, upload, callback, &message)) {
-        *error = message;
+    const ReceivedUpload upload(stream, callback);
+    if (!upload.ok()) {
+        *error = upload.error();
         return false;
     }
-    struct RemoveUpload {
-        QString name;
-        ~RemoveUpload() { QFile::remove(name); }
-    } removeUpload{upload};
+    return LoadTableDataFromFile(tableName, upload.fileName(), tableExisted, userId, callback, connection, storedFiles,
+                                 error);
+}
 
+bool LoadTableDataFromFile(const QString& tableName, const QString& upload, bool tableExisted, int userId,
+                           rpc::Callback* callback, Tx11AdoConnection& connection, QStringList* storedFiles,
+                           QString* error)
+{
     const sql::SqlDialect& dialect = connection.dialect();
     QSqlDatabase db = connection.database();
     const QString plain = PlainName(tableName);
@@ -97,9 +153,6 @@ bool LoadTableDataInTransaction(const QString& tableName, QIODevice& stream, boo
     for (const sql::ColumnInfo& c : dialect.columns(db, *actual))
         target.insert(c.name.toUpper(), c);
 
-    dataset::ClientDataSet source;
-    dataset::loadDataPacketXmlFile(source, upload);
-
     const bool hasAutoNo = target.contains(QStringLiteral("AUTONO"));
     QString folder;
     QStringList written;
@@ -110,9 +163,65 @@ bool LoadTableDataInTransaction(const QString& tableName, QIODevice& stream, boo
         return today;
     };
 
-    std::map<QString, std::unique_ptr<QSqlQuery>> prepared;
+    // What becomes of each uploaded field, decided once from the header.
+    enum class Use { Skip, Column, StoredFile };
+    struct Slot {
+        Use use = Use::Skip;
+        QString fieldName;
+        sql::ColumnInfo column;   // the target column (the "_1" name column for a stored file)
+        bool numeric = false;
+    };
+    QVector<Slot> uses;
+    // The system values every row gets, after the uploaded columns.
+    QList<QPair<sql::ColumnInfo, QVariant>> fixed;
+    const auto onHeader = [&](const QList<dataset::FieldDef>& fields) {
+        for (const dataset::FieldDef& field : fields) {
+            const QString key = field.name.toUpper();
+            Slot slot;
+            slot.fieldName = field.name;
+            if (key == u"AUTONO") {
+                slot.use = Use::Skip;
+            } else if (tableExisted && field.isBlobLike() && target.contains(key + QStringLiteral("_1"))) {
+                slot.use = Use::StoredFile;
+                slot.column = target.value(key + QStringLiteral("_1"));
+            } else if (target.contains(key)) {
+                slot.use = Use::Column;
+                slot.column = target.value(key);
+                slot.numeric = sql::IsNumericAdoType(slot.column.adoType);
+            }
+            uses << slot;
+        }
+        // One value per column: the system values win, then the last field
+        // naming a column.
+        QSet<QString> claimed;
+        for (const char* system : {"USER_ID", "CARD_DATE", "PRINT_COUNT"})
+            if (target.contains(QLatin1String(system)))
+                claimed.insert(QLatin1String(system));
+        for (qsizetype f = uses.size() - 1; f >= 0; --f) {
+            Slot& slot = uses[f];
+            if (slot.use == Use::Skip)
+                continue;
+            const QString column = slot.column.name.toUpper();
+            if (claimed.contains(column))
+                slot.use = Use::Skip;
+            claimed.insert(column);
+        }
+        if (target.contains(QStringLiteral("USER_ID")))
+            fixed.append({target.value(QStringLiteral("USER_ID")), userId});
+        if (target.contains(QStringLiteral("CARD_DATE")))
+            fixed.append({target.value(QStringLiteral("CARD_DATE")), valueFor(target.value(QStringLiteral("CARD_DATE")))});
+        if (target.contains(QStringLiteral("PRINT_COUNT")))
+            fixed.append({target.value(QStringLiteral("PRINT_COUNT")), 0});
+    };
+
+    // Rows mostly share one column list (a row without a picture leaves out
+    // its stored-file column): one inserter per list, keyed by which
+    // uploaded fields the row writes.
+    std::map<QByteArray, std::unique_ptr<BulkInsert>> inserters;
+    BulkInsert* current = nullptr;
+    QByteArray currentKey;
     const auto failWith = [&](const QString& text) {
-        prepared.clear();
+        inserters.clear();
         for (const QString& f : written)
             QFile::remove(f);
         *error = text;
@@ -120,81 +229,86 @@ bool LoadTableDataInTransaction(const QString& tableName, QIODevice& stream, boo
     };
 
     int i = 0, reported = 0;
+    qint64 base = 0;
+    QByteArray present;
+    QVector<QVariant> row;
+    const auto onRow = [&](const QVector<QVariant>& values) {
+        if (values.size() != uses.size())
+            throw dataset::DataSetError(QStringLiteral("Row %1 does not match the fields.").arg(i + 1));
+        if (IsBlankRow(values))
+            return;
+        present.fill('0', uses.size());
+        row.clear();
+        for (int f = 0; f < uses.size(); ++f) {
+            const Slot& slot = uses.at(f);
+            const QVariant& value = values.at(f);
+            if (slot.use == Use::StoredFile) {
+                if (value.isNull())
+                    continue;
+                if (folder.isEmpty())
+                    folder = StorageFolder(connection, true);
+                const QString name = NewStoredName();
+                QFile file(folder + name);
+                if (!file.open(QIODevice::WriteOnly) || file.write(value.toByteArray()) < 0)
+                    throw dataset::DataSetError(file.errorString());
+                written << file.fileName();
+                present[f] = '1';
+                row << name;
+            } else if (slot.use == Use::Column) {
+                // SQLite would keep text in a numeric column as it is.
+                if (!IsNumberOrEmpty(slot.column, value))
+                    throw dataset::DataSetError(QStringLiteral("Row %1: the value \"%2\" of %3 is not a number.")
+                                                    .arg(i + 1)
+                                                    .arg(value.toString(), slot.fieldName));
+                const bool blankNumber = slot.numeric && !value.isNull() && IsBlankValue(value);
+                present[f] = '1';
+                row << (blankNumber ? QVariant() : dialect.toStorage(value));
+            }
+        }
+        if (hasAutoNo)
+            row << base + i;
+        if (!current || present != currentKey) {
+            // Rows keep their order: the waiting rows of the last list go first.
+            if (current)
+                current->flush();
+            std::unique_ptr<BulkInsert>& inserter = inserters[present];
+            if (!inserter) {
+                QStringList names;
+                for (int f = 0; f < uses.size(); ++f)
+                    if (present.at(f) == '1')
+                        names << dialect.quoteIdentifier(uses.at(f).column.name);
+                if (hasAutoNo)
+                    names << dialect.quoteIdentifier(target.value(QStringLiteral("AUTONO")).name);
+                for (const auto& [column, value] : std::as_const(fixed))
+                    names << dialect.quoteIdentifier(column.name);
+                QVector<QVariant> constants;
+                for (const auto& [column, value] : std::as_const(fixed))
+                    constants << dialect.toStorage(value);
+                inserter = std::make_unique<BulkInsert>(db, dialect.quoteIdentifier(*actual), names, constants);
+            }
+            current = inserter.get();
+            currentKey = present;
+        }
+        current->add(row, i + 1);
+
+        if (i % 100 == 0 && callback) {
+            NotifyCallback(callback, QJsonValue(i - reported));
+            reported = i;
+        }
+        ++i;
+    };
+
     try {
-        const qint64 base = hasAutoNo
+        base = hasAutoNo
             ? static_cast<qint64>(connection.GetNextID(*actual, QStringLiteral("AutoNo"), QString()).toDouble())
             : 0;
-        for (source.first(); !source.eof(); source.next()) {
-            if (IsBlankRow(source))
-                continue;
-            QMap<QString, QVariant> row;  // upper-case target column -> value
-            for (const dataset::FieldDef& field : source.fields()) {
-                const QString key = field.name.toUpper();
-                const QVariant value = source.value(field.name);
-                if (key == u"AUTONO")
-                    continue;
-                if (tableExisted && field.isBlobLike() && target.contains(key + QStringLiteral("_1"))) {
-                    if (value.isNull())
-                        continue;
-                    if (folder.isEmpty())
-                        folder = StorageFolder(connection, true);
-                    const QString name = NewStoredName();
-                    QFile file(folder + name);
-                    if (!file.open(QIODevice::WriteOnly) || file.write(value.toByteArray()) < 0)
-                        return failWith(file.errorString());
-                    written << file.fileName();
-                    row.insert(key + QStringLiteral("_1"), name);
-                } else if (target.contains(key)) {
-                    // SQLite would keep text in a numeric column as it is.
-                    if (!IsNumberOrEmpty(target.value(key), value))
-                        return failWith(QStringLiteral("Row %1: the value \"%2\" of %3 is not a number.")
-                                            .arg(i + 1)
-                                            .arg(value.toString(), field.name));
-                    const bool blankNumber = sql::IsNumericAdoType(target.value(key).adoType) && !value.isNull()
-                        && value.toString().trimmed().isEmpty();
-                    row.insert(key, blankNumber ? QVariant() : value);
-                }
-            }
-            if (hasAutoNo)
-                row.insert(QStringLiteral("AUTONO"), base + i);
-            if (target.contains(QStringLiteral("USER_ID")))
-                row.insert(QStringLiteral("USER_ID"), userId);
-            if (target.contains(QStringLiteral("CARD_DATE")))
-                row.insert(QStringLiteral("CARD_DATE"), valueFor(target.value(QStringLiteral("CARD_DATE"))));
-            if (target.contains(QStringLiteral("PRINT_COUNT")))
-                row.insert(QStringLiteral("PRINT_COUNT"), 0);
-
-            // Rows mostly share one column list: prepare each list once.
-            std::unique_ptr<QSqlQuery>& insert = prepared[row.keys().join(QChar(0x1f))];
-            if (!insert) {
-                QStringList names, marks;
-                for (auto it = row.cbegin(); it != row.cend(); ++it) {
-                    names << dialect.quoteIdentifier(target.value(it.key()).name);
-                    marks << QStringLiteral("?");
-                }
-                insert = std::make_unique<QSqlQuery>(db);
-                if (!insert->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                         .arg(dialect.quoteIdentifier(*actual), names.join(u','), marks.join(u','))))
-                    return failWith(insert->lastError().text());
-            }
-            int position = 0;
-            for (const QVariant& v : row)
-                insert->bindValue(position++, dialect.toStorage(v));
-            if (!insert->exec())
-                return failWith(QStringLiteral("Row %1: %2").arg(i + 1).arg(insert->lastError().text()));
-
-            if (i % 100 == 0) {
-                if (callback) {
-                    NotifyCallback(callback, QJsonValue(i - reported));
-                    reported = i;
-                }
-            }
-            ++i;
-        }
+        ForEachUploadRow(upload, onHeader, onRow);
+        if (current)
+            current->flush();
     } catch (const std::exception& e) {
         return failWith(ExceptionText(e));
     }
-    prepared.clear();   // no statement may stay open over the commit
+    inserters.clear();   // no statement may stay open over the commit
     if (storedFiles)
         *storedFiles += written;
     return true;

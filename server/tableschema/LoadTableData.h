@@ -28,4 +28,28 @@ bool LoadTableDataInTransaction(const QString& tableName, QIODevice& stream, boo
                                 rpc::Callback* callback, Tx11AdoConnection& connection, QStringList* storedFiles,
                                 QString* error);
 
+// The same from an upload already received into uploadFile (which stays).
+// Receive first, then open the transaction: a slow client's upload must not
+// keep the database's write lock from every other session.
+bool LoadTableDataFromFile(const QString& tableName, const QString& uploadFile, bool tableExisted, int userId,
+                           rpc::Callback* callback, Tx11AdoConnection& connection, QStringList* storedFiles,
+                           QString* error);
+
+// An upload received into a new file of the server's Temp folder, removed
+// when this goes. ok() false with error() when the stream broke.
+class ReceivedUpload {
+public:
+    ReceivedUpload(QIODevice& stream, rpc::Callback* callback);
+    ~ReceivedUpload();
+    ReceivedUpload(const ReceivedUpload&) = delete;
+    ReceivedUpload& operator=(const ReceivedUpload&) = delete;
+    bool ok() const { return error_.isEmpty(); }
+    const QString& error() const { return error_; }
+    const QString& fileName() const { return fileName_; }
+
+private:
+    QString fileName_;
+    QString error_;
+};
+
 } // namespace prismara

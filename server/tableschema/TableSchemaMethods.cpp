@@ -27,6 +27,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <memory>
 
 namespace prismara {
 
@@ -312,6 +313,14 @@ bool TMethodAdmin::MigrateTableData(const QString& TableName, const QString& Tab
         QSqlQuery count = Bound(QStringLiteral("Select Count(*) From [Table_List] Where Upper([Table_Name]) = Upper(?)"),
                                 {TableName});
         const bool registered = count.next() && count.value(0).toInt() > 0;
+        // The rows arrive before the transaction opens: no lock is held
+        // while a client sends.
+        std::unique_ptr<ReceivedUpload> upload;
+        if (pFileData) {
+            upload = std::make_unique<ReceivedUpload>(*pFileData, pCallBack.get());
+            if (!upload->ok())
+                throw rpc::RpcError(upload->error());
+        }
         // A new table comes as the designer's field list, never as SQL text;
         // creating, registering and loading it are one transaction, so a
         // failed load leaves no table behind and a retry starts afresh.
@@ -328,10 +337,10 @@ bool TMethodAdmin::MigrateTableData(const QString& TableName, const QString& Tab
             op.LoadFieldListPacket(TableStruct.toUtf8());
             CreateAndRegister(TableName, op, file);
         }
-        if (pFileData) {
+        if (upload) {
             QString error;
-            if (!LoadTableDataInTransaction(TableName, *pFileData, registered, user, pCallBack.get(), DM().Conn,
-                                            &storedFiles, &error))
+            if (!LoadTableDataFromFile(TableName, upload->fileName(), registered, user, pCallBack.get(), DM().Conn,
+                                       &storedFiles, &error))
                 throw rpc::RpcError(error);
         }
         transaction.commit();

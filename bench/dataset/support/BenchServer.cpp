@@ -7,6 +7,7 @@
 #include "server/core/SessionUser.h"
 #include "server/methods/MethodAdmin.h"
 #include "server/schema/CreationScripts.h"
+#include "server/security/BoundSql.h"
 
 #include <QDir>
 #include <stdexcept>
@@ -26,6 +27,16 @@ BenchServer::BenchServer(const BenchDatabase& database)
     DM().Conn.setConnectionString(BuildConnectionText(database.params()));
     DM().Conn.Open();
     sql(GetCreationScript(database.engine() == Engine::Postgres ? 2 : 1));
+    // The server reads a session's rights from the user's row at every call.
+    const TzSecUserInfo user = ParseUserInfo(kAllRights);
+    int features = 0;
+    int opTable = 0;
+    RightsToMasks(user, features, opTable);
+    RunBound(DM().Conn, QStringLiteral("DELETE FROM secUsers WHERE User_id = ? OR lower(User_name) = lower(?)"),
+             {user.User_id, user.User_name});
+    RunBound(DM().Conn,
+             QStringLiteral("INSERT INTO secUsers (User_id, Parent_id, User_name, Features, Op_Table) VALUES (?, ?, ?, ?, ?)"),
+             {user.User_id, user.Parent_id, user.User_name, features, opTable});
 
     auto registry = std::make_shared<rpc::ServerRegistry>();
     RegisterMethodAdmin(*registry);

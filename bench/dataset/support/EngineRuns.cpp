@@ -38,6 +38,11 @@ int RunOnEachEngine(int argc, char** argv, const AddBenchmarks& add)
         app = std::make_unique<QCoreApplication>(argc, argv);
     benchmark::Initialize(&argc, argv);
     RunOne(Engine::Sqlite, nullptr, add);
+    // PRISMARA_BENCH_SQLITE_ONLY=1 leaves PostgreSQL out (profiling one engine).
+    if (qEnvironmentVariableIntValue("PRISMARA_BENCH_SQLITE_ONLY") == 1) {
+        benchmark::Shutdown();
+        return 0;
+    }
 
     PgCluster cluster;
     QString error;

@@ -1,9 +1,9 @@
 #include "client/records/migration/DataMigration.h"
 #include "client/session/ServerProxies.h"
 #include "framework/core/Language.h"
-#include "platform/dataset/ClientDataSet.h"
-#include "platform/dataset/DataPacketXml.h"
+#include "platform/dataset/WirePacket.h"
 
+#include <QBuffer>
 #include <QDate>
 #include <QDateTime>
 #include <QSet>
@@ -127,19 +127,19 @@ bool IsBlank(const QVariant& v)
 RowsPacket BuildRowsPacket(MigrationSource& source, const MigrationPlan& plan,
                            const std::function<void(qint64, qint64)>& progress)
 {
-    dataset::ClientDataSet rows;
     QList<FieldDef> defs;
     QStringList names;
     for (const SourceColumn& c : plan.columns) {
         defs << PacketField(c);
         names << c.name;
     }
-    rows.setFields(defs);
-    rows.createDataSet();
-    // The bulk path: appending row by row re-sorts the whole view each time.
-    rows.beginLoad();
-    QVector<QVariant> record(defs.size());
+    // Rows go straight from the source into the binary packet: no dataset
+    // and no XML between (they took two thirds of a large migration).
     RowsPacket out;
+    QBuffer buffer(&out.data);
+    buffer.open(QIODevice::WriteOnly);
+    dataset::WirePacketWriter writer(&buffer, dataset::WirePacketWriter::Kind::DataSet, defs);
+    QVector<QVariant> record(defs.size());
     const qint64 total = progress ? source.rowCount(plan.sourceTable) : -1;
     qint64 read = 0;
     source.readRows(plan.sourceTable, names, [&](const QVariantList& values) {
@@ -167,14 +167,13 @@ RowsPacket BuildRowsPacket(MigrationSource& source, const MigrationPlan& plan,
             default: record[i] = v; break;
             }
         }
-        rows.loadRow(record);
+        writer.writeRow(record);
         ++out.rows;
         return true;
     });
-    rows.endLoad();
+    writer.finish();
     if (progress)
         progress(read, total < 0 ? read : total);
-    out.xml = dataset::saveDataPacketXml(rows);
     return out;
 }
 
@@ -186,7 +185,7 @@ QString RunMigration(TMethodAdminClient& admin, int userId, MigrationSource& sou
     rpc::StreamPtr data;
     if (plan.copyData) {
         try {
-            data = rpc::BytesStream(BuildRowsPacket(source, plan, readProgress).xml);
+            data = rpc::BytesStream(BuildRowsPacket(source, plan, readProgress).data);
         } catch (const std::exception& e) {
             return LangText(QStringLiteral("تعذرت قراءة المصدر: "), QStringLiteral("The source could not be read: "))
                 + QString::fromUtf8(e.what());

@@ -31,11 +31,11 @@ QString CheckMigrationPlan(const MigrationPlan& plan);
 QList<DesignField> BuildMigrationFieldList(const MigrationPlan& plan);
 
 struct RowsPacket {
-    QByteArray xml;
+    QByteArray data;   // a binary dataset packet (platform/dataset/WirePacket.h)
     int rows = 0;
     int blankRowsSkipped = 0;
 };
-// Reads the plan's rows from the source into a datapacket; rows whose every
+// Reads the plan's rows from the source into a packet; rows whose every
 // value is empty are left out. progress(rowsRead, total or -1).
 RowsPacket BuildRowsPacket(MigrationSource& source, const MigrationPlan& plan,
                            const std::function<void(qint64, qint64)>& progress = {});

@@ -3,6 +3,7 @@
 #include "client/session/DataModule.h"
 #include "client/session/GeneralSettings.h"
 #include "client/session/RemoteData.h"
+#include "client/session/pickers/SelectTable.h"
 #include "framework/controls/ShortCuts.h"
 #include "framework/controls/Tx11Buttons.h"
 #include "framework/controls/Tx11CheckBoxes.h"
@@ -17,8 +18,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QStackedWidget>
@@ -84,9 +87,9 @@ TMigrateDb::TMigrateDb(TMethodAdminClient& admin, int userId, bool showAllTableF
 
     auto* nameLabel = new Tx11Label(this);
     nameLabel->setCaptions(QStringLiteral("اسم الجدول"), QStringLiteral("Table Name"));
-    xTableName_ = new QComboBox(this);
+    // A new table's name is typed; a listed one comes from the table picker.
+    xTableName_ = new QLineEdit(this);
     xTableName_->setObjectName(QStringLiteral("xTableName"));
-    xTableName_->setEditable(true);
     xTableName_->setMinimumWidth(260);
     auto* select = makeButton("btnSelectTable", QStringLiteral("اختيار جدول"), QStringLiteral("Select Table"),
                               &TMigrateDb::selectTableClick);
@@ -133,7 +136,7 @@ TMigrateDb::TMigrateDb(TMethodAdminClient& admin, int userId, bool showAllTableF
     designLayout->addLayout(rowButtons);
 
     migration_ = new TMigrationPage(admin, userId, this);
-    migration_->setTableNameSource([this] { return xTableName_->currentText(); });
+    migration_->setTableNameSource([this] { return xTableName_->text(); });
     connect(migration_, &TMigrationPage::migrated, this, [this](const QString& table) { showMigratedTable(table); });
 
     pages_ = new QStackedWidget(this);
@@ -180,30 +183,11 @@ void TMigrateDb::FxBeforeOpen()
     for (const Caption& c : kColumns)
         headers << Text(c);
     grid_->setHorizontalHeaderLabels(headers);
-    fillTableNames();
     fillValueLists();
     rbMigrateData_->setChecked(true);
     pages_->setCurrentIndex(0);
     setEditButtons(false);
     button(QStringLiteral("Create Table"))->setEnabled(false);
-}
-
-void TMigrateDb::fillTableNames()
-{
-    const QString current = xTableName_->currentText();
-    xTableName_->clear();
-    try {
-        dataset::ClientDataSet names;
-        OpenRemoteDataSet(names, QStringLiteral("MigrateDb"),
-                          QStringLiteral("Select Table_Name From Table_List Order By Table_Name"), true);
-        if (names.isActive())
-            for (names.first(); !names.eof(); names.next())
-                xTableName_->addItem(names.value(QStringLiteral("Table_Name")).toString());
-        MethodAdminClient().CloseProvider(QStringLiteral("MigrateDb"));
-    } catch (const std::exception&) {
-        // Without a list the name is typed.
-    }
-    xTableName_->setCurrentText(current);
 }
 
 void TMigrateDb::fillValueLists()
@@ -356,7 +340,7 @@ void TMigrateDb::rbNewTableClick()
     bar_->setValue(0);
     rbNewTable_->setChecked(true);
     designer_.newTable();
-    xTableName_->setCurrentText(QString());
+    xTableName_->setText(QString());
     pages_->setCurrentIndex(1);
     migration_->ClearMigrationSelection();
     setEditButtons(false);
@@ -375,34 +359,46 @@ void TMigrateDb::rbMigrateDataClick()
 
 void TMigrateDb::selectTableClick()
 {
-    const QString name = xTableName_->currentText().trimmed();
-    if (name.isEmpty()) {
+    // Tables listed but missing from the database can be chosen, to be rebuilt.
+    int id = 0;
+    QString name = xTableName_->text().trimmed(), customSql, schemaFile, lists, parentField;
+    if (!SelectTable(id, name, customSql, schemaFile, lists, parentField, true))
+        return;
+    // The designer reads the schema from the server itself.
+    if (!schemaFile.isEmpty())
+        QFile::remove(schemaFile);
+    xTableName_->setText(name);
+    openTable(name);
+}
+
+void TMigrateDb::openTable(const QString& name)
+{
+    if (name.trimmed().isEmpty()) {
         ShowError(DesignerText(9));
         return;
     }
     rbNewTable_->setChecked(true);
     pages_->setCurrentIndex(1);
     migration_->ClearMigrationSelection();
-    const QString error = designer_.selectTable(name);
+    const QString error = designer_.selectTable(name.trimmed());
     setEditButtons(error.isEmpty());
     report(error);
 }
 
 void TMigrateDb::createTableClick()
 {
-    designer_.setTableName(xTableName_->currentText());
+    designer_.setTableName(xTableName_->text());
     bar_->setValue(0);
     if (report(designer_.createTable(barCallback(false)))) {
         bar_->setValue(bar_->maximum());
         setEditButtons(true);
-        fillTableNames();
         ShowMsg(DesignerText(11));
     }
 }
 
 void TMigrateDb::updateTableClick()
 {
-    designer_.setTableName(xTableName_->currentText());
+    designer_.setTableName(xTableName_->text());
     bar_->setValue(0);
     if (report(designer_.updateTable(barCallback(false)))) {
         bar_->setValue(bar_->maximum());
@@ -414,7 +410,7 @@ void TMigrateDb::imageToArchiveClick()
 {
     if (!Sure(LangText(QStringLiteral("تحويل الصور إلى ملفات على الخادم "), QStringLiteral("Convert image to files on server "))))
         return;
-    designer_.setTableName(xTableName_->currentText());
+    designer_.setTableName(xTableName_->text());
     if (designer_.tableName().isEmpty()) {
         ShowError(DesignerText(9));
         return;
@@ -429,22 +425,21 @@ void TMigrateDb::imageToArchiveClick()
 
 void TMigrateDb::resetOrderClick()
 {
-    designer_.setTableName(xTableName_->currentText());
+    designer_.setTableName(xTableName_->text());
     report(designer_.resetOrder());
 }
 
 void TMigrateDb::fixAutoClick()
 {
-    designer_.setTableName(xTableName_->currentText());
+    designer_.setTableName(xTableName_->text());
     if (report(designer_.fillAutoNo(barCallback(true))))
         ShowMsg(LangText(QStringLiteral("اكتملت العملية"), QStringLiteral("Proccess complete")));
 }
 
 void TMigrateDb::showMigratedTable(const QString& table)
 {
-    fillTableNames();
-    xTableName_->setCurrentText(table);
-    selectTableClick();
+    xTableName_->setText(table);
+    openTable(table);
 }
 
 bool ShowMigrateDb(QWidget* owner)

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QComboBox;
+class QLineEdit;
 class QProgressBar;
 class QStackedWidget;
 class QTableWidget;
@@ -28,7 +29,7 @@ public:
     ~TMigrateDb() override;
 
     TTableDesigner& designer() { return designer_; }
-    QComboBox* xTableName() const { return xTableName_; }
+    QLineEdit* xTableName() const { return xTableName_; }
     QTableWidget* G() const { return grid_; }
     Tx11RadioButton* rbNewTable() const { return rbNewTable_; }
     Tx11RadioButton* rbMigrateData() const { return rbMigrateData_; }
@@ -37,8 +38,10 @@ public:
     // The buttons by their English caption ("Create Table", "Update table", ...).
     Tx11BitBtn* button(const QString& englishCaption) const;
 
-    // The designer's actions, as the buttons run them.
+    // The designer's actions, as the buttons run them. "Select Table" asks
+    // the table picker, then opens the chosen table as openTable does.
     void selectTableClick();
+    void openTable(const QString& name);
     void createTableClick();
     void updateTableClick();
     void imageToArchiveClick();
@@ -56,7 +59,6 @@ protected:
 
 private:
     void FxBeforeOpen();
-    void fillTableNames();
     void fillValueLists();
     void rebuildGrid();
     void cellChanged(int row, int column);
@@ -67,7 +69,7 @@ private:
     TMethodAdminClient& admin_;
     TTableDesigner designer_;
     Tx11Form* fx_ = nullptr;
-    QComboBox* xTableName_ = nullptr;
+    QLineEdit* xTableName_ = nullptr;
     Tx11RadioButton* rbMigrateData_ = nullptr;
     Tx11RadioButton* rbNewTable_ = nullptr;
     QStackedWidget* pages_ = nullptr;

@@ -6,6 +6,7 @@
 #include "client/records/tabledesign/MigrateDbForm.h"
 #include "client/session/DataModule.h"
 #include "client/session/SecLogin.h"
+#include "client/session/pickers/SelectTable.h"
 #include "framework/controls/Tx11Buttons.h"
 #include "framework/controls/Tx11CheckBoxes.h"
 #include "framework/controls/Tx11Edit.h"
@@ -23,6 +24,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace prismara {
@@ -75,6 +77,25 @@ protected:
         emit combo->activated(index);
     }
 
+    // The next table picker chooses the named table, as the operator would:
+    // typed into its filter, then OK.
+    static void pickTable(const QString& name)
+    {
+        QTimer::singleShot(0, [name] {
+            auto* picker = qobject_cast<TTableSearch*>(QApplication::activeModalWidget());
+            if (!picker) {
+                ADD_FAILURE() << "the table picker did not open";
+                return;
+            }
+            picker->TxtTable()->setText(name);
+            picker->RefreshList();
+            EXPECT_EQ(picker->ShownNames(), QStringList{name});
+            picker->BtnOk()->click();
+            if (picker->isVisible())
+                picker->reject();
+        });
+    }
+
     void shoot(QWidget* window, const char* page)
     {
         const QString folder = qEnvironmentVariable("PRISMARA_SCREENSHOT_DIR");
@@ -104,7 +125,7 @@ TEST_F(TablesWindow, DesignsAStaffTableAndMigratesPeople)
 
     // A new table: a text, a date, a list and a picture field.
     form.rbNewTable()->click();
-    form.xTableName()->setCurrentText(QStringLiteral("Staff"));
+    form.xTableName()->setText(QStringLiteral("Staff"));
     struct Field {
         const char* name;
         int type;
@@ -138,9 +159,11 @@ TEST_F(TablesWindow, DesignsAStaffTableAndMigratesPeople)
     EXPECT_TRUE(form.button(QStringLiteral("Update table"))->isEnabled());
     EXPECT_EQ(MethodAdminClient().DCount(QStringLiteral("Staff"), QStringLiteral("AutoNo Is Null And Exp_date Is Null")), 0);
 
-    // Change it: rename, drop, add.
-    form.xTableName()->setCurrentText(QStringLiteral("Staff"));
+    // Change it: rename, drop, add. The table comes from the table picker.
+    form.xTableName()->clear();
+    pickTable(QStringLiteral("Staff"));
     form.button(QStringLiteral("Select Table"))->click();
+    EXPECT_EQ(form.xTableName()->text(), QStringLiteral("Staff"));
     ASSERT_EQ(form.G()->rowCount(), 4);
     typeName(form.G(), 0, QStringLiteral("FullName"));
     form.G()->setCurrentCell(2, 0);
@@ -150,6 +173,7 @@ TEST_F(TablesWindow, DesignsAStaffTableAndMigratesPeople)
     chooseType(form.G(), 3, kText);
     form.button(QStringLiteral("Update table"))->click();
     ASSERT_EQ(boxes_.last(), DesignerText(11));
+    pickTable(QStringLiteral("Staff"));
     form.button(QStringLiteral("Select Table"))->click();
     QStringList names;
     for (int r = 0; r < form.G()->rowCount(); ++r)
@@ -186,7 +210,7 @@ TEST_F(TablesWindow, DesignsAStaffTableAndMigratesPeople)
     EXPECT_EQ(page->mapping()->item(2, 1)->text(), QStringLiteral("Phone_No"));
     page->mapping()->item(2, 1)->setText(QStringLiteral("Mobile"));
     EXPECT_EQ(page->preview()->rowCount(), 3);
-    form.xTableName()->setCurrentText(QStringLiteral("Members"));
+    form.xTableName()->setText(QStringLiteral("Members"));
     shoot(&form, "migration");
     form.findChild<Tx11BitBtn*>(QStringLiteral("btnGenSelectedField"))->click();
     ASSERT_TRUE(boxes_.contains(MigrationText(11)));

@@ -3,10 +3,12 @@
 #include "tests/client/session/MethodServerFixture.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataPacketXml.h"
+#include "platform/dataset/WirePacket.h"
 #include "platform/rpc/RpcError.h"
 #include "server/core/DataModule.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonValue>
@@ -234,6 +236,96 @@ TEST_P(TableSchema, MigratedDataAndPicturesGoToStoredFiles)
         EXPECT_EQ(admin_->DCount(QStringLiteral("Cards"), QString()), 251);
         EXPECT_EQ(admin_->DCount(QStringLiteral("secLog"), QStringLiteral("OP_Remarks='Migrate and New  Table Failed :Cards'")), 1);
     }
+}
+
+// The migration's client sends a binary packet; callers of the XML
+// datapacket keep working. Both load the same rows the same way, across
+// batch boundaries and rows whose column list changes (no picture).
+TEST_P(TableSchema, BinaryAndXmlUploadsLoadTheSameRows)
+{
+    loginWithAllRights(7);
+    dataset::ClientDataSet rows;
+    rows.setFields({Def("Name", FieldType::WideString, 50), Def("Age", FieldType::WideString, 40),
+                    Def("Joined", FieldType::DateTime), Def("Active", FieldType::Boolean), Def("Photo", FieldType::Blob)});
+    rows.createDataSet();
+    for (int i = 0; i < 230; ++i) {
+        rows.append();
+        rows.setValue(QStringLiteral("Name"), QStringLiteral("N%1 \u0639\u0644\u064a").arg(i));
+        rows.setValue(QStringLiteral("Age"), i % 7 == 0 ? QStringLiteral(" ") : QString::number(20 + i % 50));
+        if (i % 5 != 0)
+            rows.setValue(QStringLiteral("Joined"), QDateTime(QDate(2020, 1 + i % 12, 1 + i % 28), QTime(0, 0)));
+        rows.setValue(QStringLiteral("Active"), i % 2 == 0);
+        if (i % 30 != 4)
+            rows.setValue(QStringLiteral("Photo"), QByteArray("picture") + QByteArray::number(i));
+        rows.post();
+        if (i == 100) {   // a blank row is skipped
+            rows.append();
+            rows.post();
+        }
+    }
+    const QList<DesignedField> design{{"AutoNo", 7, 0, false, 0}, {"User_ID", 1, 0, false, 0}, {"Card_Date", 2, 0, false, 0},
+                                      {"Print_count", 1, 0, false, 0}, {"Name", 0, 50, false, 0}, {"Age", 1, 0, false, 0},
+                                      {"Joined", 2, 0, false, 0}, {"Active", 4, 0, false, 0}, {"Photo", 6, 0, false, 0},
+                                      {"Photo_1", 0, 2048, false, 0}};
+    const struct {
+        const char* table;
+        QByteArray packet;
+    } uploads[] = {{"FromXml", dataset::saveDataPacketXml(rows)}, {"FromBinary", dataset::encodeDataSet(rows)}};
+    for (const auto& u : uploads) {
+        const QString table = QString::fromLatin1(u.table);
+        ASSERT_TRUE(admin_->MigrateTableData(table, QString::fromUtf8(FieldListXml(design)), nullptr, nullptr, 7))
+            << admin_->ErrorMessage().toStdString();
+        ASSERT_TRUE(admin_->MigrateTableData(table, QString(), rpc::BytesStream(u.packet), nullptr, 7))
+            << u.table << ": " << admin_->ErrorMessage().toStdString();
+        EXPECT_EQ(admin_->DCount(table, QString()), 230) << u.table;
+        EXPECT_EQ(admin_->DCount(table, QStringLiteral("Age Is Null")), 33) << u.table;
+        EXPECT_EQ(admin_->DCount(table, QStringLiteral("Photo_1 Is Null")), 8) << u.table;
+        EXPECT_EQ(admin_->DCount(table, QStringLiteral("User_ID = 7 And Print_count = 0")), 230) << u.table;
+    }
+    for (int i : {0, 4, 99, 101, 150, 229}) {
+        const QString where = QStringLiteral("Name='N%1 \u0639\u0644\u064a'").arg(i);
+        for (const char* column : {"AutoNo", "Age", "Joined", "Active"})
+            EXPECT_EQ(admin_->DLookup(QStringLiteral("FromBinary"), QString::fromLatin1(column), where),
+                      admin_->DLookup(QStringLiteral("FromXml"), QString::fromLatin1(column), where))
+                << column << " of row " << i;
+    }
+    EXPECT_EQ(admin_->DLookup(QStringLiteral("FromBinary"), QStringLiteral("AutoNo"), QStringLiteral("Name Like 'N150 %'")),
+              QStringLiteral("151"));
+    const QString stored = admin_->DLookup(QStringLiteral("FromBinary"), QStringLiteral("Photo_1"), QStringLiteral("Name Like 'N229 %'"));
+    QFile file(appFolder() + QStringLiteral("Files/") + stored);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << stored.toStdString();
+    EXPECT_EQ(file.readAll(), QByteArray("picture229"));
+
+    // A value the table refuses names its row and leaves nothing behind.
+    dataset::ClientDataSet bad;
+    bad.setFields({Def("Name", FieldType::WideString, 50), Def("Age", FieldType::WideString, 40)});
+    bad.createDataSet();
+    for (const char* age : {"1", "2", "thirty"}) {
+        bad.append();
+        bad.setValue(QStringLiteral("Name"), QStringLiteral("Late"));
+        bad.setValue(QStringLiteral("Age"), QString::fromLatin1(age));
+        bad.post();
+    }
+    EXPECT_FALSE(admin_->MigrateTableData(QStringLiteral("FromBinary"), QString(), rpc::BytesStream(dataset::encodeDataSet(bad)),
+                                          nullptr, 7));
+    EXPECT_TRUE(admin_->ErrorMessage().contains(u"Row 3")) << admin_->ErrorMessage().toStdString();
+    EXPECT_EQ(admin_->DCount(QStringLiteral("FromBinary"), QStringLiteral("Name='Late'")), 0);
+
+    // A packet cut short fails the load; the rows read before it are not kept.
+    bad.last();
+    bad.edit();
+    bad.setValue(QStringLiteral("Age"), QStringLiteral("3"));
+    bad.post();
+    const QByteArray whole = dataset::encodeDataSet(bad);
+    ASSERT_TRUE(admin_->MigrateTableData(QStringLiteral("Scratch"), QString::fromUtf8(FieldListXml(design)),
+                                         rpc::BytesStream(whole), nullptr, 7))
+        << admin_->ErrorMessage().toStdString();
+    EXPECT_EQ(admin_->DCount(QStringLiteral("Scratch"), QStringLiteral("Name='Late'")), 3);
+    EXPECT_FALSE(admin_->MigrateTableData(QStringLiteral("FromBinary"), QString(),
+                                          rpc::BytesStream(whole.left(whole.size() - 8)), nullptr, 7));
+    EXPECT_TRUE(admin_->ErrorMessage().contains(u"Invalid wire packet")) << admin_->ErrorMessage().toStdString();
+    EXPECT_EQ(admin_->DCount(QStringLiteral("FromBinary"), QStringLiteral("Name='Late'")), 0);
+    EXPECT_EQ(admin_->DCount(QStringLiteral("FromBinary"), QString()), 230);
 }
 
 TEST_P(TableSchema, PictureColumnsMoveToStoredFiles)
