@@ -8,7 +8,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonArray>
-#include <QPointer>
 #include <QTcpSocket>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -87,7 +86,8 @@ std::optional<QStringList> datasnapSegments(const QByteArray& target)
 
 } // namespace
 
-HttpService::HttpService(ServerCore& core) : QObject(&core), m_core(core), m_deadlines(new QTimer(this))
+HttpService::HttpService(ServerCore& core)
+    : QObject(&core), m_core(core), m_deadlines(new QTimer(this)), m_relay(std::make_shared<Relay<HttpService>>(this))
 {
     const ServerConfig& config = m_core.config();
     const int shortest = std::min({config.httpHeadTimeoutMs, config.httpBodyTimeoutMs, config.httpIdleTimeoutMs});
@@ -97,6 +97,7 @@ HttpService::HttpService(ServerCore& core) : QObject(&core), m_core(core), m_dea
 
 HttpService::~HttpService()
 {
+    m_relay->cut();
     close();
 }
 
@@ -322,9 +323,12 @@ void HttpService::dispatch(Connection* c, std::shared_ptr<Session> session, cons
     session->setBusy(true);
     session->touch();
     const quint64 connectionId = c->id;
-    const ServerCore* core = &m_core;
-    QPointer<HttpService> self(this);
-    session->post([self, core, session, connectionId, restMethod, body, pathParams, jsonForm] {
+    // The job holds only what outlives the service: a call left running past
+    // a stop finishes without it.
+    const ServerConfig& config = m_core.config();
+    session->post([relay = m_relay, registry = m_core.sharedRegistry(), log = config.log,
+                   tempFolder = config.limits.tempFolder, session, connectionId, restMethod, body, pathParams,
+                   jsonForm] {
         Response response;
         response.sessionId = session->id().toLatin1();
         QJsonArray callbacks;
@@ -336,13 +340,13 @@ void HttpService::dispatch(Connection* c, std::shared_ptr<Session> session, cons
                 name = request.method;
                 params = request.params;
             }
-            const MethodInfo& method = core->registry().resolve(*session, name);
+            const MethodInfo& method = registry->resolve(*session, name);
             const Values values =
                 jsonForm ? valuesFromJson(method, params,
                                           [&callbacks](int i) { return std::make_shared<ListedCallback>(callbacks, i); },
-                                          core->config().limits.tempFolder)
+                                          tempFolder)
                          : valuesFromPath(method, pathParams);
-            const Values results = core->registry().execute(*session, method, values, core->config().log);
+            const Values results = registry->execute(*session, method, values, log);
             response.body = jsonAnswerBody(results, callbacks);
         } catch (const ProtocolError& e) {
             response.status = 400;
@@ -356,11 +360,7 @@ void HttpService::dispatch(Connection* c, std::shared_ptr<Session> session, cons
         }
         session->touch();
         session->setBusy(false);
-        // Session threads end before the service goes, so `self` is alive here.
-        QMetaObject::invokeMethod(self.data(), [self, connectionId, response] {
-            if (self)
-                self->respond(connectionId, response);
-        }, Qt::QueuedConnection);
+        relay->post([connectionId, response](HttpService& service) { service.respond(connectionId, response); });
     });
 }
 
