@@ -3,6 +3,10 @@
 // outlasts its bound.
 #include "TestServer.h"
 
+#include "platform/rpc/Frame.h"
+#include "platform/rpc/Message.h"
+
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTcpSocket>
@@ -114,6 +118,62 @@ TEST_P(WorkerPoolTest, AStopDoesNotWaitOnAMethodThatOutlastsItsBound)
     sleeping.get();
     // The call left behind finishes later without touching the gone server.
     QThread::msleep(3200);
+}
+
+// Outsiders who start a call with a stream and then trickle or stall: on one
+// shared thread, a logged-in client is still answered at once.
+TEST(WorkerPoolOutsiders, AStalledAnonymousStreamHoldsNoSharedThread)
+{
+    ServerOptions options;
+    options.requireLogin = true;
+    options.configure = [](ServerConfig& c) {
+        c.maxWorkerThreads = 1;
+        c.anonymousIdleTimeoutMs = 1500;
+    };
+    TestServer server(options);
+    auto client = server.connect(Wire::Tcp);
+    client->call(QStringLiteral("TTest.Login"), {Value::text(QStringLiteral("admin"))});
+
+    Message chunk;
+    chunk.kind = Message::Kind::Chunk;
+    chunk.slot = 0;
+    chunk.data = QByteArray(1000, 's');
+    Message huge = chunk;
+    huge.data = QByteArray(2 * 1024 * 1024, 'h');
+    const struct {
+        const char* name;
+        QString method;
+        QByteArray after;  // what follows the call, then silence
+    } rows[] = {
+        {"unknown method, stream stalls", QStringLiteral("TNope.Upload"), encodeFrame(encodeMessage(chunk))},
+        {"open method, stream stalls", QStringLiteral("TTest.PublicUpload"), encodeFrame(encodeMessage(chunk))},
+        {"open method, frame above the budget", QStringLiteral("TTest.PublicUpload"),
+         encodeFrame(encodeMessage(huge)).left(64 * 1024)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTcpSocket outsider;
+        outsider.connectToHost(QHostAddress::LocalHost, server.port(Wire::Tcp));
+        ASSERT_TRUE(outsider.waitForConnected(5000));
+        Message call;
+        call.kind = Message::Kind::Call;
+        call.method = row.method;
+        call.values = {Value::stream(std::make_shared<QBuffer>())};
+        outsider.write(encodeFrame(encodeMessage(call)) + row.after);
+        outsider.flush();
+        outsider.waitForBytesWritten(1000);
+        QThread::msleep(200);
+
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(client->call(QStringLiteral("TTest.GetList"), {Value::int32(1)}).size(), 2);
+        EXPECT_LT(clock.elapsed(), 1000);
+        // The outsider is cut at the latest when its anonymous session expires.
+        for (clock.restart(); outsider.state() == QAbstractSocket::ConnectedState && clock.elapsed() < 5000;)
+            outsider.waitForReadyRead(50);
+        EXPECT_NE(outsider.state(), QAbstractSocket::ConnectedState);
+    }
+    EXPECT_TRUE(QDir(server.tempFolder()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Wires, WorkerPoolTest, ::testing::Values(Wire::Tcp, Wire::Http),
