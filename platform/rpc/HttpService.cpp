@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <sys/socket.h>
 
 namespace prismara::rpc {
 
@@ -84,6 +85,16 @@ std::optional<QStringList> datasnapSegments(const QByteArray& target)
     return segments;
 }
 
+// True when bytes wait in the kernel for the socket, not yet seen by Qt.
+bool hasPendingInput(QTcpSocket& socket)
+{
+    if (socket.bytesAvailable() > 0)
+        return true;
+    const qintptr descriptor = socket.socketDescriptor();
+    char byte = 0;
+    return descriptor >= 0 && ::recv(int(descriptor), &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+}
+
 } // namespace
 
 HttpService::HttpService(ServerCore& core)
@@ -125,8 +136,13 @@ void HttpService::dropLate()
 {
     QList<Connection*> late;
     for (Connection* c : std::as_const(m_connections)) {
-        if (!c->busy && c->deadline.hasExpired())
-            late.append(c);
+        if (c->busy || !c->deadline.hasExpired())
+            continue;
+        // An idle connection whose next request is already on its way is
+        // served, not cut under a client that has just sent it.
+        if (!c->inHead && !c->closing && hasPendingInput(*c->socket))
+            continue;
+        late.append(c);
     }
     for (Connection* c : late)
         drop(c);

@@ -175,7 +175,7 @@ std::shared_ptr<Session> ServerCore::newSession(Session::Transport transport, co
     }
     logOnce(m_capReached, false, {});
     // Almost out of descriptors, new peers are refused, so the sessions
-    // there are keep what they need (stream files, database files).
+    // already open keep what they need (stream files, database files).
     if (!hasSpareDescriptors(8)) {
         noteShortage(true);
         return nullptr;

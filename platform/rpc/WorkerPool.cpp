@@ -82,10 +82,13 @@ std::shared_ptr<WorkerLane> WorkerPool::assign(bool* shortOfThreads)
     if (least != m_lanes.cend() && (*least)->sessions.load() == 0)
         return *least;
     if (m_lanes.size() < m_maxThreads) {
-        if (auto lane = startLane()) {
+        std::shared_ptr<WorkerLane> lane = m_retryAfter.hasExpired() ? startLane() : nullptr;
+        if (lane) {
             m_lanes.append(lane);
             return lane;
         }
+        if (m_retryAfter.hasExpired())
+            m_retryAfter = QDeadlineTimer(1000);
         if (shortOfThreads)
             *shortOfThreads = true;
     }

@@ -63,6 +63,8 @@ private:
 
     const int m_maxThreads;
     mutable QMutex m_mutex;
+    // After a thread could not be started, the next try waits a moment.
+    QDeadlineTimer m_retryAfter;
     QList<std::shared_ptr<WorkerLane>> m_lanes;
 };
 

@@ -198,7 +198,7 @@ TEST(ServerHostileLoad, OutOfThreadsNewSessionsShareTheThreadsItHasAndTheStopIsC
         EXPECT_LT(clock.elapsed(), 10000);
         EXPECT_EQ(Version(*working), QStringLiteral("1.0.63"));
         EXPECT_LE(ThreadsOf(server.pid()), threads);
-        // With room again, the next sessions get threads of their own.
+        // With room again, new sessions are still served.
         limit.lift();
         fresh.push_back(ConnectTcp(tcp));
         EXPECT_EQ(Version(*fresh.back()), QStringLiteral("1.0.63"));
