@@ -32,22 +32,37 @@ void FrameReader::append(const QByteArray& bytes)
         m_buffer.append(bytes);
 }
 
-std::optional<QByteArray> FrameReader::next()
+quint32 FrameReader::frameLength(qsizetype at) const
 {
-    const qsizetype available = m_buffer.size() - m_offset;
-    if (available < kFrameHeaderBytes)
-        return std::nullopt;
-    const quint32 length = qFromBigEndian<quint32>(m_buffer.constData() + m_offset);
+    if (m_buffer.size() - at < kFrameHeaderBytes)
+        return 0;
+    const quint32 length = qFromBigEndian<quint32>(m_buffer.constData() + at);
     if (length == 0)
         throw ProtocolError(QStringLiteral("Empty frame"));
     if (qint64(length) > m_maxFrameBytes)
         throw ProtocolError(QStringLiteral("Frame of %1 bytes exceeds the limit of %2 bytes")
                                 .arg(length)
                                 .arg(m_maxFrameBytes));
-    if (available - kFrameHeaderBytes < qsizetype(length))
+    return length;
+}
+
+std::optional<QByteArray> FrameReader::peek(qsizetype& cursor) const
+{
+    const qsizetype at = m_offset + cursor;
+    const quint32 length = frameLength(at);
+    if (length == 0 || m_buffer.size() - at - kFrameHeaderBytes < qsizetype(length))
         return std::nullopt;
-    QByteArray payload = m_buffer.mid(m_offset + kFrameHeaderBytes, length);
-    m_offset += kFrameHeaderBytes + length;
+    cursor += kFrameHeaderBytes + length;
+    return m_buffer.mid(at + kFrameHeaderBytes, length);
+}
+
+std::optional<QByteArray> FrameReader::next()
+{
+    qsizetype cursor = 0;
+    std::optional<QByteArray> payload = peek(cursor);
+    if (!payload)
+        return std::nullopt;
+    m_offset += cursor;
     if (m_offset == m_buffer.size()) {
         m_buffer.clear();
         m_offset = 0;

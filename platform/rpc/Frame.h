@@ -21,8 +21,17 @@ public:
     void append(const QByteArray& bytes);
     std::optional<QByteArray> next();
     qint64 bufferedBytes() const { return m_buffer.size() - m_offset; }
+    // A frame that has arrived, read without taking it: `cursor` counts
+    // bytes from the next frame (0 for it) and moves past the frame read;
+    // nullopt while the frame at `cursor` is incomplete.
+    std::optional<QByteArray> peek(qsizetype& cursor) const;
+    void setMaxFrameBytes(qint64 bytes) { m_maxFrameBytes = bytes; }
+    qint64 maxFrameBytes() const { return m_maxFrameBytes; }
 
 private:
+    // The length of the frame at `at`, checked; 0 while its header is incomplete.
+    quint32 frameLength(qsizetype at) const;
+
     qint64 m_maxFrameBytes;
     QByteArray m_buffer;
     qsizetype m_offset = 0;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QTcpSocket>
 #include <QTemporaryFile>
+#include <algorithm>
 
 namespace prismara::rpc {
 
@@ -126,6 +127,35 @@ void FrameChannel::receiveStreams(Values& values, qint64 budget)
         if (values[slot].type() == ValueType::Stream && !values[slot].toStream())
             values[slot] = Value::stream(receiveStream(slot, budget));
     }
+}
+
+bool FrameChannel::streamsArrived(const Values& values, qint64 budget)
+{
+    QList<int> pending;
+    for (int slot = 0; slot < values.size(); ++slot) {
+        if (values[slot].type() == ValueType::Stream && !values[slot].toStream())
+            pending.append(slot);
+    }
+    if (pending.isEmpty())
+        return true;
+    // A peer that declares a frame above the budget is refused from its header.
+    m_reader.setMaxFrameBytes(std::min(m_limits.maxFrameBytes, budget + 4096));
+    readAvailable();
+    qsizetype cursor = 0;
+    qint64 total = 0;
+    for (qsizetype i = 0; i < pending.size();) {
+        const std::optional<QByteArray> payload = m_reader.peek(cursor);
+        if (!payload)
+            return false;
+        const Message m = decodeMessage(*payload);
+        if (m.slot != pending[i] || (m.kind != Message::Kind::Chunk && m.kind != Message::Kind::End))
+            return true;  // the read that follows refuses it
+        if (m.kind == Message::Kind::End)
+            ++i;
+        else if ((total += m.data.size()) > budget)
+            return true;
+    }
+    return true;
 }
 
 void FrameChannel::discardStreams(const Values& values, qint64 budget, const QString& refusal)

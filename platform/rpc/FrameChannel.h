@@ -47,6 +47,14 @@ public:
     // exceed the budget.
     void discardStreams(const Values& values, qint64 budget, const QString& refusal);
 
+    // Without waiting: true once the contents of every stream placeholder
+    // among the values have arrived, or once they pass `budget` (receiving
+    // or discarding them then ends without waiting). While it is false, no
+    // frame longer than what is left of the budget is taken in.
+    bool streamsArrived(const Values& values, qint64 budget);
+    // Back to the configured frame limit once the call is handled.
+    void resetFrameLimit() { m_reader.setMaxFrameBytes(m_limits.maxFrameBytes); }
+
     const ChannelLimits& limits() const { return m_limits; }
     QTcpSocket& socket() { return m_socket; }
 

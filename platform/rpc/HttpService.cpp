@@ -8,12 +8,12 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonArray>
-#include <QPointer>
 #include <QTcpSocket>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <sys/socket.h>
 
 namespace prismara::rpc {
 
@@ -85,9 +85,20 @@ std::optional<QStringList> datasnapSegments(const QByteArray& target)
     return segments;
 }
 
+// True when bytes wait in the kernel for the socket, not yet seen by Qt.
+bool hasPendingInput(QTcpSocket& socket)
+{
+    if (socket.bytesAvailable() > 0)
+        return true;
+    const qintptr descriptor = socket.socketDescriptor();
+    char byte = 0;
+    return descriptor >= 0 && ::recv(int(descriptor), &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+}
+
 } // namespace
 
-HttpService::HttpService(ServerCore& core) : QObject(&core), m_core(core), m_deadlines(new QTimer(this))
+HttpService::HttpService(ServerCore& core)
+    : QObject(&core), m_core(core), m_deadlines(new QTimer(this)), m_relay(std::make_shared<Relay<HttpService>>(this))
 {
     const ServerConfig& config = m_core.config();
     const int shortest = std::min({config.httpHeadTimeoutMs, config.httpBodyTimeoutMs, config.httpIdleTimeoutMs});
@@ -97,6 +108,7 @@ HttpService::HttpService(ServerCore& core) : QObject(&core), m_core(core), m_dea
 
 HttpService::~HttpService()
 {
+    m_relay->cut();
     close();
 }
 
@@ -124,8 +136,13 @@ void HttpService::dropLate()
 {
     QList<Connection*> late;
     for (Connection* c : std::as_const(m_connections)) {
-        if (!c->busy && c->deadline.hasExpired())
-            late.append(c);
+        if (c->busy || !c->deadline.hasExpired())
+            continue;
+        // An idle connection whose next request is already on its way is
+        // served, not cut under a client that has just sent it.
+        if (!c->inHead && !c->closing && hasPendingInput(*c->socket))
+            continue;
+        late.append(c);
     }
     for (Connection* c : late)
         drop(c);
@@ -322,9 +339,12 @@ void HttpService::dispatch(Connection* c, std::shared_ptr<Session> session, cons
     session->setBusy(true);
     session->touch();
     const quint64 connectionId = c->id;
-    const ServerCore* core = &m_core;
-    QPointer<HttpService> self(this);
-    session->post([self, core, session, connectionId, restMethod, body, pathParams, jsonForm] {
+    // The job holds only what outlives the service: a call left running past
+    // a stop finishes without it.
+    const ServerConfig& config = m_core.config();
+    session->post([relay = m_relay, registry = m_core.sharedRegistry(), log = config.log,
+                   tempFolder = config.limits.tempFolder, session, connectionId, restMethod, body, pathParams,
+                   jsonForm] {
         Response response;
         response.sessionId = session->id().toLatin1();
         QJsonArray callbacks;
@@ -336,13 +356,13 @@ void HttpService::dispatch(Connection* c, std::shared_ptr<Session> session, cons
                 name = request.method;
                 params = request.params;
             }
-            const MethodInfo& method = core->registry().resolve(*session, name);
+            const MethodInfo& method = registry->resolve(*session, name);
             const Values values =
                 jsonForm ? valuesFromJson(method, params,
                                           [&callbacks](int i) { return std::make_shared<ListedCallback>(callbacks, i); },
-                                          core->config().limits.tempFolder)
+                                          tempFolder)
                          : valuesFromPath(method, pathParams);
-            const Values results = core->registry().execute(*session, method, values, core->config().log);
+            const Values results = registry->execute(*session, method, values, log);
             response.body = jsonAnswerBody(results, callbacks);
         } catch (const ProtocolError& e) {
             response.status = 400;
@@ -356,11 +376,7 @@ void HttpService::dispatch(Connection* c, std::shared_ptr<Session> session, cons
         }
         session->touch();
         session->setBusy(false);
-        // Session threads end before the service goes, so `self` is alive here.
-        QMetaObject::invokeMethod(self.data(), [self, connectionId, response] {
-            if (self)
-                self->respond(connectionId, response);
-        }, Qt::QueuedConnection);
+        relay->post([connectionId, response](HttpService& service) { service.respond(connectionId, response); });
     });
 }
 

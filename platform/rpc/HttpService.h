@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/rpc/HttpHead.h"
+#include "platform/rpc/Relay.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -64,6 +65,7 @@ private:
     QHash<quint64, Connection*> m_connections;
     QTimer* m_deadlines = nullptr;
     quint64 m_nextId = 1;
+    std::shared_ptr<Relay<HttpService>> m_relay;
 };
 
 } // namespace prismara::rpc

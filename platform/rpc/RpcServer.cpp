@@ -38,7 +38,14 @@ void RpcServer::stop()
 {
     if (!m_core)
         return;
-    QMetaObject::invokeMethod(m_core, [this] { delete m_core; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_core,
+        [this] {
+            m_core->shutdown();
+            m_callsLeftRunning = m_core->callsLeftRunning;
+            delete m_core;
+        },
+        Qt::BlockingQueuedConnection);
     m_core = nullptr;
     m_thread->quit();
     m_thread->wait();

@@ -30,6 +30,8 @@ struct ServerConfig {
     int httpIdleTimeoutMs = 120000;          // a kept-alive connection with no request
     // On stop, running calls get this long before their connections are cut.
     int shutdownGraceMs = 10000;
+    // Worker threads shared by all sessions; an idle session holds none.
+    int maxWorkerThreads = 64;
     ChannelLimits limits;             // frames, streams, I/O timeout, temp folder
     LogSink log;                      // "ServerError..." lines; called from any thread
 };
@@ -37,8 +39,9 @@ struct ServerConfig {
 class ServerCore;
 
 // The remote-method server: TCP and HTTP listeners on a thread of their own,
-// one thread per session. Out of descriptors or threads it refuses new
-// connections (logged once) and keeps serving the sessions it has.
+// sessions on a bounded pool of worker threads. Out of descriptors it refuses
+// new connections, out of threads it shares the ones it has (logged once),
+// and keeps serving the sessions it has.
 class RpcServer {
 public:
     RpcServer(std::shared_ptr<const ServerRegistry> registry, ServerConfig config);
@@ -54,12 +57,15 @@ public:
     quint16 tcpPort() const;
     quint16 httpPort() const;
     int sessionCount() const;
+    // Calls the last stop left running because they outlasted its bound.
+    int callsLeftRunning() const { return m_callsLeftRunning; }
 
 private:
     std::shared_ptr<const ServerRegistry> m_registry;
     ServerConfig m_config;
     class QThread* m_thread = nullptr;
     ServerCore* m_core = nullptr;
+    int m_callsLeftRunning = 0;
 };
 
 } // namespace prismara::rpc

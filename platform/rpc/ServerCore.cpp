@@ -6,7 +6,6 @@
 #include "platform/rpc/TcpServerConnection.h"
 
 #include <QDeadlineTimer>
-#include <QPointer>
 #include <QTcpSocket>
 #include <QThread>
 #include <algorithm>
@@ -28,20 +27,6 @@ QString peerOfDescriptor(qintptr descriptor)
 }
 
 } // namespace
-
-bool hasSpareDescriptors(int count)
-{
-    QList<int> probes;
-    for (int i = 0; i < count; ++i) {
-        const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            break;
-        probes.append(fd);
-    }
-    for (const int fd : probes)
-        ::close(fd);
-    return probes.size() == count;
-}
 
 DescriptorListener::DescriptorListener(std::function<void(qintptr)> onAccept, std::function<void()> onShortage)
     : m_onAccept(std::move(onAccept)),
@@ -92,13 +77,18 @@ void DescriptorListener::refuseWaiting()
 }
 
 ServerCore::ServerCore(std::shared_ptr<const ServerRegistry> registry, const ServerConfig& config)
-    : m_registry(std::move(registry)), m_config(config), m_sweep(new QTimer(this))
+    : m_registry(std::move(registry)),
+      m_config(config),
+      m_sweep(new QTimer(this)),
+      m_pool(config.maxWorkerThreads),
+      m_relay(std::make_shared<Relay<ServerCore>>(this))
 {
     connect(m_sweep, &QTimer::timeout, this, &ServerCore::sweepIdleSessions);
 }
 
 ServerCore::~ServerCore()
 {
+    m_relay->cut();
     shutdown();
 }
 
@@ -132,6 +122,9 @@ QString ServerCore::listen()
 
 void ServerCore::shutdown()
 {
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
     m_sweep->stop();
     if (m_tcp)
         m_tcp->close();
@@ -139,7 +132,9 @@ void ServerCore::shutdown()
         m_http->stopListening();
     // Running calls get the grace time; then their connections are cut, so a
     // call waiting on a peer (a callback, an upload) ends at once.
-    const QDeadlineTimer grace(m_config.shutdownGraceMs);
+    // The grace and the unwinding of cut calls together stay within the bound.
+    const int unwindMs = std::clamp(m_config.shutdownGraceMs / 5, 200, 2000);
+    const QDeadlineTimer grace(std::max(0, m_config.shutdownGraceMs - unwindMs));
     auto running = [this] {
         return std::any_of(m_sessions.cbegin(), m_sessions.cend(), [](const auto& s) { return s->isBusy(); });
     };
@@ -149,9 +144,16 @@ void ServerCore::shutdown()
         session->interrupt();
     const auto sessions = m_sessions;
     m_sessions.clear();
-    for (const auto& session : sessions)
-        session->shutdown();
     sessionCount = 0;
+    for (const auto& session : sessions)
+        Session::close(session);
+    // Cut calls unwind at once; a method that goes on past that (a long
+    // query of an HTTP call) is left to finish on its own rather than hold
+    // the stop.
+    const int left = m_pool.stop(QDeadlineTimer(unwindMs));
+    callsLeftRunning = left;
+    if (left > 0)
+        log(QStringLiteral("ServerError%1 call(s) still running at stop were left behind").arg(left));
     // After the session threads, which may still post answers to it.
     if (m_http)
         m_http->close();
@@ -172,19 +174,21 @@ std::shared_ptr<Session> ServerCore::newSession(Session::Transport transport, co
         }
     }
     logOnce(m_capReached, false, {});
-    // A session thread needs descriptors of its own (its event loop's
-    // wake-up); without them the session is refused rather than the thread
-    // failing half-made.
+    // Almost out of descriptors, new peers are refused, so the sessions
+    // already open keep what they need (stream files, database files).
     if (!hasSpareDescriptors(8)) {
         noteShortage(true);
         return nullptr;
     }
-    auto session = std::make_shared<Session>(transport, peer);
-    if (!session->started()) {
+    bool shortOfThreads = false;
+    std::shared_ptr<WorkerLane> lane = m_pool.assign(&shortOfThreads);
+    if (!lane) {
         noteShortage(true);
         return nullptr;
     }
-    noteShortage(false);
+    // Out of threads the new session shares a lane: served, only slower.
+    noteShortage(shortOfThreads);
+    auto session = std::make_shared<Session>(transport, peer, std::move(lane));
     m_sessions.insert(session->id(), session);
     sessionCount = int(m_sessions.size());
     return session;
@@ -222,8 +226,7 @@ void ServerCore::endSession(const QString& id)
 {
     const std::shared_ptr<Session> session = m_sessions.take(id);
     sessionCount = int(m_sessions.size());
-    if (session)
-        session->shutdown();
+    Session::close(session);
 }
 
 void ServerCore::log(const QString& line) const
@@ -240,22 +243,20 @@ void ServerCore::acceptTcp(qintptr descriptor)
         return;
     }
     const QString id = session->id();
-    QPointer<ServerCore> self(this);
     Session* raw = session.get();
     // The socket is made on the session's thread, which does all its I/O.
-    session->post([this, self, raw, id, descriptor] {
-        QTcpSocket* socket = acceptSocket(descriptor, m_tls);
-        auto onClosed = [self, id] {
-            if (self)
-                QMetaObject::invokeMethod(self.data(), [self, id] { if (self) self->endSession(id); },
-                                          Qt::QueuedConnection);
-        };
+    // The job holds only what outlives the core.
+    session->post([relay = m_relay, registry = m_registry, tls = m_tls, limits = m_config.limits,
+                   log = m_config.log, raw, id, descriptor] {
+        QTcpSocket* socket = acceptSocket(descriptor, tls);
+        auto onClosed = [relay, id] { relay->post([id](ServerCore& core) { core.endSession(id); }); };
         if (!socket) {
             onClosed();
             return;
         }
-        auto* connection = new TcpServerConnection(*raw, *m_registry, socket, m_config.limits, m_config.log, onClosed);
-        raw->addCleanup([connection] { delete connection; });
+        auto* connection = new TcpServerConnection(*raw, *registry, socket, limits, log, onClosed);
+        // The registry lives as long as the connection that reads it.
+        raw->addCleanup([connection, registry] { delete connection; });
     });
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/rpc/RpcServer.h"
+#include "platform/rpc/Relay.h"
 #include "platform/rpc/Session.h"
+#include "platform/rpc/WorkerPool.h"
 
 #include <QHash>
 #include <QObject>
@@ -37,11 +39,8 @@ private:
     int m_reserve = -1;
 };
 
-// True when the process can still open `count` more descriptors.
-bool hasSpareDescriptors(int count);
-
 // Lives on the server's listener thread: the listeners, the session table,
-// the HTTP connections and the idle sweep.
+// the HTTP connections and the idle sweep. Sessions run on the worker pool.
 class ServerCore : public QObject {
 public:
     ServerCore(std::shared_ptr<const ServerRegistry> registry, const ServerConfig& config);
@@ -52,6 +51,7 @@ public:
     void shutdown();
 
     const ServerRegistry& registry() const { return *m_registry; }
+    const std::shared_ptr<const ServerRegistry>& sharedRegistry() const { return m_registry; }
     const ServerConfig& config() const { return m_config; }
     const std::optional<QSslConfiguration>& tls() const { return m_tls; }
 
@@ -66,6 +66,8 @@ public:
     std::atomic<quint16> tcpPort{0};
     std::atomic<quint16> httpPort{0};
     std::atomic<int> sessionCount{0};
+    // Calls still running when the last stop gave up waiting on them.
+    std::atomic<int> callsLeftRunning{0};
 
 private:
     void acceptTcp(qintptr descriptor);
@@ -87,6 +89,9 @@ private:
     HttpService* m_http = nullptr;
     QTimer* m_sweep;
     QHash<QString, std::shared_ptr<Session>> m_sessions;
+    WorkerPool m_pool;
+    std::shared_ptr<Relay<ServerCore>> m_relay;
+    bool m_shutDown = false;
     bool m_short = false;
     bool m_capReached = false;
 };

@@ -1,6 +1,7 @@
 #include "platform/rpc/Session.h"
 
 #include "platform/rpc/ServerRegistry.h"
+#include "platform/rpc/WorkerPool.h"
 
 #include <QMutexLocker>
 #include <QThread>
@@ -8,30 +9,22 @@
 
 namespace prismara::rpc {
 
-Session::Session(Transport transport, QString peerAddress)
+Session::Session(Transport transport, QString peerAddress, std::shared_ptr<WorkerLane> lane)
     : m_id(QUuid::createUuid().toString(QUuid::Id128).toUpper()),
       m_transport(transport),
-      m_peer(std::move(peerAddress))
+      m_peer(std::move(peerAddress)),
+      m_lane(std::move(lane))
 {
     m_idle.start();
-    m_thread = new QThread;
-    m_thread->setObjectName(QStringLiteral("rpc-session"));
-    m_executor = new QObject;
-    m_executor->moveToThread(m_thread);
-    m_thread->start();
-    m_started = m_thread->isRunning();
-    // Returns once the thread runs its event loop, which holds descriptors
-    // of its own: the server's check for spare descriptors then sees them
-    // taken before it makes the next session.
-    if (m_started)
-        QMetaObject::invokeMethod(m_executor, [] {}, Qt::BlockingQueuedConnection);
+    if (m_lane)
+        ++m_lane->sessions;
 }
 
 Session::~Session()
 {
-    shutdown();
-    delete m_executor;
-    delete m_thread;
+    cleanUp();
+    if (m_lane)
+        --m_lane->sessions;
 }
 
 QVariant Session::data(const QString& key) const
@@ -62,7 +55,15 @@ void* Session::instanceOf(const ServerClassInfo& serverClass)
 
 void Session::post(std::function<void()> work)
 {
-    QMetaObject::invokeMethod(m_executor, std::move(work), Qt::QueuedConnection);
+    if (m_lane)
+        m_lane->post(std::move(work));
+    else
+        work();
+}
+
+QThread* Session::thread() const
+{
+    return m_lane ? m_lane->thread() : QThread::currentThread();
 }
 
 void Session::addCleanup(std::function<void()> cleanup)
@@ -70,28 +71,23 @@ void Session::addCleanup(std::function<void()> cleanup)
     m_cleanups.append(std::move(cleanup));
 }
 
-void Session::shutdown()
+void Session::close(const std::shared_ptr<Session>& session)
 {
-    if (m_stopped)
+    if (!session)
         return;
-    m_stopped = true;
-    Q_ASSERT(QThread::currentThread() != m_thread);
-    if (!m_started) {
-        m_cleanups.clear();
-        m_instances.clear();
+    // The job holds the session, so it also dies on its own thread.
+    session->post([session] { session->cleanUp(); });
+}
+
+void Session::cleanUp()
+{
+    if (m_cleanedUp)
         return;
-    }
-    QMetaObject::invokeMethod(
-        m_executor,
-        [this] {
-            for (auto& cleanup : m_cleanups)
-                cleanup();
-            m_cleanups.clear();
-            m_instances.clear();
-        },
-        Qt::BlockingQueuedConnection);
-    m_thread->quit();
-    m_thread->wait();
+    m_cleanedUp = true;
+    for (auto& cleanup : m_cleanups)
+        cleanup();
+    m_cleanups.clear();
+    m_instances.clear();
 }
 
 void Session::setInterrupt(std::function<void()> interrupt)

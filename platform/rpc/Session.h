@@ -3,7 +3,6 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
-#include <QObject>
 #include <QString>
 #include <QVariant>
 #include <atomic>
@@ -15,16 +14,19 @@ class QThread;
 namespace prismara::rpc {
 
 struct ServerClassInfo;
+class WorkerLane;
 
 // One client session: a TCP connection, or an HTTP session named by its
-// Pragma id. Its calls run one after the other on its own thread; its
-// server-class instances live and die on that thread.
+// Pragma id. Its calls run one after the other on the worker lane it is bound
+// to; its server-class instances live and die on that lane's thread. An idle
+// session holds no thread of its own.
 class Session {
 public:
     enum class Transport { Tcp, Http };
 
-    Session(Transport transport, QString peerAddress);
-    ~Session();  // calls shutdown()
+    // Without a lane (tools, tests) posted work runs at once on the caller.
+    Session(Transport transport, QString peerAddress, std::shared_ptr<WorkerLane> lane = nullptr);
+    ~Session();  // runs the clean-ups if close() did not
 
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -44,19 +46,14 @@ public:
 
     // Runs work on the session's thread, after the work posted before it.
     void post(std::function<void()> work);
-    QThread* thread() const { return m_thread; }
+    QThread* thread() const;
 
     // Runs on the session's thread when it ends, before the instances go.
     void addCleanup(std::function<void()> cleanup);
 
-    // Ends the session: waits for the running call, destroys the instances
-    // and the cleanup objects on the session's thread, stops the thread.
-    // Never from the session's own thread.
-    void shutdown();
-
-    // False when the system had no thread to give the session; such a
-    // session never runs a call and ends without waiting.
-    bool started() const { return m_started; }
+    // Ends the session without waiting: the clean-ups and the instances go on
+    // the session's thread, after the work already posted there.
+    static void close(const std::shared_ptr<Session>& session);
 
     // Cuts the session's connection from any thread, so a call blocked on
     // its peer returns at once. The connection sets it while it is open.
@@ -70,20 +67,20 @@ public:
     bool isBusy() const { return m_busy; }
 
 private:
+    void cleanUp();
+
     QString m_id;
     Transport m_transport;
     QString m_peer;
+    std::shared_ptr<WorkerLane> m_lane;
 
     mutable QMutex m_dataMutex;
     QVariantHash m_data;
 
     QHash<QString, std::shared_ptr<void>> m_instances;
     QList<std::function<void()>> m_cleanups;
+    bool m_cleanedUp = false;
 
-    QThread* m_thread = nullptr;
-    QObject* m_executor = nullptr;
-    bool m_stopped = false;
-    bool m_started = false;
     QMutex m_interruptMutex;
     std::function<void()> m_interrupt;
 

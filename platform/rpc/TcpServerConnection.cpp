@@ -90,16 +90,33 @@ void TcpServerConnection::onReadyRead()
         return;
     try {
         while (!m_closed) {
-            const std::optional<Message> message = m_channel.tryReceive();
-            if (!message)
+            if (!m_waiting) {
+                m_waiting = m_channel.tryReceive();
+                if (!m_waiting)
+                    break;
+            }
+            if (!readyToRun(*m_waiting))
                 break;
-            handle(*message);
+            const Message message = std::move(*m_waiting);
+            m_waiting.reset();
+            handle(message);
+            m_channel.resetFrameLimit();
         }
     } catch (const ProtocolError& e) {
         fail(e.message());
     } catch (const RpcError&) {
         closeConnection();
     }
+}
+
+bool TcpServerConnection::readyToRun(const Message& call)
+{
+    // A logged-in peer's streams (up to gigabytes) are received during the
+    // call; an anonymous one's fit in a small budget and must not hold the
+    // thread other sessions share while it trickles them.
+    if (call.kind != Message::Kind::Call || !m_registry.isAnonymous(m_session))
+        return true;
+    return m_channel.streamsArrived(call.values, m_channel.limits().anonymousStreamBytes);
 }
 
 void TcpServerConnection::handle(const Message& message)

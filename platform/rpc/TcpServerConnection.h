@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <functional>
+#include <optional>
 #include <memory>
 
 class QTcpSocket;
@@ -23,6 +24,9 @@ public:
 
 private:
     void onReadyRead();
+    // False while an anonymous call's streams are still coming: they are
+    // gathered as they arrive instead of waited for on the shared thread.
+    bool readyToRun(const Message& call);
     void handle(const Message& message);
     void fail(const QString& reason);
     void closeConnection();
@@ -33,6 +37,7 @@ private:
     FrameChannel m_channel;
     LogSink m_log;
     std::function<void()> m_onClosed;
+    std::optional<Message> m_waiting;  // a call whose streams are still coming
     bool m_inCall = false;
     bool m_closed = false;
 };

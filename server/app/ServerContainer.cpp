@@ -61,6 +61,7 @@ void TServerContainer::Stop()
 {
     if (server_) {
         server_->stop();
+        leftRunning_ = server_->callsLeftRunning();
         server_.reset();
     }
 }

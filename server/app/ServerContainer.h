@@ -31,6 +31,8 @@ public:
     // Ends every session and closes the transports.
     void Stop();
     bool Running() const;
+    // Calls the last Stop() left running because they outlasted its bound.
+    int CallsLeftRunning() const { return leftRunning_; }
     rpc::RpcServer* Server() const { return server_.get(); }
     const std::shared_ptr<rpc::ServerRegistry>& Registry() const { return registry_; }
 
@@ -38,6 +40,7 @@ private:
     std::shared_ptr<rpc::ServerRegistry> registry_;
     ServerEndpoint endpoint_;
     std::unique_ptr<rpc::RpcServer> server_;
+    int leftRunning_ = 0;
 };
 
 // "Could not bind socket. Address and port are already in use", in the

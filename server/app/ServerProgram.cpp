@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <malloc.h>
 #include <memory>
 
@@ -129,6 +130,12 @@ int Run()
     DM().Conn.Close();
     mainForm.reset();
     WriteDatedLogLine(QStringLiteral("Server stopped"));
+    if (container.CallsLeftRunning() > 0) {
+        // A call that outlasted the stop still uses the program's objects:
+        // the process ends here instead of tearing them down under it.
+        std::fflush(nullptr);
+        std::_Exit(ExitClean);
+    }
     return ExitClean;
 }
 

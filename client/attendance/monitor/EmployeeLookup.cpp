@@ -1,5 +1,7 @@
 #include "client/attendance/monitor/EmployeeLookup.h"
 
+#include "client/imagectrl/ImageFiles.h"
+
 #include "client/session/ClientFiles.h"
 #include "client/session/DataModule.h"
 #include "client/session/RemoteData.h"
@@ -8,6 +10,7 @@
 #include "platform/dataset/DataPacketXml.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QRegularExpression>
 
 namespace prismara {
@@ -176,12 +179,18 @@ QString TPhotoCache::LocalFile(const QString& table, const QString& photoField, 
     } catch (const std::exception& e) {
         WriteLogLine(QStringLiteral("Metho_FreeF_List:") + QString::fromUtf8(e.what()));
     }
-    const QString local = NewTempFileName(QStringLiteral(".img"), true);
-    QFile out(local);
-    if (bytes.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
-        return {};
-    m_files.insert(key, local);
-    return local;
+    const QString local = NewTempFileName(QStringLiteral(".gif"), true);
+    {
+        QFile out(local);
+        if (bytes.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            return {};
+    }
+    // Kept as BMP, the one form every later reader of the cache takes.
+    QString converted;
+    const auto dropRaw = qScopeGuard([&local] { QFile::remove(local); });
+    ConvertImageFile(local, 100, 3, converted);
+    m_files.insert(key, converted);
+    return converted;
 }
 
 bool IsPlainFileName(const QString& name)

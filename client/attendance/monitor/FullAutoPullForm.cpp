@@ -21,10 +21,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace prismara {
 
@@ -62,6 +64,8 @@ TFullAutoPullForm::TFullAutoPullForm(QWidget* parent)
             }, Qt::QueuedConnection);
     connect(m_poller.get(), &TAttendancePoller::cycleFinished, this, &TFullAutoPullForm::onCycleFinished,
             Qt::QueuedConnection);
+    // The monitor shows up to a hundred cells in the shared grids.
+    GeneralSetup.GRowCount = 100;
     buildUi();
     resize(980, 640);
 }
@@ -177,12 +181,18 @@ void TFullAutoPullForm::buildUi()
     }
     m_connecting = new QLabel(LangText(QStringLiteral("الاتصال بالساعة"), QStringLiteral("Connecting Clock")), this);
     m_connecting->setVisible(false);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("pb1"));
+    m_progress->setFixedWidth(200);
+    m_progress->setRange(0, 1);
+    m_progress->setValue(0);
     m_counters = new QLabel(this);
     m_counters->setObjectName(QStringLiteral("Counters"));
     right->addWidget(m_personPicture);
     right->addWidget(m_terminalPicture);
     right->addWidget(new QLabel(LangText(QStringLiteral("معالجة الحركات"), QStringLiteral("Processing transactions")), this));
     right->addWidget(m_connecting);
+    right->addWidget(m_progress);
     right->addWidget(m_counters);
     right->addStretch();
     body->addLayout(right);
@@ -312,6 +322,23 @@ TEmployeeMatch TFullAutoPullForm::FindEmployee(const QString& paddedBadge)
     return m_finder->Find(paddedBadge);
 }
 
+namespace {
+
+int LineCount(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    int lines = 0;
+    while (!file.atEnd()) {
+        file.readLine();
+        ++lines;
+    }
+    return lines;
+}
+
+} // namespace
+
 TMonitorCounters TFullAutoPullForm::ProcessTransFile(const QString& fileName, bool suprema, qint16 clockId)
 {
     if (!QFile::exists(fileName))
@@ -323,6 +350,10 @@ TMonitorCounters TFullAutoPullForm::ProcessTransFile(const QString& fileName, bo
     options.ignoreTime = GeneralSetup.IgnoreTransbefTime;
     options.suprema = suprema;
     options.clockId = clockId;
+    // Each file runs the bar from empty to full, a step per line.
+    m_progress->setRange(0, std::max(1, LineCount(fileName)));
+    m_progress->setValue(0);
+    options.lineDone = [this] { m_progress->setValue(std::min(m_progress->maximum(), m_progress->value() + 1)); };
     const int before = m_list.Count();
     const TMonitorCounters c = m_list.ProcessTransFile(
         fileName, options, [this](const QString& badge) { return FindEmployee(badge); }, IsArabicUi());

@@ -15,6 +15,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QTableWidget;
 class QTimer;
@@ -58,6 +59,7 @@ public:
     QLabel* PersonPicture() const { return m_personPicture; }
     QLabel* TerminalPicture() const { return m_terminalPicture; }
     QPushButton* ToggleButton() const { return m_toggle; }
+    QProgressBar* ProgressBar() const { return m_progress; }
     int ErrorsCount() const { return m_totals.errors; }
     int ProcessedCount() const { return m_totals.processed; }
     int DaysCount() const { return m_totals.days; }
@@ -111,6 +113,7 @@ private:
     QLabel* m_personPicture = nullptr;
     QLabel* m_terminalPicture = nullptr;
     QLabel* m_connecting = nullptr;
+    QProgressBar* m_progress = nullptr;
     QLabel* m_counters = nullptr;
     QLabel* m_status = nullptr;
 };

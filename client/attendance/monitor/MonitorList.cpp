@@ -3,6 +3,7 @@
 #include "framework/core/IntDates.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QTextStream>
 
@@ -127,6 +128,11 @@ TMonitorCounters TMonitorList::ProcessTransFile(const QString& fileName, const T
     int lastDate = -1;
     while (!in.atEnd()) {
         const QString line = in.readLine();
+        // Every line moves the progress, whatever becomes of it.
+        const auto stepped = qScopeGuard([&options] {
+            if (options.lineDone)
+                options.lineDone();
+        });
         if (line.trimmed().isEmpty())
             continue;
         TEmp_Trans_Rec rec;

@@ -66,6 +66,8 @@ struct TProcessOptions {
     QString ignoreTime;
     bool suprema = false;  // BioStar's own blank-separated lines
     qint16 clockId = 0;    // for BioStar lines
+    // Hears each line once it is handled (the progress bar); may be empty.
+    std::function<void()> lineDone;
 };
 
 class TMonitorList {

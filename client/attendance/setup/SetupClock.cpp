@@ -7,6 +7,8 @@
 #include "client/session/DataModule.h"
 #include "client/session/RemoteData.h"
 #include "client/session/pickers/SelectTable.h"
+#include "framework/controls/KeyRouter.h"
+#include "framework/controls/ShortCuts.h"
 #include "framework/core/Language.h"
 #include "framework/ui/Messages.h"
 
@@ -196,9 +198,24 @@ void TSetupClock::buildUi()
         return b;
     };
     button(LangText(QStringLiteral("إضافة"), QStringLiteral("Add")), "btnAdd", [this] { AddRow(); });
-    button(LangText(QStringLiteral("حفظ"), QStringLiteral("Save")), "btnSave", [this] { SaveRow(); });
-    button(LangText(QStringLiteral("إلغاء"), QStringLiteral("Cancel")), "btnCancel", [this] { CancelRow(); });
-    button(LangText(QStringLiteral("حذف"), QStringLiteral("Delete")), "btn_Del", [this] { DeleteRow(); });
+    QPushButton* save = button(LangText(QStringLiteral("حفظ"), QStringLiteral("Save")), "btnSave", [this] { SaveRow(); });
+    QPushButton* cancel =
+        button(LangText(QStringLiteral("إلغاء"), QStringLiteral("Cancel")), "btnCancel", [this] { CancelRow(); });
+    QPushButton* remove =
+        button(LangText(QStringLiteral("حذف"), QStringLiteral("Delete")), "btn_Del", [this] { DeleteRow(); });
+    // The data-action keys, seen before the focused field: F12 adds a row,
+    // or saves the one being added or changed; Ctrl+F12 cancels; Ctrl+Del
+    // deletes.
+    const int f12 = VirtualKeyOfQtKey(Qt::Key_F12);
+    const struct {
+        QPushButton* control;
+        int shortCut;
+        std::function<void()> act;
+    } hotKeys[] = {{save, f12, [this] { DataActionKey(); }},
+                   {cancel, scCtrl | f12, [this] { CancelRow(); }},
+                   {remove, scCtrl | VirtualKeyOfQtKey(Qt::Key_Delete), [this] { DeleteRow(); }}};
+    for (const auto& k : hotKeys)
+        (new Tx11HotKey(k.control, k.act))->setShortCut(k.shortCut);
     buttons->addStretch();
     button(LangText(QStringLiteral("إغلاق"), QStringLiteral("Close")), "btnClose", [this] { accept(); });
     right->addLayout(buttons);
@@ -416,6 +433,32 @@ bool TSetupClock::SaveRow()
     if (m_db.locate(QStringLiteral("Clock_ID"), {clockId}))
         SelectRow(m_db.recNo() - 1);
     return true;
+}
+
+bool TSetupClock::HasChanges() const
+{
+    if (m_inserting)
+        return true;
+    if (!m_db.isActive() || m_db.isEmpty())
+        return false;
+    auto stored = [this](const char* field) { return m_db.value(QLatin1String(field)); };
+    const int connection = m_connection->currentIndex() < 0 ? -1 : m_connection->currentData().toInt();
+    const int kind = m_kind->currentIndex() < 0 ? -1 : m_kind->currentData().toInt();
+    const QString shownSettings = SettingsText(SettingsGrid(stored("Settings").toString(), connection));
+    return m_clockId->text().toInt() != stored("Clock_ID").toInt()
+           || m_terminalId->text().trimmed() != stored("Terminal_ID").toString().trimmed()
+           || m_clockName->text() != stored("Clock_Name").toString()
+           || connection != stored("Connection_Type").toInt() || kind != stored("Clock_Type").toInt()
+           || m_config->currentData().toInt() != stored("Config_ID").toInt()
+           || m_autopoll->isChecked() != stored("Autopoll").toBool() || GridText() != shownSettings;
+}
+
+void TSetupClock::DataActionKey()
+{
+    if (HasChanges())
+        SaveRow();
+    else
+        AddRow();
 }
 
 void TSetupClock::CancelRow()

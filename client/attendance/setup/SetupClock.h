@@ -34,6 +34,10 @@ public:
     bool SaveRow();
     void CancelRow();
     bool DeleteRow();
+    // True while a row is being added or the shown row differs from the stored one.
+    bool HasChanges() const;
+    // F12: saves what HasChanges() sees, else adds a row.
+    void DataActionKey();
     void SelectRow(int index);
 
     QLineEdit* ClockIdEdit() const { return m_clockId; }

@@ -1,6 +1,7 @@
 // The server program under exhaustion, as a site would meet it: its files
-// kept from other local users, and out of file handles it refuses new
-// connections, keeps serving its sessions and recovers.
+// kept from other local users, out of file handles it refuses new
+// connections, keeps serving its sessions and recovers, and out of threads
+// it serves new sessions on the threads it has.
 #include "platform/rpc/Connection.h"
 #include "platform/rpc/ConnectionParams.h"
 #include "tests/server/app/ServerTestSupport.h"
@@ -45,6 +46,43 @@ QFileDevice::Permissions OthersAndGroup(const QString& path)
            & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
               | QFileDevice::WriteOther | QFileDevice::ExeOther);
 }
+
+int ThreadsOf(qint64 pid)
+{
+    return int(QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+bool WriteText(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush();
+}
+
+// A task-count group of the kernel's holding one process, with no room for
+// another thread; removed once the process is gone. Unusable when the
+// machine gives no such group.
+class NoMoreThreads {
+public:
+    explicit NoMoreThreads(qint64 pid)
+        : path_(QStringLiteral("/sys/fs/cgroup/pids/prismara-test-%1").arg(pid))
+    {
+        if (!QDir().mkpath(path_))
+            return;
+        ok_ = WriteText(path_ + QStringLiteral("/cgroup.procs"), QByteArray::number(pid))
+              && WriteText(path_ + QStringLiteral("/pids.max"), QByteArray::number(ThreadsOf(pid)));
+    }
+    ~NoMoreThreads()
+    {
+        WriteText(path_ + QStringLiteral("/pids.max"), "max");
+        QDir().rmdir(path_);
+    }
+    bool ok() const { return ok_; }
+    void lift() { WriteText(path_ + QStringLiteral("/pids.max"), "max"); }
+
+private:
+    QString path_;
+    bool ok_ = false;
+};
 
 int OpenDescriptors(qint64 pid)
 {
@@ -129,6 +167,50 @@ TEST(ServerHostileLoad, OutOfFileHandlesItRefusesNewConnectionsServesTheOldOnesA
     EXPECT_EQ(again, QStringLiteral("1.0.63"));
     EXPECT_EQ(server.terminate(), 0);
     EXPECT_EQ(home.logText().count(QStringLiteral("Out of file handles or threads")), 1) << home.logText().toStdString();
+}
+
+TEST(ServerHostileLoad, OutOfThreadsNewSessionsShareTheThreadsItHasAndTheStopIsClean)
+{
+    const int tcp = FreeLoopbackPort(), http = FreeLoopbackPort();
+    ServerHome home(PortSection(tcp, http) + QStringLiteral("[Startup]\nCreateDefault=True\n"));
+    ServerProcess server(home);
+    ASSERT_TRUE(server.waitReady()) << server.errors().toStdString() << home.logText().toStdString();
+    auto working = ConnectTcp(tcp);
+    ASSERT_EQ(Version(*working), QStringLiteral("1.0.63"));
+
+    {
+        NoMoreThreads limit(server.pid());
+        if (!limit.ok())
+            GTEST_SKIP() << "no task-count group can be made here";
+        const int threads = ThreadsOf(server.pid());
+        std::vector<std::unique_ptr<rpc::Connection>> fresh;
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < 20; ++i) {
+            try {
+                fresh.push_back(ConnectTcp(tcp));
+                EXPECT_EQ(Version(*fresh.back()), QStringLiteral("1.0.63"));
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what() << home.logText().toStdString();
+                break;
+            }
+        }
+        EXPECT_LT(clock.elapsed(), 10000);
+        EXPECT_EQ(Version(*working), QStringLiteral("1.0.63"));
+        EXPECT_LE(ThreadsOf(server.pid()), threads);
+        // With room again, new sessions are still served.
+        limit.lift();
+        fresh.push_back(ConnectTcp(tcp));
+        EXPECT_EQ(Version(*fresh.back()), QStringLiteral("1.0.63"));
+        fresh.clear();
+        working.reset();
+        QElapsedTimer stop;
+        stop.start();
+        EXPECT_EQ(server.terminate(), 0);
+        EXPECT_LT(stop.elapsed(), 10000);
+    }
+    EXPECT_EQ(home.logText().count(QStringLiteral("Out of file handles or threads")), 1) << home.logText().toStdString();
+    EXPECT_TRUE(home.logText().contains(QStringLiteral("Server stopped")));
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -131,6 +132,46 @@ protected:
     ZkSimulator sim;
 };
 
+TEST_F(MonitorEndToEnd, TheSetupsKeysAddSaveCancelAndDeleteFromAnyField)
+{
+    TSetupClock setup;
+    ASSERT_TRUE(setup.Open());
+    setup.show();
+    QApplication::setActiveWindow(&setup);
+    QTest::qWait(50);
+    QLineEdit* name = setup.ClockNameEdit();
+    name->setFocus();
+    auto press = [name](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(name, key, modifiers);
+    };
+
+    press(Qt::Key_F12);  // nothing changed: adds
+    EXPECT_EQ(setup.ClockIdEdit()->text(), QStringLiteral("1"));
+    EXPECT_TRUE(setup.HasChanges());
+    setup.KindList()->setCurrentIndex(setup.KindList()->findData(6));
+    setup.ConnectionList()->setCurrentIndex(setup.ConnectionList()->findData(2));
+    ASSERT_TRUE(setup.SetSetting(QStringLiteral("IP Address"), QStringLiteral("127.0.0.1")));
+    press(Qt::Key_F12);  // the new row: saves
+    ASSERT_EQ(setup.ClockGrid()->rowCount(), 1) << boxes.join(u'|').toStdString();
+    EXPECT_FALSE(setup.HasChanges());
+
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Gate"));
+    EXPECT_TRUE(setup.HasChanges());
+    press(Qt::Key_F12, Qt::ControlModifier);  // cancels the change
+    EXPECT_EQ(name->text(), QStringLiteral("Clock1"));
+    EXPECT_FALSE(setup.HasChanges());
+
+    QTest::keyClicks(name, QStringLiteral(" B"));
+    press(Qt::Key_F12);  // a change of the stored row: saves it
+    EXPECT_EQ(setup.Db().value(QStringLiteral("Clock_Name")).toString(), QStringLiteral("Clock1 B"));
+    EXPECT_EQ(setup.ClockGrid()->rowCount(), 1);
+
+    // In a text field Ctrl+Del would delete a word; here it deletes the row.
+    press(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(setup.ClockGrid()->rowCount(), 0) << boxes.join(u'|').toStdString();
+}
+
 TEST_F(MonitorEndToEnd, PunchesShowWithNamesAndPhotos)
 {
     AddEmployee(17, QStringLiteral("Salma"), QStringLiteral("00417"), PhotoBytes(Qt::red));
@@ -213,6 +254,10 @@ TEST_F(MonitorEndToEnd, StoredPhotosAreFetchedByTheRowsAutoNo)
     ASSERT_FALSE(monitor.PersonPicture()->pixmap().isNull());
     EXPECT_EQ(monitor.PersonPicture()->pixmap().toImage().pixelColor(10, 10), QColor(Qt::green));
     EXPECT_TRUE(monitor.TerminalPicture()->pixmap().isNull()); // not a plain file name
+    // Each stored photo was fetched once and is kept as BMP; the fetched
+    // file itself is gone.
+    EXPECT_EQ(QDir(TempFolder()).entryList({QStringLiteral("*.bmp")}, QDir::Files).size(), 2);
+    EXPECT_TRUE(QDir(TempFolder()).entryList({QStringLiteral("*.gif")}, QDir::Files).isEmpty());
 }
 
 TEST_F(MonitorEndToEnd, TransactionFilesGoWhenNotKeptAndBadLinesAreCounted)
@@ -237,6 +282,10 @@ TEST_F(MonitorEndToEnd, TransactionFilesGoWhenNotKeptAndBadLinesAreCounted)
     EXPECT_EQ(c.errors, 2);
     EXPECT_EQ(monitor.ErrorsCount(), 2);
     EXPECT_EQ(monitor.List().Count(), 2);
+    // The bar went a step per line of this file, bad lines included.
+    EXPECT_EQ(monitor.ProgressBar()->maximum(), 3);
+    EXPECT_EQ(monitor.ProgressBar()->value(), 3);
+    EXPECT_EQ(GeneralSetup.GRowCount, 100);
 }
 
 TEST_F(MonitorEndToEnd, CloseWhilePollingStopsCleanly)
