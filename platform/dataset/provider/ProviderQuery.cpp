@@ -61,6 +61,49 @@ std::optional<FieldType> declaredTemporalType(const std::optional<TableInfo>& ta
     }
 }
 
+// The number of n digits at text[from]; -1 when one of them is no digit.
+int digitsAt(const QString& text, int from, int n)
+{
+    int v = 0;
+    for (int i = from; i < from + n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// "yyyy-mm-dd" with an optional " hh:mm[:ss[.zzz]]" or "T..." read by hand:
+// a table of dates is read many thousand times a second this way.
+QDateTime fixedDateTime(const QString& text)
+{
+    const int n = int(text.size());
+    if (n < 10 || text.at(4) != u'-' || text.at(7) != u'-')
+        return {};
+    const int year = digitsAt(text, 0, 4);
+    const QDate day(year, digitsAt(text, 5, 2), digitsAt(text, 8, 2));
+    if (year < 0 || !day.isValid())
+        return {};
+    if (n == 10)
+        return QDateTime(day, QTime(0, 0));
+    if ((text.at(10) != u' ' && text.at(10) != u'T') || (n != 16 && n != 19 && n != 23) || text.at(13) != u':')
+        return {};
+    int second = 0, ms = 0;
+    if (n >= 19) {
+        if (text.at(16) != u':')
+            return {};
+        second = digitsAt(text, 17, 2);
+    }
+    if (n == 23) {
+        if (text.at(19) != u'.')
+            return {};
+        ms = digitsAt(text, 20, 3);
+    }
+    const QTime time(digitsAt(text, 11, 2), digitsAt(text, 14, 2), second, ms);
+    return time.isValid() ? QDateTime(day, time) : QDateTime();
+}
+
 } // namespace
 
 QVariant temporalFromText(const QVariant& stored, FieldType type)
@@ -68,7 +111,9 @@ QVariant temporalFromText(const QVariant& stored, FieldType type)
     if (stored.isNull())
         return stored;
     const QString text = stored.toString().trimmed();
-    QDateTime at = QDateTime::fromString(QString(text).replace(u' ', u'T'), Qt::ISODateWithMs);
+    QDateTime at = fixedDateTime(text);
+    if (!at.isValid())
+        at = QDateTime::fromString(QString(text).replace(u' ', u'T'), Qt::ISODateWithMs);
     if (!at.isValid()) {
         const QDate day = QDate::fromString(text.left(10), Qt::ISODate);
         if (day.isValid() && text.size() == 10)

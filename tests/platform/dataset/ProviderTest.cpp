@@ -332,6 +332,11 @@ TEST(TemporalText, TextFormsOfDatesAndTimes)
         {"2024-01-31 08:15:00", FieldType::Time, QTime(8, 15)},
         {"not a date", FieldType::Date, QVariant()},
         {"31/01/2024", FieldType::DateTime, QVariant()},
+        {"2024-01-31 08:15", FieldType::DateTime, morning},
+        {"2024-01-31 08:15:00.250", FieldType::DateTime, QDateTime(QDate(2024, 1, 31), QTime(8, 15, 0, 250))},
+        {"2024-02-30", FieldType::Date, QVariant()},
+        {"20x4-01-31", FieldType::Date, QVariant()},
+        {"2024-01-31 25:00:00", FieldType::DateTime, QVariant()},
     };
     for (const Case& c : cases) {
         const QVariant v = temporalFromText(QString::fromLatin1(c.text), c.type);
