@@ -476,7 +476,8 @@ void TGeneralTableForm::CreateTableControls(const QStringList& chosen, bool& has
             label->setObjectName(base + suffix);
             label->setProperty(kFieldProperty, f.name);
             label->setFont(font);
-            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            // The text hugs its editor: on the right left to right, on the left right to left.
+            label->setAlignment((rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute | Qt::AlignVCenter);
             label->setGeometry(place.labelLeft, top, w1, 25);
             return label;
         };
@@ -547,7 +548,8 @@ void TGeneralTableForm::CreateTableControls(const QStringList& chosen, bool& has
             auto* box = new Tx11dbCheckBox(scrollContent_);
             box->setObjectName(base + QStringLiteral("_check"));
             box->setProperty(kFieldProperty, f.name);
-            box->setText(f.name);
+            box->setCaption_a(f.name);  // the caption shown is the direction's one
+            box->setCaption_e(f.name);
             box->setDataSource(source_);
             box->setDataField(f.name);
             box->setGeometry(place.labelLeft, top, 2 * w1, 25);
