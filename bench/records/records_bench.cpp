@@ -67,7 +67,8 @@ void InProcess(benchmark::State& state, const QString& sql)
     for (auto _ : state) {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!q.exec(sql))
+        // The server adapts client SQL to the engine (quoted names folded).
+        if (!q.exec(DM().Conn.dialect().adaptSql(sql)))
             return state.SkipWithError(qPrintable(q.lastError().text()));
         QVector<QVariant> values(10);
         rows = 0;

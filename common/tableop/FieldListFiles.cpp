@@ -4,6 +4,7 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataPacketXml.h"
 #include "platform/dataset/DataSetError.h"
+#include "platform/sql/AdoTypes.h"
 
 namespace prismara {
 
@@ -70,10 +71,13 @@ void TTable_Operation::SchemaToFieldList(ClientDataSet& fieldDefs, QString& file
         fieldDefs.append();
         fieldDefs.setValue(QStringLiteral("Field_name"), schema.value(QStringLiteral("COLUMN_NAME")));
 
-        QString typeName = AdoTypeName(schema.value(QStringLiteral("DATA_TYPE")).toInt());
+        const int adoType = schema.value(QStringLiteral("DATA_TYPE")).toInt();
+        QString typeName = AdoTypeName(adoType);
         QString domain = schema.value(QStringLiteral("DOMAIN_NAME")).toString();
+        // A designed date is kept in a date-time column; without a domain
+        // saying otherwise that column is a date, not a time of day.
         if (domain.isEmpty())
-            domain = typeName;
+            domain = adoType == sql::AdoType::DBTimeStamp ? QStringLiteral("Date") : typeName;
         if (typeName == QLatin1String("Time") || typeName == QLatin1String("Date"))
             typeName = domain;
         fieldDefs.setValue(QStringLiteral("Data_type"), dataTypeCode(typeName));

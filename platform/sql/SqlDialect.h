@@ -49,6 +49,13 @@ public:
     // A value made ready for binding: Booleans become 0/1, the way the
     // system's Bit columns hold them on every engine.
     virtual QVariant toStorage(const QVariant& value) const;
+    // The condition "column equals the bound value" for a row's original
+    // value; engines that keep dates as text compare them as dates.
+    virtual QString equalsParameterSql(const QString& quotedColumn, const QVariant& value) const
+    {
+        Q_UNUSED(value);
+        return quotedColumn + QStringLiteral(" = ?");
+    }
 
     // Objects the adapted SQL relies on (PostgreSQL: the bit, tinyint and
     // money domains). Idempotent; run once on every new connection.

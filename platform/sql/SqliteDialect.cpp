@@ -85,6 +85,18 @@ QList<ColumnInfo> QueryColumns(QSqlDatabase& db, const QString& table, const QSt
 
 } // namespace
 
+QString SqliteDialect::equalsParameterSql(const QString& quotedColumn, const QVariant& value) const
+{
+    // A stored "2024-01-31 08:15:00" and a bound "2024-01-31T08:15:00.000"
+    // are the same moment; as texts they differ.
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+    case QMetaType::QDateTime: return QStringLiteral("julianday(%1) = julianday(?)").arg(quotedColumn);
+    case QMetaType::QTime: return QStringLiteral("time(%1) = time(?)").arg(quotedColumn);
+    default: return SqlDialect::equalsParameterSql(quotedColumn, value);
+    }
+}
+
 QList<ColumnInfo> SqliteDialect::columns(QSqlDatabase& db, const QString& table) const
 {
     return QueryColumns(db, table, nullptr);

@@ -12,6 +12,7 @@ public:
     QString driverName() const override { return QStringLiteral("QSQLITE"); }
     QString mapTypeName(const QString& typeName, const QStringList& args) const override;
     QString currentDateTimeSql() const override;
+    QString equalsParameterSql(const QString& quotedColumn, const QVariant& value) const override;
     QStringList tableNames(QSqlDatabase& db, bool includeSystem = false) const override;
     QList<ColumnInfo> columns(QSqlDatabase& db, const QString& table) const override;
     QList<IndexInfo> indexes(QSqlDatabase& db, const QString& table) const override;

@@ -111,6 +111,8 @@ TEST_F(FieldListFilesTest, SchemaColumnsBecomeFieldDefinitions)
         {{"Height", "131", 0}, 11, false},
         {{"Weight", "5", 0}, 11, false},       // the ADO name of a double is "numeric" too
         {{"Stamp", "135", 0, QStringLiteral("Date")}, 2, false},   // a date-time column with a date domain
+        {{"Joined", "135", 0}, 2, false},    // a designed date, kept in a date-time column
+        {{"Clock", "135", 0, QStringLiteral("Time")}, 3, false},   // unless its domain says time
         {{"City", "200", 1024, {}, false, true, 4}, 8, false},     // a list whatever its storage
         {{"Guid", "72", 0}, 100, false},
     };

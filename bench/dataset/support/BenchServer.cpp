@@ -40,8 +40,20 @@ BenchServer::BenchServer(const BenchDatabase& database)
 
     auto registry = std::make_shared<rpc::ServerRegistry>();
     RegisterMethodAdmin(*registry);
+    // The server reads a user's rights from his row at every call: the row
+    // is written with the rights given, then the session is his.
     registry->addBuiltin(QStringLiteral("Bench.SetUser"), {rpc::ValueType::Text}, [](rpc::Call& c) {
-        SetSessionUser(c.session(), ParseUserInfo(c.param(0).toText()));
+        const TzSecUserInfo user = ParseUserInfo(c.param(0).toText());
+        int features = 0;
+        int opTable = 0;
+        RightsToMasks(user, features, opTable);
+        RunBound(DM().Conn, QStringLiteral("DELETE FROM secUsers WHERE User_id = ? OR lower(User_name) = lower(?)"),
+                 {user.User_id, user.User_name});
+        RunBound(DM().Conn,
+                 QStringLiteral("INSERT INTO secUsers (User_id, Parent_id, User_name, Features, Op_Table) "
+                                "VALUES (?, ?, ?, ?, ?)"),
+                 {user.User_id, user.Parent_id == 0 ? 1 : user.Parent_id, user.User_name, features, opTable});
+        SetSessionUser(c.session(), user);
         return rpc::Values{};
     });
     rpc::ServerConfig config;

@@ -2,8 +2,8 @@
 // The real server on loopback for a benchmark: the program's data module on
 // a database of the engine (made with the creation script, as a new database
 // is), TMethodAdmin registered, TCP and HTTP on free ports. Clients log in
-// through "Bench.SetUser", a call only benchmarks register, so rights pass
-// without a stored user.
+// through "Bench.SetUser", a call only benchmarks register, which stores the
+// user's row with every right and makes the session his.
 #include "bench/dataset/support/BenchEngine.h"
 #include "platform/rpc/Connection.h"
 #include "platform/rpc/RpcServer.h"

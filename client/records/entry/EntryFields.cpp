@@ -153,14 +153,16 @@ QString ColorListText()
 
 ColumnPlace PlaceOfColumn(int column, bool rightToLeft, int w1, int w2, int W)
 {
+    ColumnPlace ltr;
     switch (column) {
-    case 1:
-        return rightToLeft ? ColumnPlace{W - 4 * w1 - 5, W - 5 * w1 - 20} : ColumnPlace{3 * w1 + 10, 4 * w1 + 20};
-    case 2:
-        return rightToLeft ? ColumnPlace{W - 6 * w1 - 25, W - 7 * w1 - 30} : ColumnPlace{6 * w1 - 25, 7 * w1 - 20};
-    default:
-        return rightToLeft ? ColumnPlace{W - w1 - 20, W - w1 - w2 - 30} : ColumnPlace{5, w1 + 10};
+    case 1: ltr = {3 * w1 + 10, 4 * w1 + 20}; break;
+    case 2: ltr = {6 * w1 - 25, 7 * w1 - 20}; break;
+    default: ltr = {5, w1 + 10}; break;
     }
+    if (!rightToLeft)
+        return ltr;
+    // Right to left mirrors the whole placement, so no column runs into the next.
+    return {W - ltr.labelLeft - w1, W - ltr.editorLeft - w2};
 }
 
 } // namespace prismara

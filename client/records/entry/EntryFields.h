@@ -52,7 +52,8 @@ QStringList ListItemsFromText(const QString& listText);
 QString ColorListText();
 
 // Where the controls of a field go: label and editor lefts of a column
-// (0..2) for label width w1, editor width w2 and container width W.
+// (0..2) for label width w1, editor width w2 and container width W; right
+// to left is the mirror image of left to right.
 struct ColumnPlace {
     int labelLeft = 0;
     int editorLeft = 0;

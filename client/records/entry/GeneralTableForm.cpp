@@ -2,6 +2,7 @@
 
 #include "client/carddesign/ComponentFitting.h"
 #include "client/records/entry/CustomizeColumns.h"
+#include "client/records/entry/EntryDates.h"
 #include "client/records/entry/RecordCriteria.h"
 #include "client/records/pictures/EntryPictures.h"
 #include "client/records/printing/EntryCardPrinting.h"
@@ -33,7 +34,9 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -193,7 +196,7 @@ void TGeneralTableForm::buildWindow()
     horizontal->setStretchFactor(1, 1);
     outer->addWidget(horizontal, 1);
 
-    source_ = new ClientDataSetSource(&store_->data(), this);
+    source_ = new EntryDataSource(&store_->data(), this);
     connect(&store_->data(), &dataset::ClientDataSet::scrolled, this, [this] {
         if (scrollHandling_ && store_->data().state() == dataset::DataSetState::Browse) {
             RefreshOtherCalendarDates();
@@ -289,6 +292,9 @@ void TGeneralTableForm::buildSearchPanel()
     cancel->setText(T("إلغاء", "Cancel"));
     cancel->setObjectName(QStringLiteral("btn2"));
     connect(cancel, &QPushButton::clicked, searchPanel_, &QWidget::hide);
+    cbCheckAll2_ = new QCheckBox(T("تحديد كل البيانات في الجدول", "Select all data in grid"), searchPanel_);
+    cbCheckAll2_->setObjectName(QStringLiteral("cbCheckAll2"));
+    connect(cbCheckAll2_, &QCheckBox::clicked, this, &TGeneralTableForm::SelectAllRows);
     criteriaLabel_ = new QLabel(searchPanel_);
     criteriaLabel_->setObjectName(QStringLiteral("lblSQLCria"));
     row->addWidget(new QLabel(T("الحقل", "Field"), searchPanel_));
@@ -299,6 +305,7 @@ void TGeneralTableForm::buildSearchPanel()
     row->addWidget(search);
     row->addWidget(cancel);
     row->addWidget(criteriaLabel_, 1);
+    row->addWidget(cbCheckAll2_);
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), searchPanel_);
     esc->setContext(Qt::WidgetWithChildrenShortcut);
     connect(esc, &QShortcut::activated, searchPanel_, &QWidget::hide);
@@ -328,8 +335,12 @@ void TGeneralTableForm::buildBulkPanel()
     row->addWidget(new QLabel(T("تعديل الحقل للسجلات المحددة", "Set the field of the selected rows"), bulkPanel_));
     row->addWidget(bulkField_);
     row->addWidget(bulkValue_, 1);
+    cbCheckAll_ = new QCheckBox(T("تحديد كل البيانات في الجدول", "Select all data in grid"), bulkPanel_);
+    cbCheckAll_->setObjectName(QStringLiteral("cbCheckAll"));
+    connect(cbCheckAll_, &QCheckBox::clicked, this, &TGeneralTableForm::SelectAllRows);
     row->addWidget(update);
     row->addWidget(close);
+    row->addWidget(cbCheckAll_);
     bulkPanel_->hide();
 }
 
@@ -448,6 +459,7 @@ void TGeneralTableForm::CreateTableControls(const QStringList& chosen, bool& has
     searchField_->clear();
     bulkField_->clear();
 
+    QStringList dateFields;
     int column = 0;
     int rows[3] = {0, 0, 0};
     QFont font = scrollContent_->font();
@@ -464,7 +476,8 @@ void TGeneralTableForm::CreateTableControls(const QStringList& chosen, bool& has
             continue;
         searchField_->addItem(f.name);
         bulkField_->addItem(f.name);
-        const ColumnPlace place = PlaceOfColumn(column, rtl, w1, w2, W);
+        // Placed left to right, mirrored below when the form reads right to left.
+        const ColumnPlace place = PlaceOfColumn(column, false, w1, w2, W);
         const int top = TopOfRow(rows[column]);
         const QString base = SafeComponentName(f.name);
         Qt::LayoutDirection dir = QApplication::layoutDirection();
@@ -478,7 +491,8 @@ void TGeneralTableForm::CreateTableControls(const QStringList& chosen, bool& has
             label->setObjectName(base + suffix);
             label->setProperty(kFieldProperty, f.name);
             label->setFont(font);
-            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            // The text hugs its editor: on the right left to right, on the left right to left.
+            label->setAlignment((rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute | Qt::AlignVCenter);
             label->setGeometry(place.labelLeft, top, w1, 25);
             return label;
         };
@@ -512,9 +526,15 @@ void TGeneralTableForm::CreateTableControls(const QStringList& chosen, bool& has
         } else if (f.dataType == kTypeDate) {
             makeLabel(QStringLiteral("_lbl"));
             auto* edit = new Tx11dbEditButton(scrollContent_);
-            const int width = rtl ? w2 : 86;
+            // Wide enough for dd/mm/yyyy beside its button at the form's font.
+            const int fitted = QFontMetrics(font).horizontalAdvance(QStringLiteral("00/00/00000")) + 34;
+            const int width = std::max(86, fitted);
+            // "9" takes a digit or a blank: only digits and the fixed "/" go in.
+            edit->setInputMask(QStringLiteral("99/99/9999; "));
             bindEdit(edit, QStringLiteral("_Date"), width);
-            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[/0-9]*")), edit));
+            edit->setAlignment(rtl ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+            edit->installEventFilter(this);
+            dateFields << f.name;
             const QString name = f.name;
             connect(edit, &Tx11dbEditButton::_OnButtonClick, this, [this, name] { DateButtonClick(name); });
             connect(edit, &QLineEdit::textChanged, this, [this, name](const QString& text) {
@@ -526,8 +546,9 @@ void TGeneralTableForm::CreateTableControls(const QStringList& chosen, bool& has
             other->setProperty(kFieldProperty, f.name);
             other->setFrameShape(QFrame::Panel);
             other->setAlignment(Qt::AlignCenter);
-            const int otherLeft = rtl ? place.editorLeft - w1 : place.editorLeft + 90;
-            other->setGeometry(otherLeft, top, w1, 25);
+            // The other calendar's day sits beside the edit and its button, never on them.
+            const QRect at = edit->geometry();
+            other->setGeometry(at.right() + 5, top, w1, 25);
             otherDates_.insert(f.name.toLower(), other);
         } else if (f.dataType == kTypeTime) {
             makeLabel(QStringLiteral("_lbl"));
@@ -538,17 +559,18 @@ void TGeneralTableForm::CreateTableControls(const QStringList& chosen, bool& has
             auto* box = new Tx11dbCheckBox(scrollContent_);
             box->setObjectName(base + QStringLiteral("_check"));
             box->setProperty(kFieldProperty, f.name);
-            box->setText(f.name);
+            box->setCaption_a(f.name);  // the caption shown is the direction's one
+            box->setCaption_e(f.name);
             box->setDataSource(source_);
             box->setDataField(f.name);
-            box->setGeometry(rtl ? place.editorLeft - 100 : place.labelLeft, top, 2 * w1, 25);
+            box->setGeometry(place.labelLeft, top, 2 * w1, 25);
             editors_.insert(f.name.toLower(), box);
         } else if (f.dataType == kTypeList) {
             auto* frame = new QFrame(scrollContent_);
             frame->setObjectName(base + QStringLiteral("P_lbl"));
             frame->setProperty(kFieldProperty, f.name);
             frame->setFrameShape(QFrame::StyledPanel);
-            frame->setGeometry(rtl ? place.editorLeft : place.labelLeft, top, w1 + w2 + 10, 25);
+            frame->setGeometry(place.labelLeft, top, w1 + w2 + 10, 25);
             auto* inner = new QHBoxLayout(frame);
             inner->setContentsMargins(1, 0, 1, 0);
             auto* label = new QLabel(f.name, frame);
@@ -576,10 +598,17 @@ void TGeneralTableForm::CreateTableControls(const QStringList& chosen, bool& has
         column = (column + 1) % 3;
     }
     scrollContent_->setMinimumHeight(bottom + 140);
+    source_->setDateFields(dateFields);
     // Children made after the window is shown stay hidden until told.
     for (QWidget* child : scrollContent_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (rtl)
-            child->setLayoutDirection(Qt::RightToLeft);
+        if (rtl) {
+            // The mirror of the left-to-right placement: each field keeps its
+            // label, editor and other-calendar day clear of the next column.
+            const QRect g = child->geometry();
+            child->setGeometry(W - g.x() - g.width(), g.y(), g.width(), g.height());
+            if (!child->testAttribute(Qt::WA_SetLayoutDirection))
+                child->setLayoutDirection(Qt::RightToLeft);
+        }
         child->show();
     }
 
@@ -647,10 +676,11 @@ void TGeneralTableForm::lockControlsClicked()
     fitting_->SetNodesVisible(false);
 }
 
-void TGeneralTableForm::commitFocusedEditor()
+bool TGeneralTableForm::commitFocusedEditor()
 {
-    // Typed text not yet in its field goes in before the save.
-    source_->updateRecord();
+    // Typed text not yet in its field goes in before the save; a text the
+    // field refused (its box was shown) stops the save.
+    return source_->updateRecord();
 }
 
 void TGeneralTableForm::AddRecord()
@@ -659,12 +689,16 @@ void TGeneralTableForm::AddRecord()
         if (!store_->data().isActive())
             store_->openEmpty();
         store_->append();
+        // The defaults went into the new record's buffer: show them.
+        emit source_->dataChanged();
+        RefreshOtherCalendarDates();
     });
 }
 
 void TGeneralTableForm::SaveRecord()
 {
-    commitFocusedEditor();
+    if (!commitFocusedEditor())
+        return;
     guarded([this] {
         store_->save();
         showCount(false);
@@ -799,6 +833,8 @@ void TGeneralTableForm::UpdateSelectedRows()
     guarded([&] { store_->bulkUpdate(rows, field, bulkValue_->text()); });
     pb1_->setValue(int(rows.size()));
     grid_->clearSelection();
+    cbCheckAll_->setChecked(false);
+    cbCheckAll2_->setChecked(false);
     pb1_->hide();
     scrollHandling_ = true;
     RefreshOtherCalendarDates();
@@ -850,11 +886,59 @@ void TGeneralTableForm::DateButtonClick(const QString& fieldName)
     }
 }
 
+void TGeneralTableForm::SelectAllRows(bool all)
+{
+    grid_->clearSelection();
+    if (!all || !store_->data().isActive() || store_->data().isEmpty())
+        return;
+    scrollHandling_ = false;
+    try {
+        store_->data().first();
+        grid_->selectAll();
+    } catch (const std::exception& e) {
+        WriteLogLine(QStringLiteral("SelectAll:") + QString::fromUtf8(e.what()));
+    }
+    scrollHandling_ = true;
+    RefreshOtherCalendarDates();
+}
+
+bool TGeneralTableForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyRelease) {
+        auto* edit = qobject_cast<Tx11dbEditButton*>(watched);
+        if (edit && ClearEmptyDateKey(*edit, static_cast<QKeyEvent*>(event)->key()))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TGeneralTableForm::ClearEmptyDateKey(Tx11dbEdit& edit, int key)
+{
+    if ((key != Qt::Key_Backspace && key != Qt::Key_Delete) || edit.displayText() != kEmptyDateMask)
+        return false;
+    // The bare mask is no day: the field is emptied, not refused.
+    edit.updateRecord();
+    edit.clear();
+    if (QLabel* other = OtherDateOf(edit.property(kFieldProperty).toString()))
+        other->setText(QStringLiteral("-"));
+    return true;
+}
+
 void TGeneralTableForm::ShowOtherCalendarDate(const QString& fieldName)
 {
     try {
+        QVariant day = store_->data().value(fieldName);
+        // While the operator types, the day in the edit is not yet the field's.
+        if (auto* edit = qobject_cast<QLineEdit*>(EditorOf(fieldName))) {
+            try {
+                const QVariant typed = EntryDateValue(edit->text(), dataset::FieldType::Date);
+                if (!typed.isNull())
+                    day = typed;
+            } catch (const std::invalid_argument&) {
+            }
+        }
         if (QLabel* other = OtherDateOf(fieldName))
-            other->setText(OtherCalendarText(store_->data().value(fieldName)));
+            other->setText(OtherCalendarText(day));
     } catch (const std::exception& e) {
         WriteLogLine(QStringLiteral("DataChange:") + QString::fromUtf8(e.what()));
     }
@@ -867,8 +951,8 @@ void TGeneralTableForm::RefreshOtherCalendarDates()
     for (auto it = otherDates_.begin(); it != otherDates_.end(); ++it) {
         const QString field = it.value()->property(kFieldProperty).toString();
         try {
-            it.value()->setText(store_->data().isEmpty() ? QStringLiteral("-")
-                                                         : OtherCalendarText(store_->data().value(field)));
+            const bool noRecord = store_->data().isEmpty() && store_->data().state() == dataset::DataSetState::Browse;
+            it.value()->setText(noRecord ? QStringLiteral("-") : OtherCalendarText(store_->data().value(field)));
         } catch (const std::exception& e) {
             WriteLogLine(QStringLiteral("DataChange:") + QString::fromUtf8(e.what()));
         }

@@ -23,11 +23,12 @@ class QSplitter;
 
 namespace prismara {
 
-class ClientDataSetSource;
 class EntryCardPrinting;
+class EntryDataSource;
 class EntryPictures;
 class TFormComponent_Fitting;
 class Tx11BitBtn;
+class Tx11dbEdit;
 class TsDBGridMod;
 
 class TGeneralTableForm : public QWidget {
@@ -67,6 +68,9 @@ public:
     QWidget* BulkPanel() const { return bulkPanel_; }
     QComboBox* BulkField() const { return bulkField_; }
     QLineEdit* BulkValue() const { return bulkValue_; }
+    // "Select all data in grid" of the search and of the bulk-update panel.
+    QCheckBox* SearchSelectAll() const { return cbCheckAll2_; }
+    QCheckBox* BulkSelectAll() const { return cbCheckAll_; }
 
     // Toolbar actions (the buttons and hot keys call these).
     void AddRecord();
@@ -87,6 +91,11 @@ public:
     void RefreshOtherCalendarDates();
     // Opens the calendar for a date field and stores the chosen day.
     void DateButtonClick(const QString& fieldName);
+    // Selects every record of the grid, or none.
+    void SelectAllRows(bool all);
+    // Backspace or Delete that leaves a date editor's bare mask empties the
+    // field; answers whether the key was taken.
+    bool ClearEmptyDateKey(Tx11dbEdit& edit, int key);
 
     // Pictures and card printing (their logic lives in their own services).
     EntryPictures* PictureBoxes() const { return pictures_; }
@@ -101,6 +110,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     TGeneralTableForm(int tableId, const QString& tableName, const QString& schemaFile, const QString& parentField);
@@ -118,7 +128,7 @@ private:
     void showCount(bool found);
     void parentScrolled();
     void fieldChosenForSearch();
-    void commitFocusedEditor();
+    bool commitFocusedEditor();
     // Runs an action; a RecordError is shown and focuses its field.
     template <class F> void guarded(F&& action);
 
@@ -134,7 +144,7 @@ private:
     QString criteria_;
 
     std::unique_ptr<RecordStore> store_;
-    ClientDataSetSource* source_ = nullptr;
+    EntryDataSource* source_ = nullptr;
     std::unique_ptr<dataset::ClientDataSet> parentList_;
     TFormComponent_Fitting* fitting_ = nullptr;
     QLabel* title_ = nullptr;
@@ -161,6 +171,8 @@ private:
     QWidget* bulkPanel_ = nullptr;
     QComboBox* bulkField_ = nullptr;
     QLineEdit* bulkValue_ = nullptr;
+    QCheckBox* cbCheckAll2_ = nullptr;
+    QCheckBox* cbCheckAll_ = nullptr;
 };
 
 // Main menu "General Data Entry": the table picker, then the form.

@@ -60,8 +60,10 @@ QString CriteriaClause(const EntryField& field, const QString& op, const QString
         QString pattern = value.trimmed().toLower();
         pattern.replace(u'*', u'%');
         pattern = u'%' + pattern + u'%';
-        // Both engines compare the column's text form in lower case.
-        const QString text = IsNumberType(field.dataType)
+        // Both engines compare the column's text form in lower case (numbers
+        // and dates as text: PostgreSQL has no LOWER of them).
+        const bool typed = IsNumberType(field.dataType) || field.dataType == kTypeDate || field.dataType == kTypeTime;
+        const QString text = typed
                                  ? QStringLiteral("CAST(%1 AS VARCHAR(40))").arg(column)
                                  : QStringLiteral("LOWER(%1)").arg(column);
         return QStringLiteral("(%1 LIKE %2)").arg(text, SqlTextLiteral(pattern));

@@ -1,5 +1,6 @@
 #include "client/records/entry/RecordStore.h"
 
+#include "client/records/entry/EntryDates.h"
 #include "client/records/entry/RecordCriteria.h"
 #include "client/session/DataModule.h"
 #include "client/session/RemoteData.h"
@@ -103,11 +104,6 @@ void RecordStore::refineFieldTypes()
         if (data_->fieldIndex(f.name) < 0)
             continue;
         const auto type = data_->fieldDef(f.name).type;
-        // Dates are kept in date-time columns, which the schema names as times.
-        if (f.dataType == kTypeTime && type != FieldType::Time) {
-            f.dataType = kTypeDate;
-            continue;
-        }
         if (known.contains(f.dataType))
             continue;
         switch (type) {
@@ -305,6 +301,23 @@ void RecordStore::deleteCurrent()
     }
 }
 
+QVariant RecordStore::typedValue(const QString& fieldName, const QString& text) const
+{
+    if (text.isEmpty())
+        return QVariant();
+    const EntryField* f = field(fieldName);
+    const FieldType type = data_->fieldDef(fieldName).type;
+    // A day is typed as the date editors show it.
+    if ((f && f->dataType == kTypeDate) || type == FieldType::Date || type == FieldType::DateTime) {
+        try {
+            return EntryDateValue(text, type);
+        } catch (const std::invalid_argument& e) {
+            throw RecordError(QString::fromUtf8(e.what()));
+        }
+    }
+    return text;
+}
+
 int RecordStore::bulkUpdate(const QList<QVariant>& autoNos, const QString& fieldName, const QString& text)
 {
     if (!CurrentUser.Edit_Data)
@@ -315,7 +328,7 @@ int RecordStore::bulkUpdate(const QList<QVariant>& autoNos, const QString& field
             if (!data_->locate(QStringLiteral("AutoNo"), {autoNo}))
                 throw RecordError(LangText(QStringLiteral("السجل غير موجود"), QStringLiteral("The record is not in the list")));
             data_->edit();
-            data_->setValue(fieldName, text.isEmpty() ? QVariant() : QVariant(text));
+            data_->setValue(fieldName, typedValue(fieldName, text));
             save();
             ++changed;
         } catch (const std::exception& e) {

@@ -89,6 +89,8 @@ private:
     void checkRequired();
     void applyOrThrow();
     QString selectAll() const;
+    // The value a typed text stores in a field (a day for a date field).
+    QVariant typedValue(const QString& fieldName, const QString& text) const;
 
     std::unique_ptr<dataset::ClientDataSet> data_;
     int tableId_;

@@ -3,7 +3,10 @@
 #include "client/records/recordlog/RecordLogReport.h"
 #include "client/session/DataModule.h"
 #include "client/session/pickers/PickDate.h"
+#include "client/session/ReportHelpers.h"
 #include "client/session/reports/ClientDataSetReportSource.h"
+#include "client/session/reports/ReportFiles.h"
+#include "client/session/reports/ReportWindow.h"
 #include "client/session/userlog/UserLogData.h"
 #include "framework/controls/Tx11Buttons.h"
 #include "framework/core/AppPaths.h"
@@ -16,7 +19,6 @@
 #include "platform/dataset/WirePacket.h"
 #include "platform/report/ReportFile.h"
 #include "platform/report/ReportLayout.h"
-#include "platform/report/ReportPreview.h"
 #include "platform/report/ReportRender.h"
 #include "platform/rpc/Connection.h"
 #include "platform/rpc/RpcError.h"
@@ -225,23 +227,27 @@ void TUserLogHistory::Search()
     }
 }
 
-QString TUserLogHistory::reportFile() const
+bool PrepareRecordLogReport(const dataset::ClientDataSet& rows, bool rightToLeft, report::PreparedReport& out)
 {
-    return AppFolder() + QStringLiteral("Reports/") + RecordLogReportName(Rtl());
+    InstallReportFiles();
+    report::TfrxReport design;
+    if (!LoadReportFile(design, RecordLogReportName(rightToLeft), -1, false)) {
+        WriteLogLine(QStringLiteral("Record log print: no report ") + RecordLogReportName(rightToLeft));
+        return false;
+    }
+    ClientDataSetReportSource source(rows);
+    report::PrepareOptions options;
+    options.bind(QString::fromLatin1(kRecordLogDataSet), &source);
+    out = report::prepareReport(design, options);
+    return true;
 }
 
 QString TUserLogHistory::PrintToPdf(const QString& pdfFile)
 {
-    report::TfrxReport design;
+    report::PreparedReport prepared;
     QString error;
-    if (!report::loadReportFile(reportFile(), design, {}, &error)) {
-        WriteLogLine(QStringLiteral("Record log print: ") + error);
+    if (!PrepareRecordLogReport(*rows_, Rtl(), prepared))
         return {};
-    }
-    ClientDataSetReportSource source(*rows_);
-    report::PrepareOptions options;
-    options.bind(QString::fromLatin1(kRecordLogDataSet), &source);
-    const report::PreparedReport prepared = report::prepareReport(design, options);
     if (!report::renderToPdf(prepared, pdfFile, &error)) {
         WriteLogLine(QStringLiteral("Record log print: ") + error);
         return {};
@@ -251,29 +257,21 @@ QString TUserLogHistory::PrintToPdf(const QString& pdfFile)
 
 void TUserLogHistory::print()
 {
+    if (!rows_->isActive())
+        return;
     grid_->setEnabled(false);
     btnPrint_->setEnabled(false);
+    auto prepared = std::make_shared<report::PreparedReport>();
+    bool ok = false;
     try {
-        report::TfrxReport design;
-        if (report::loadReportFile(reportFile(), design)) {
-            ClientDataSetReportSource source(*rows_);
-            report::PrepareOptions options;
-            options.bind(QString::fromLatin1(kRecordLogDataSet), &source);
-            auto prepared = std::make_shared<report::PreparedReport>(report::prepareReport(design, options));
-            QDialog preview(this);
-            preview.setWindowTitle(windowTitle());
-            preview.resize(820, 640);
-            auto* layout = new QVBoxLayout(&preview);
-            auto* pane = new report::ReportPreview(&preview);
-            pane->setReport(prepared);
-            layout->addWidget(pane);
-            preview.exec();
-        }
+        ok = PrepareRecordLogReport(*rows_, Rtl(), *prepared);
     } catch (const std::exception& e) {
         WriteLogLine(QStringLiteral("Record log print: ") + QString::fromUtf8(e.what()));
     }
     grid_->setEnabled(true);
     btnPrint_->setEnabled(true);
+    if (ok)
+        ShowReport(prepared, windowTitle());
 }
 
 bool TUserLogHistory::eventFilter(QObject* watched, QEvent* event)

@@ -11,12 +11,17 @@ class QLineEdit;
 namespace prismara {
 
 namespace dataset { class ClientDataSet; }
+namespace report { struct PreparedReport; }
 class Tx11BitBtn;
 class TsDBGridMod;
 
 // Fills rows with the log of one record (dates YYYYMMDD, 0 = no bound) and
 // adds the calculated "Operation" column. Throws with the server's text.
 void LoadRecordLog(dataset::ClientDataSet& rows, int autoNo, int tableId, int dateFrom, int dateTo);
+
+// The log list as its report ("RecordLog.fr3", "eRecordLog.fr3" left to
+// right, from the Reports folder); false when the file is missing.
+bool PrepareRecordLogReport(const dataset::ClientDataSet& rows, bool rightToLeft, report::PreparedReport& out);
 
 class TUserLogHistory : public QDialog {
     Q_OBJECT
@@ -39,7 +44,6 @@ public:
 private:
     void pickDate(QLineEdit* edit, int& ymd);
     void print();
-    QString reportFile() const;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     int autoNo_;

@@ -36,7 +36,7 @@ void addWhere(Statement& st, const QStringList& columns, const QList<int>& index
         if (v.isNull()) {
             parts << dialect.quoteIdentifier(columns[indexes[k]]) + QStringLiteral(" IS NULL");
         } else {
-            parts << dialect.quoteIdentifier(columns[indexes[k]]) + QStringLiteral(" = ?");
+            parts << dialect.equalsParameterSql(dialect.quoteIdentifier(columns[indexes[k]]), v);
             st.values << v;
         }
     }

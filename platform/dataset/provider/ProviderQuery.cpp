@@ -2,7 +2,9 @@
 #include "platform/dataset/DataSetError.h"
 #include "platform/dataset/WirePacket.h"
 #include "platform/dataset/provider/SelectAnalysis.h"
+#include "platform/sql/AdoTypes.h"
 
+#include <QDateTime>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -39,6 +41,92 @@ FieldDef fieldDefForColumn(const QString& name, QMetaType type, int length)
     return f;
 }
 
+namespace {
+
+// The declared date or time type of a base-table column the driver hands
+// over as text (SQLite keeps dates as text); nothing for any other column.
+std::optional<FieldType> declaredTemporalType(const std::optional<TableInfo>& table, const QString& column,
+                                              QMetaType reported)
+{
+    if (!table || reported.id() != QMetaType::QString)
+        return std::nullopt;
+    const int i = int(table->columns.indexOf(realColumnName(*table, column)));
+    if (i < 0 || i >= table->adoTypes.size())
+        return std::nullopt;
+    switch (table->adoTypes.at(i)) {
+    case sql::AdoType::DBDate: return FieldType::Date;
+    case sql::AdoType::DBTime: return FieldType::Time;
+    case sql::AdoType::DBTimeStamp: return FieldType::DateTime;
+    default: return std::nullopt;
+    }
+}
+
+// The number of n digits at text[from]; -1 when one of them is no digit.
+int digitsAt(const QString& text, int from, int n)
+{
+    int v = 0;
+    for (int i = from; i < from + n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// "yyyy-mm-dd" with an optional " hh:mm[:ss[.zzz]]" or "T..." read by hand:
+// a table of dates is read many thousand times a second this way.
+QDateTime fixedDateTime(const QString& text)
+{
+    const int n = int(text.size());
+    if (n < 10 || text.at(4) != u'-' || text.at(7) != u'-')
+        return {};
+    const int year = digitsAt(text, 0, 4);
+    const QDate day(year, digitsAt(text, 5, 2), digitsAt(text, 8, 2));
+    if (year < 0 || !day.isValid())
+        return {};
+    if (n == 10)
+        return QDateTime(day, QTime(0, 0));
+    if ((text.at(10) != u' ' && text.at(10) != u'T') || (n != 16 && n != 19 && n != 23) || text.at(13) != u':')
+        return {};
+    int second = 0, ms = 0;
+    if (n >= 19) {
+        if (text.at(16) != u':')
+            return {};
+        second = digitsAt(text, 17, 2);
+    }
+    if (n == 23) {
+        if (text.at(19) != u'.')
+            return {};
+        ms = digitsAt(text, 20, 3);
+    }
+    const QTime time(digitsAt(text, 11, 2), digitsAt(text, 14, 2), second, ms);
+    return time.isValid() ? QDateTime(day, time) : QDateTime();
+}
+
+} // namespace
+
+QVariant temporalFromText(const QVariant& stored, FieldType type)
+{
+    if (stored.isNull())
+        return stored;
+    const QString text = stored.toString().trimmed();
+    QDateTime at = fixedDateTime(text);
+    if (!at.isValid())
+        at = QDateTime::fromString(QString(text).replace(u' ', u'T'), Qt::ISODateWithMs);
+    if (!at.isValid()) {
+        const QDate day = QDate::fromString(text.left(10), Qt::ISODate);
+        if (day.isValid() && text.size() == 10)
+            at = QDateTime(day, QTime(0, 0));
+    }
+    const QTime time = at.isValid() ? at.time() : QTime::fromString(text, Qt::ISODateWithMs);
+    switch (type) {
+    case FieldType::Date: return at.isValid() ? QVariant(at.date()) : QVariant(QMetaType(QMetaType::QDate));
+    case FieldType::Time: return time.isValid() ? QVariant(time) : QVariant(QMetaType(QMetaType::QTime));
+    default: return at.isValid() ? QVariant(at) : QVariant(QMetaType(QMetaType::QDateTime));
+    }
+}
+
 qint64 writeQueryPacket(QSqlDatabase& db, const QString& select, QIODevice* out, const TableInfoSource& catalogue,
                         const QVariantList& values)
 {
@@ -65,10 +153,16 @@ qint64 writeQueryPacket(QSqlDatabase& db, const QString& select, QIODevice* out,
 
     const QSqlRecord rec = q.record();
     QList<FieldDef> fields;
+    QList<int> textDates;  // columns read as text that hold dates
     for (int i = 0; i < rec.count(); ++i) {
         const QSqlField col = rec.field(i);
         FieldDef f = fieldDefForColumn(col.name(), col.metaType(), col.length());
         f.updatable = table && !realColumnName(*table, f.name).isEmpty();
+        if (const auto temporal = declaredTemporalType(table, col.name(), col.metaType())) {
+            f.type = *temporal;
+            f.size = 0;
+            textDates << i;
+        }
         fields << f;
     }
     WirePacketWriter writer(out, WirePacketWriter::Kind::DataSet, fields);
@@ -77,6 +171,8 @@ qint64 writeQueryPacket(QSqlDatabase& db, const QString& select, QIODevice* out,
     while (q.next()) {
         for (int i = 0; i < fields.size(); ++i)
             row[i] = q.value(i);
+        for (int i : textDates)
+            row[i] = temporalFromText(row[i], fields[i].type);
         writer.writeRow(row);
         ++rows;
     }

@@ -18,6 +18,11 @@ namespace prismara::dataset {
 qint64 writeQueryPacket(QSqlDatabase& db, const QString& select, QIODevice* out,
                         const TableInfoSource& catalogue = catalogueTableInfo, const QVariantList& values = {});
 
+// A date, time or date-time kept as text ("2024-01-31", "2024-01-31 08:15:00",
+// "2024-01-31T08:15:00.000") as a value of that field type; text that is no
+// such value reads as null.
+QVariant temporalFromText(const QVariant& stored, FieldType type);
+
 // The field definition the dataset uses for a column the driver reports.
 FieldDef fieldDefForColumn(const QString& name, QMetaType type, int length);
 

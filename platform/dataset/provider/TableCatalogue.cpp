@@ -12,8 +12,10 @@ std::optional<TableInfo> catalogueTableInfo(const QSqlDatabase& db, const QStrin
         return std::nullopt;
     TableInfo info;
     info.name = *real;
-    for (const sql::ColumnInfo& c : dialect.columns(conn, *real))
+    for (const sql::ColumnInfo& c : dialect.columns(conn, *real)) {
         info.columns << c.name;
+        info.adoTypes << c.adoType;
+    }
     info.keyColumns = dialect.primaryKey(conn, *real);
     if (info.keyColumns.isEmpty()) {
         const QList<sql::IndexInfo> unique = dialect.uniqueIndexes(conn, *real);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QSqlDatabase>
+#include <QList>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -13,6 +14,9 @@ struct TableInfo {
     QString name;
     QStringList columns;
     QStringList keyColumns;
+    // The declared type of each column, as an ADO type number (same order
+    // as columns; empty when the source does not say).
+    QList<int> adoTypes;
 };
 
 // Looks a table up by name, ignoring case; nullopt when there is no such table.

@@ -109,7 +109,10 @@ TEST_F(ReportFilesTest, InstallingKeepsAnOperatorsCopy)
         ASSERT_TRUE(edited.open(QIODevice::WriteOnly));
         edited.write("edited by hand");
     }
-    EXPECT_EQ(InstallReportFiles(), QStringList{QStringLiteral("eUserLog.fr3")});
+    QStringList others = ShippedReportFiles();
+    others.removeAll(QStringLiteral("UserLog.fr3"));
+    EXPECT_TRUE(others.contains(QStringLiteral("eUserLog.fr3")));
+    EXPECT_EQ(InstallReportFiles(), others);
     EXPECT_EQ(ReadAll(ReportsFolder() + QStringLiteral("UserLog.fr3")), QByteArray("edited by hand"));
     EXPECT_EQ(ReadAll(ReportsFolder() + QStringLiteral("eUserLog.fr3")), ReadAll(QStringLiteral(":/reports/eUserLog.fr3")));
     EXPECT_TRUE(InstallReportFiles().isEmpty());

@@ -2,6 +2,7 @@
 #include "platform/dataset/DataSetError.h"
 #include "platform/dataset/WirePacket.h"
 #include "platform/dataset/provider/DeltaResolver.h"
+#include "platform/dataset/provider/ProviderQuery.h"
 #include "platform/dataset/provider/ProviderSession.h"
 #include "platform/dataset/provider/SelectAnalysis.h"
 
@@ -267,6 +268,83 @@ TEST_P(ProviderFixture, TableWithoutKeyUsesAllOriginalValues)
     twice.deleteRecord();
     EXPECT_THROW(session_->apply(QStringLiteral("N"), encodeDelta(twice.delta())), DataSetError);
     EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM Notes")), QStringLiteral("3"));
+}
+
+// Date columns read as dates on both engines, whatever text SQLite holds,
+// and an edit of one finds its row by the date it read.
+TEST_P(ProviderFixture, DateColumnsReadAsDatesAndEditInPlace)
+{
+    const QString stamp = postgres() ? QStringLiteral("TIMESTAMP") : QStringLiteral("DateTime");
+    exec(QStringLiteral("CREATE TABLE Visits (Id INTEGER PRIMARY KEY, Day DATE, Seen %1, Note VARCHAR(20))").arg(stamp));
+    exec("INSERT INTO Visits VALUES (1, '2024-01-31', '2024-01-31 08:15:00', 'space')");
+    exec("INSERT INTO Visits VALUES (2, '2024-02-01', '2024-02-01T09:30:00.000', 'iso')");
+    exec("INSERT INTO Visits VALUES (3, NULL, NULL, 'none')");
+    session_->setProviderSql(QStringLiteral("V"), QStringLiteral("SELECT * FROM Visits ORDER BY Id"));
+    ClientDataSet ds;
+    open(ds, QStringLiteral("V"));
+    EXPECT_EQ(ds.fieldDef(QStringLiteral("Day")).type, FieldType::Date);
+    EXPECT_EQ(ds.fieldDef(QStringLiteral("Seen")).type, FieldType::DateTime);
+    EXPECT_EQ(ds.fieldDef(QStringLiteral("Note")).type, FieldType::WideString);
+    const struct Row {
+        int id;
+        QDate day;
+        QDateTime seen;
+    } expected[] = {{1, QDate(2024, 1, 31), QDateTime(QDate(2024, 1, 31), QTime(8, 15))},
+                    {2, QDate(2024, 2, 1), QDateTime(QDate(2024, 2, 1), QTime(9, 30))},
+                    {3, QDate(), QDateTime()}};
+    for (const Row& r : expected) {
+        ASSERT_TRUE(ds.locate(QStringLiteral("Id"), {r.id}));
+        EXPECT_EQ(ds.value(QStringLiteral("Day")).toDate(), r.day) << r.id;
+        EXPECT_EQ(ds.value(QStringLiteral("Seen")).toDateTime(), r.seen) << r.id;
+        EXPECT_EQ(ds.isNull(QStringLiteral("Day")), !r.day.isValid()) << r.id;
+    }
+
+    // Each changed date is checked against its original in the WHERE.
+    for (int id : {1, 2}) {
+        ASSERT_TRUE(ds.locate(QStringLiteral("Id"), {id}));
+        ds.edit();
+        ds.setValue(QStringLiteral("Day"), QDate(2025, 5, id));
+        ds.setValue(QStringLiteral("Seen"), QDateTime(QDate(2025, 5, id), QTime(12, 0)));
+        ds.post();
+    }
+    EXPECT_EQ(session_->apply(QStringLiteral("V"), encodeDelta(ds.delta())), 2);
+    ClientDataSet again;
+    decodeDataSet(again, session_->refresh(QStringLiteral("V")));
+    ASSERT_TRUE(again.locate(QStringLiteral("Id"), {2}));
+    EXPECT_EQ(again.value(QStringLiteral("Day")).toDate(), QDate(2025, 5, 2));
+    EXPECT_EQ(again.value(QStringLiteral("Seen")).toDateTime(), QDateTime(QDate(2025, 5, 2), QTime(12, 0)));
+}
+
+TEST(TemporalText, TextFormsOfDatesAndTimes)
+{
+    const QDateTime morning(QDate(2024, 1, 31), QTime(8, 15));
+    const struct Case {
+        const char* text;
+        FieldType type;
+        QVariant expected;
+    } cases[] = {
+        {"2024-01-31", FieldType::Date, QDate(2024, 1, 31)},
+        {"2024-01-31 08:15:00", FieldType::Date, QDate(2024, 1, 31)},
+        {"2024-01-31 08:15:00", FieldType::DateTime, morning},
+        {"2024-01-31T08:15:00.000", FieldType::DateTime, morning},
+        {"2024-01-31", FieldType::DateTime, QDateTime(QDate(2024, 1, 31), QTime(0, 0))},
+        {"08:15:00", FieldType::Time, QTime(8, 15)},
+        {"2024-01-31 08:15:00", FieldType::Time, QTime(8, 15)},
+        {"not a date", FieldType::Date, QVariant()},
+        {"31/01/2024", FieldType::DateTime, QVariant()},
+        {"2024-01-31 08:15", FieldType::DateTime, morning},
+        {"2024-01-31 08:15:00.250", FieldType::DateTime, QDateTime(QDate(2024, 1, 31), QTime(8, 15, 0, 250))},
+        {"2024-02-30", FieldType::Date, QVariant()},
+        {"20x4-01-31", FieldType::Date, QVariant()},
+        {"2024-01-31 25:00:00", FieldType::DateTime, QVariant()},
+    };
+    for (const Case& c : cases) {
+        const QVariant v = temporalFromText(QString::fromLatin1(c.text), c.type);
+        EXPECT_EQ(v.isNull(), c.expected.isNull()) << c.text;
+        if (!c.expected.isNull())
+            EXPECT_EQ(v, c.expected) << c.text;
+    }
+    EXPECT_TRUE(temporalFromText(QVariant(), FieldType::Date).isNull());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProviderFixture, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),

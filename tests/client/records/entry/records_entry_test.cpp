@@ -2,6 +2,7 @@
 // would: a card-holder table is designed, records are added, edited,
 // searched, updated in bulk and deleted; the record log shows the server's
 // audit rows; a user without the edit right cannot save an edit.
+#include "client/carddesign/ComponentFitting.h"
 #include "client/records/entry/CustomizeColumns.h"
 #include "client/records/entry/GeneralTableForm.h"
 #include "client/records/entry/RecordCriteria.h"
@@ -21,6 +22,7 @@
 #include "platform/dataset/DataPacketXml.h"
 #include "platform/report/ReportFile.h"
 #include "tests/client/app/SecurityTestSupport.h"
+#include "tests/client/records/entry/StaffTable.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,53 +41,6 @@ namespace {
 
 using dataset::FieldDef;
 using dataset::FieldType;
-
-struct DesignedField {
-    const char* name;
-    int type;
-    int size;
-    bool unique;
-    int listId;
-};
-
-FieldDef Def(const char* name, FieldType type, int size = 0)
-{
-    FieldDef f;
-    f.name = QString::fromLatin1(name);
-    f.type = type;
-    f.size = size;
-    return f;
-}
-
-// The field list the table designer uploads.
-rpc::StreamPtr FieldList(const QList<DesignedField>& fields)
-{
-    dataset::ClientDataSet list;
-    list.setFields({Def("Field_id", FieldType::Int32), Def("Data_type", FieldType::UInt16),
-                    Def("Duplicate", FieldType::UInt16), Def("Field_name", FieldType::WideString, 32),
-                    Def("FSize", FieldType::Int32), Def("ISIMAge", FieldType::Boolean),
-                    Def("Design_order", FieldType::Int32), Def("ISList", FieldType::Boolean),
-                    Def("List_ID", FieldType::Int16), Def("IsParentF", FieldType::Boolean),
-                    Def("ISColor", FieldType::Boolean)});
-    list.createDataSet();
-    int order = 1;
-    for (const DesignedField& f : fields) {
-        list.append();
-        list.setValue(QStringLiteral("Field_id"), order);
-        list.setValue(QStringLiteral("Data_type"), f.type);
-        list.setValue(QStringLiteral("Duplicate"), f.unique ? 0 : 1);
-        list.setValue(QStringLiteral("Field_name"), QString::fromLatin1(f.name));
-        list.setValue(QStringLiteral("FSize"), f.size > 0 ? QVariant(f.size) : QVariant());
-        list.setValue(QStringLiteral("ISIMAge"), false);
-        list.setValue(QStringLiteral("Design_order"), order++);
-        list.setValue(QStringLiteral("ISList"), f.type == 8);
-        list.setValue(QStringLiteral("List_ID"), f.listId);
-        list.setValue(QStringLiteral("IsParentF"), false);
-        list.setValue(QStringLiteral("ISColor"), false);
-        list.post();
-    }
-    return rpc::BytesStream(dataset::saveDataPacketXml(list));
-}
 
 void SqliteExec(const QString& file, const QStringList& statements)
 {
@@ -109,11 +64,7 @@ protected:
         RealServerTest::SetUp();
         ASSERT_TRUE(loginAs(QStringLiteral("Admin"), QStringLiteral("123")));
         ASSERT_TRUE(MethodAdminClient().CreateTableSchema(
-            QStringLiteral("Staff"),
-            FieldList({{"AutoNo", 7, 0, true, 0}, {"User_ID", 1, 0, false, 0}, {"Card_Date", 2, 0, false, 0},
-                       {"Print_Card_Before_Expire", 4, 0, false, 0}, {"Exp_date", 2, 0, false, 0},
-                       {"Print_count", 1, 0, false, 0}, {"Name", 0, 50, true, 0}, {"Age", 1, 0, false, 0},
-                       {"Colour", 8, 0, false, 5}, {"Birth", 2, 0, false, 0}}),
+            QStringLiteral("Staff"), FieldList(StaffFields()),
             nullptr, CurrentUser.User_id))
             << MethodAdminClient().ErrorMessage().toStdString();
         SqliteExec(dbFile(), {QStringLiteral("INSERT INTO ValueListsD (List_id, Row_ID, Row_data) VALUES (5, 1, 'Red')"),
@@ -470,6 +421,8 @@ TEST_F(RecordsEntry, AMovedLayoutIsKeptAndTheSearchShows)
             EXPECT_TRUE(history.grab().save(shots + QStringLiteral("/records-log-") + lang + QStringLiteral(".png")));
         }
         takeBoxes();
+        // The next language starts from the form's own placement.
+        QFile::remove(form->Fitting()->layoutFileName());
     }
     QApplication::setLayoutDirection(Qt::LeftToRight);
 }

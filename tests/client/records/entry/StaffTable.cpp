@@ -1,0 +1,59 @@
+#include "tests/client/records/entry/StaffTable.h"
+
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/DataPacketXml.h"
+
+namespace prismara::testing {
+
+namespace {
+
+dataset::FieldDef Def(const char* name, dataset::FieldType type, int size = 0)
+{
+    dataset::FieldDef f;
+    f.name = QString::fromLatin1(name);
+    f.type = type;
+    f.size = size;
+    return f;
+}
+
+} // namespace
+
+rpc::StreamPtr FieldList(const QList<DesignedField>& fields)
+{
+    using dataset::FieldType;
+    dataset::ClientDataSet list;
+    list.setFields({Def("Field_id", FieldType::Int32), Def("Data_type", FieldType::UInt16),
+                    Def("Duplicate", FieldType::UInt16), Def("Field_name", FieldType::WideString, 32),
+                    Def("FSize", FieldType::Int32), Def("ISIMAge", FieldType::Boolean),
+                    Def("Design_order", FieldType::Int32), Def("ISList", FieldType::Boolean),
+                    Def("List_ID", FieldType::Int16), Def("IsParentF", FieldType::Boolean),
+                    Def("ISColor", FieldType::Boolean)});
+    list.createDataSet();
+    int order = 1;
+    for (const DesignedField& f : fields) {
+        list.append();
+        list.setValue(QStringLiteral("Field_id"), order);
+        list.setValue(QStringLiteral("Data_type"), f.type);
+        list.setValue(QStringLiteral("Duplicate"), f.unique ? 0 : 1);
+        list.setValue(QStringLiteral("Field_name"), QString::fromLatin1(f.name));
+        list.setValue(QStringLiteral("FSize"), f.size > 0 ? QVariant(f.size) : QVariant());
+        list.setValue(QStringLiteral("ISIMAge"), false);
+        list.setValue(QStringLiteral("Design_order"), order++);
+        list.setValue(QStringLiteral("ISList"), f.type == 8);
+        list.setValue(QStringLiteral("List_ID"), f.listId);
+        list.setValue(QStringLiteral("IsParentF"), false);
+        list.setValue(QStringLiteral("ISColor"), false);
+        list.post();
+    }
+    return rpc::BytesStream(dataset::saveDataPacketXml(list));
+}
+
+QList<DesignedField> StaffFields()
+{
+    return {{"AutoNo", 7, 0, true, 0},       {"User_ID", 1, 0, false, 0}, {"Card_Date", 2, 0, false, 0},
+            {"Print_Card_Before_Expire", 4, 0, false, 0}, {"Exp_date", 2, 0, false, 0},
+            {"Print_count", 1, 0, false, 0}, {"Name", 0, 50, true, 0},  {"Age", 1, 0, false, 0},
+            {"Colour", 8, 0, false, 5},      {"Birth", 2, 0, false, 0}};
+}
+
+} // namespace prismara::testing
