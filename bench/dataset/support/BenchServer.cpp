@@ -18,6 +18,21 @@ namespace {
 
 const QString kAllRights = QStringLiteral("1|admin|1|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE");
 
+// The server reads a session's rights from the user's row at every call,
+// so the row is written with the rights given before the session is his.
+void StoreUserRow(const TzSecUserInfo& user)
+{
+    int features = 0;
+    int opTable = 0;
+    RightsToMasks(user, features, opTable);
+    RunBound(DM().Conn, QStringLiteral("DELETE FROM secUsers WHERE User_id = ? OR lower(User_name) = lower(?)"),
+             {user.User_id, user.User_name});
+    RunBound(DM().Conn,
+             QStringLiteral("INSERT INTO secUsers (User_id, Parent_id, User_name, Features, Op_Table) "
+                            "VALUES (?, ?, ?, ?, ?)"),
+             {user.User_id, user.Parent_id == 0 ? 1 : user.Parent_id, user.User_name, features, opTable});
+}
+
 } // namespace
 
 BenchServer::BenchServer(const BenchDatabase& database)
@@ -27,32 +42,13 @@ BenchServer::BenchServer(const BenchDatabase& database)
     DM().Conn.setConnectionString(BuildConnectionText(database.params()));
     DM().Conn.Open();
     sql(GetCreationScript(database.engine() == Engine::Postgres ? 2 : 1));
-    // The server reads a session's rights from the user's row at every call.
-    const TzSecUserInfo user = ParseUserInfo(kAllRights);
-    int features = 0;
-    int opTable = 0;
-    RightsToMasks(user, features, opTable);
-    RunBound(DM().Conn, QStringLiteral("DELETE FROM secUsers WHERE User_id = ? OR lower(User_name) = lower(?)"),
-             {user.User_id, user.User_name});
-    RunBound(DM().Conn,
-             QStringLiteral("INSERT INTO secUsers (User_id, Parent_id, User_name, Features, Op_Table) VALUES (?, ?, ?, ?, ?)"),
-             {user.User_id, user.Parent_id, user.User_name, features, opTable});
+    StoreUserRow(ParseUserInfo(kAllRights));
 
     auto registry = std::make_shared<rpc::ServerRegistry>();
     RegisterMethodAdmin(*registry);
-    // The server reads a user's rights from his row at every call: the row
-    // is written with the rights given, then the session is his.
     registry->addBuiltin(QStringLiteral("Bench.SetUser"), {rpc::ValueType::Text}, [](rpc::Call& c) {
         const TzSecUserInfo user = ParseUserInfo(c.param(0).toText());
-        int features = 0;
-        int opTable = 0;
-        RightsToMasks(user, features, opTable);
-        RunBound(DM().Conn, QStringLiteral("DELETE FROM secUsers WHERE User_id = ? OR lower(User_name) = lower(?)"),
-                 {user.User_id, user.User_name});
-        RunBound(DM().Conn,
-                 QStringLiteral("INSERT INTO secUsers (User_id, Parent_id, User_name, Features, Op_Table) "
-                                "VALUES (?, ?, ?, ?, ?)"),
-                 {user.User_id, user.Parent_id == 0 ? 1 : user.Parent_id, user.User_name, features, opTable});
+        StoreUserRow(user);
         SetSessionUser(c.session(), user);
         return rpc::Values{};
     });
