@@ -201,6 +201,35 @@ TEST_F(CardForm, AStoredPictureForANewRecordSavesTheRecordFirst)
               1);
 }
 
+// A badge the server refuses to save leaves no uploaded file behind and the
+// record keeps its previous badge.
+TEST_F(CardForm, AFailedSaveRemovesTheUploadedPicture)
+{
+    auto form = openForm();
+    form->PictureBoxes()->UploadFile(QStringLiteral("Badge"), writeFile(QStringLiteral("kept.png"), PngBytes(Qt::blue)),
+                                     PictureSource::Other);
+    ASSERT_TRUE(takeBoxes().isEmpty());
+    const QString kept = form->Store().data().value(QStringLiteral("Badge")).toString();
+    const QString keptFile = storedFilePath(kept);
+    ASSERT_FALSE(keptFile.isEmpty());
+    const QString folder = QFileInfo(keptFile).absolutePath();
+    const auto storedCount = [&] { return QDir(folder).entryList(QDir::Files).size(); };
+    const int before = storedCount();
+
+    exec(QStringLiteral("CREATE TRIGGER refuse_badge BEFORE UPDATE OF Badge ON Staff "
+                        "BEGIN SELECT RAISE(ABORT, 'badges are locked'); END"));
+    form->PictureBoxes()->UploadFile(QStringLiteral("Badge"), writeFile(QStringLiteral("new.png"), PngBytes(Qt::red)),
+                                     PictureSource::Other);
+    const QStringList boxes = takeBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().contains(QStringLiteral("badges are locked"))) << boxes.first().toStdString();
+    EXPECT_EQ(form->Store().data().state(), dataset::DataSetState::Browse);
+    EXPECT_EQ(form->Store().data().value(QStringLiteral("Badge")).toString(), kept);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Staff WHERE Badge = '%1'").arg(kept)), 1);
+    EXPECT_EQ(storedCount(), before) << clientLog().toStdString();
+    EXPECT_TRUE(QFile::exists(keptFile));
+}
+
 TEST_F(CardForm, AStoredFilePictureIsFetchedOncePerForm)
 {
     auto form = openForm();
