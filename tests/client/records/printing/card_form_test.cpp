@@ -183,6 +183,44 @@ TEST_F(CardForm, APhotoIsStoredAndShownAgainAndANonPictureIsRefused)
     EXPECT_EQ(imaging::decodePicture(storedPhoto()).size(), QSize(40, 50));
 }
 
+// The picture box shows the whole picture with its buttons in a column
+// beside it: after the picture in a left-to-right form, before it in Arabic.
+TEST_F(CardForm, ThePictureBoxButtonsSitBesideThePicture)
+{
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "ar" : "en");
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        auto form = openForm();
+        form->PictureBoxes()->UploadFile(QStringLiteral("Photo"),
+                                         writeFile(QStringLiteral("wide.png"), PngBytes(Qt::darkGreen, QSize(800, 600))),
+                                         PictureSource::Other);
+        ASSERT_TRUE(takeBoxes().isEmpty());
+        QApplication::processEvents();
+        QLabel* picture = form->PictureBoxes()->PictureOf(QStringLiteral("Photo"));
+        ASSERT_NE(picture, nullptr);
+        const QRect shown = picture->geometry();
+        // The picture keeps the field's place (120 pixels wide on this form);
+        // the buttons do not take half of it.
+        EXPECT_GE(shown.width(), 110);
+        const QSize pixmap = picture->pixmap().size();
+        EXPECT_LE(pixmap.width(), picture->contentsRect().width());
+        EXPECT_LE(pixmap.height(), picture->contentsRect().height());
+        EXPECT_GE(pixmap.width(), picture->contentsRect().width() - 1);  // 4:3 fills the width
+        for (const char* name : {"Photo_Camera", "Photo_Browse", "Photo_Scanner", "Photo_Clear"}) {
+            auto* button = form->findChild<QWidget*>(QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_EQ(button->parentWidget(), picture->parentWidget()) << name;
+            EXPECT_FALSE(button->geometry().intersects(shown)) << name;
+            EXPECT_TRUE(picture->parentWidget()->rect().contains(button->geometry())) << name;
+            if (arabic)
+                EXPECT_LT(button->geometry().right(), shown.left()) << name;
+            else
+                EXPECT_GT(button->geometry().left(), shown.right()) << name;
+        }
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 TEST_F(CardForm, AStoredPictureForANewRecordSavesTheRecordFirst)
 {
     auto form = openForm();
