@@ -96,6 +96,7 @@ QString TMethodAdmin::DocCheckIn(qint32 PAutoNo, qint32 pUser_ID, const QString&
             fail(QStringLiteral("DocCheckIn"), error);
             return {};
         }
+        uploads_.insert(name);
         RefreshProvider(ProvName);
         return name;
     } catch (const std::exception& e) {
@@ -184,6 +185,30 @@ QString TMethodAdmin::DocCheckIn_1(qint32 pUser_ID, const QString& pTableName, c
             QFile::remove(stored);
         fail(QStringLiteral("DocCheckIn"), ExceptionText(e));
         return {};
+    }
+}
+
+bool TMethodAdmin::DocDiscard(const QString& pFileName)
+{
+    EnsureConnected();
+    RequireSessionUser(session_);
+    if (!uploads_.contains(pFileName)) {
+        errorText_ = QStringLiteral("This session did not upload the file.");
+        return false;
+    }
+    try {
+        // A record that took the name after all keeps its file.
+        if (SomeRecordNamesFile(DM().Conn, pFileName)) {
+            uploads_.remove(pFileName);
+            errorText_ = QStringLiteral("A record names the file.");
+            return false;
+        }
+        const QString path = StoredFilePath(StorageFolder(DM().Conn, false), pFileName);
+        uploads_.remove(pFileName);
+        return !path.isEmpty() && QFile::remove(path);
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("DocDiscard"), ExceptionText(e));
+        return false;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/rpc/Value.h"
 #include "server/core/ClientSql.h"
 
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -84,6 +85,10 @@ public:
     rpc::StreamPtr DocCopyOutForPreview_2(qint32 pUser_ID, const QString& CheckPath, qint32& FIndex);
     bool DocDelete(qint32 PAutoNo, qint32 pUser_ID, const QString& pTableName, const QString& pFieldName,
                    const rpc::StreamPtr& pFileData, const rpc::CallbackPtr& pCallBack, const QString& ProvName);
+    // Removes a file this session uploaded with DocCheckIn while no record
+    // names it (a save that failed or was cancelled); true when removed.
+    // Files of other sessions and files some record names stay.
+    bool DocDiscard(const QString& pFileName);
 
     // ---- Card printing (server/printing)
     // pKeys: the records' keys (AutoNo; Emp_id for Employees), comma
@@ -162,6 +167,8 @@ private:
     Tx11ProviderList provs_;
     std::unique_ptr<dataset::ProviderSession> providerData_;
     TFileListRecords fileList_;
+    // Names DocCheckIn stored for this session: only these may be discarded.
+    QSet<QString> uploads_;
     QString errorText_;
     qint32 errorCode_ = 0;
     // The account rules' state before an apply that changes secUsers.

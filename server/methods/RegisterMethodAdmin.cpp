@@ -125,6 +125,8 @@ void RegisterMethodAdmin(rpc::ServerRegistry& registry)
                     return Values{Value::text(m.DocCheckIn(Int(c, 0), Int(c, 1), Text(c, 2), Text(c, 3),
                                                            c.param(4).toStream(), c.param(5).toCallback(), Text(c, 6)))};
                 })
+        .method(QStringLiteral("DocDiscard"), {T::Text},
+                [](TMethodAdmin& m, Call& c) { return Values{Value::boolean(m.DocDiscard(Text(c, 0)))}; })
         .method(QStringLiteral("DocDelete"), {T::Int32, T::Int32, T::Text, T::Text, T::Stream, T::Callback, T::Text},
                 [](TMethodAdmin& m, Call& c) {
                     return Values{Value::boolean(m.DocDelete(Int(c, 0), Int(c, 1), Text(c, 2), Text(c, 3),

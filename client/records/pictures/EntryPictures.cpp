@@ -20,6 +20,8 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace prismara {
 
 namespace {
@@ -47,15 +49,17 @@ QWidget* EntryPictures::AddPictureBox(QWidget* parent, const QString& field, QRe
     auto* box = new QFrame(parent);
     box->setObjectName(field + QStringLiteral("_Box"));
     box->setFrameShape(QFrame::Box);
-    box->setGeometry(geometry);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(2);
     auto* picture = new QLabel(box);
     picture->setObjectName(field + QStringLiteral("_Img"));
     picture->setProperty(kFieldProperty, field);
     picture->setToolTip(field);
     picture->setAlignment(Qt::AlignCenter);
     picture->setMinimumSize(60, 60);
+    // A large picture must not grow the label over the buttons.
+    picture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     picture->installEventFilter(this);
     row->addWidget(picture, 1);
     auto* buttons = new QVBoxLayout;
@@ -85,7 +89,16 @@ QWidget* EntryPictures::AddPictureBox(QWidget* parent, const QString& field, QRe
         });
         buttons->addWidget(b);
     }
+    buttons->addStretch(1);
     row->addLayout(buttons);
+    // The picture keeps the field's whole place; the button column is added
+    // beside it, on the left in a right-to-left form.
+    const int column = buttons->sizeHint().width() + row->spacing();
+    geometry.setWidth(geometry.width() + column);
+    if (parent && parent->isRightToLeft())
+        geometry.moveLeft(geometry.left() - column);
+    geometry.setHeight(std::max(geometry.height(), row->sizeHint().height()));
+    box->setGeometry(geometry);
     pictures_.insert(field.toLower(), picture);
     box->show();
     return box;
@@ -94,6 +107,7 @@ QWidget* EntryPictures::AddPictureBox(QWidget* parent, const QString& field, QRe
 void EntryPictures::Reset()
 {
     pictures_.clear();
+    images_.clear();
     cache_.clear();
     copiedFile_.clear();
 }
@@ -102,16 +116,25 @@ void EntryPictures::LoadImages()
 {
     for (auto it = pictures_.cbegin(); it != pictures_.cend(); ++it) {
         QLabel* label = it.value();
-        label->clear();
-        const QImage image = pictures__.Picture(label->property(kFieldProperty).toString());
-        if (image.isNull())
-            continue;
-        label->setPixmap(QPixmap::fromImage(image).scaled(label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        images_.insert(it.key(), pictures__.Picture(label->property(kFieldProperty).toString()));
+        showScaled(label);
     }
+}
+
+void EntryPictures::showScaled(QLabel* label)
+{
+    const QImage image = images_.value(label->property(kFieldProperty).toString().toLower());
+    if (image.isNull()) {
+        label->clear();
+        return;
+    }
+    const QSize room = label->contentsRect().size().expandedTo(QSize(1, 1));
+    label->setPixmap(QPixmap::fromImage(image).scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void EntryPictures::ClearRecordPictures()
 {
+    images_.clear();
     for (QLabel* label : std::as_const(pictures_))
         label->clear();
 }
@@ -214,6 +237,11 @@ bool EntryPictures::eventFilter(QObject* watched, QEvent* event)
 {
     const QString field = watched->property(kFieldProperty).toString();
     if (!field.isEmpty()) {
+        if (event->type() == QEvent::Resize) {
+            if (auto* label = qobject_cast<QLabel*>(watched))
+                showScaled(label);
+            return false;
+        }
         try {
             if (event->type() == QEvent::MouseButtonDblClick) {
                 EditPicture(field);

@@ -8,6 +8,7 @@
 #include "client/records/pictures/RecordPictures.h"
 
 #include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QRect>
 
@@ -56,12 +57,16 @@ protected:
 
 private:
     void showMenu(const QString& field, const QPoint& at);
+    // The label's picture scaled to fit it whole, aspect kept.
+    void showScaled(QLabel* label);
 
     QWidget* form_;
     RecordStore& store_;
     PictureCache cache_;
     RecordPictures pictures__;
     QHash<QString, QLabel*> pictures_;
+    // The pictures shown, at their own size, to rescale when a box resizes.
+    QHash<QString, QImage> images_;
     QString copiedFile_;
 };
 

@@ -187,10 +187,29 @@ void RecordPictures::Upload(const QString& field, const QString& file, PictureSo
                                                           rpc::BytesStream(bytes), callback, store_.providerName());
     if (stored.isEmpty())
         throw RecordError(MethodAdminClient().ErrorMessage());
-    data.edit();
-    data.setValue(field, stored);
-    store_.save();
+    try {
+        data.edit();
+        data.setValue(field, stored);
+        store_.save();
+    } catch (...) {
+        // The record keeps its previous picture; the upload no record took
+        // would stay on the server for ever.
+        if (data.state() != dataset::DataSetState::Browse)
+            data.cancel();
+        DiscardUpload(stored);
+        throw;
+    }
     cache_.AddPictureCacheEntry(autoNo, stored, QString(), 0, BytesToTempFile(bytes));
+}
+
+void RecordPictures::DiscardUpload(const QString& storedName)
+{
+    try {
+        if (!MethodAdminClient().DocDiscard(storedName))
+            WriteLogLine(QStringLiteral("DocDiscard:") + MethodAdminClient().ErrorMessage());
+    } catch (const std::exception& e) {
+        WriteLogLine(QStringLiteral("DocDiscard:") + QString::fromUtf8(e.what()));
+    }
 }
 
 void RecordPictures::Clear(const QString& field)

@@ -50,6 +50,9 @@ public:
     void Clear(const QString& field);
 
 private:
+    // Asks the server to remove a file uploaded for a save that failed;
+    // a refusal or a lost connection is only logged.
+    static void DiscardUpload(const QString& storedName);
     QString fetchStored(const QString& field, int autoNo, const QString& storedName);
 
     RecordStore& store_;

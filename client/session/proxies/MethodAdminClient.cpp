@@ -138,6 +138,11 @@ QString TMethodAdminClient::DocCheckIn(qint32 PAutoNo, qint32 pUser_ID, const QS
         .toText();
 }
 
+bool TMethodAdminClient::DocDiscard(const QString& pFileName)
+{
+    return run("DocDiscard", {In(pFileName)}).value(0).toBoolean();
+}
+
 bool TMethodAdminClient::DocDelete(qint32 PAutoNo, qint32 pUser_ID, const QString& pTableName,
                                    const QString& pFieldName, const rpc::StreamPtr& pFileData,
                                    const rpc::CallbackPtr& pCallBack, const QString& ProvName)

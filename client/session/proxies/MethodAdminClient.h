@@ -39,6 +39,8 @@ public:
                                         const QString& pFieldName, const QString& CheckPath, qint32& FIndex);
     QString DocCheckIn(qint32 PAutoNo, qint32 pUser_ID, const QString& pTableName, const QString& pFieldName,
                        const rpc::StreamPtr& pFileData, const rpc::CallbackPtr& pCallBack, const QString& ProvName);
+    // Removes a file this session uploaded that no record names.
+    bool DocDiscard(const QString& pFileName);
     bool DocDelete(qint32 PAutoNo, qint32 pUser_ID, const QString& pTableName, const QString& pFieldName,
                    const rpc::StreamPtr& pFileData, const rpc::CallbackPtr& pCallBack, const QString& ProvName);
     bool UpgradeImageToArchive(const QString& pTableName, const rpc::CallbackPtr& pCallBack);

@@ -124,6 +124,65 @@ TEST_P(Documents, DeletingARecordNeedsTheRight)
     EXPECT_EQ(admin_->DCount(QStringLiteral("Staff"), QString()), 1);
 }
 
+// An upload a failed save left behind is discarded only by the session that
+// uploaded it, and only while no record names it.
+TEST_P(Documents, OnlyTheUploadingSessionDiscardsAnUnnamedUpload)
+{
+    loginWithAllRights(1);
+    sql(QStringLiteral("Create Table Staff (AutoNo Integer, Name varchar(50), Photo_1 varchar(2048));"
+                       "Insert Into Table_List (Table_id, Table_Name) Values (40, 'Staff');"
+                       "Insert Into Staff (AutoNo, Name) Values (15, 'Ali')"));
+    const auto checkIn = [](TMethodAdminClient& admin) {
+        return admin.DocCheckIn(15, 1, QStringLiteral("Staff"), QStringLiteral("Photo_1"), rpc::BytesStream("picture"),
+                                nullptr, QString());
+    };
+    const QString orphan = checkIn(*admin_);
+    const QString named = checkIn(*admin_);
+    ASSERT_EQ(orphan.size(), 32);
+    ASSERT_EQ(named.size(), 32);
+    sql(QStringLiteral("Update Staff Set Photo_1 = '%1' Where AutoNo = 15").arg(named));
+
+    // A second session of the same user uploads its own file.
+    rpc::ConnectionParams params;
+    params.protocol = rpc::ConnectionParams::Protocol::Tcp;
+    params.host = QStringLiteral("127.0.0.1");
+    params.port = server_->tcpPort();
+    params.tempFolder = appFolder() + QStringLiteral("Temp");
+    rpc::Connection other;
+    other.open(params);
+    other.call(QStringLiteral("Test.SetUser"),
+               {rpc::Value::text(QStringLiteral("1|admin|1|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE"))});
+    TMethodAdminClient otherAdmin(&other);
+    const QString othersUpload = checkIn(otherAdmin);
+    ASSERT_EQ(othersUpload.size(), 32);
+
+    struct Case {
+        const char* what;
+        QString name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"another session's upload", othersUpload, false},
+        {"a name a record holds", named, false},
+        {"a name never uploaded", QStringLiteral("0123456789ABCDEF0123456789ABCDEF"), false},
+        {"a path", QStringLiteral("../") + orphan, false},
+        {"this session's unnamed upload", orphan, true},
+        {"the same name again", orphan, false},
+    };
+    for (const Case& c : cases) {
+        const bool existed = QFile::exists(filesFolder() + c.name);
+        EXPECT_EQ(admin_->DocDiscard(c.name), c.removed) << c.what;
+        if (!c.removed)
+            EXPECT_EQ(QFile::exists(filesFolder() + c.name), existed) << c.what;
+    }
+    EXPECT_FALSE(QFile::exists(filesFolder() + orphan));
+    EXPECT_TRUE(QFile::exists(filesFolder() + named));
+    EXPECT_TRUE(QFile::exists(filesFolder() + othersUpload));
+    // The uploading session may discard its own.
+    EXPECT_TRUE(otherAdmin.DocDiscard(othersUpload));
+    EXPECT_FALSE(QFile::exists(filesFolder() + othersUpload));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Documents, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),
                          EngineParamName);
 

@@ -183,6 +183,44 @@ TEST_F(CardForm, APhotoIsStoredAndShownAgainAndANonPictureIsRefused)
     EXPECT_EQ(imaging::decodePicture(storedPhoto()).size(), QSize(40, 50));
 }
 
+// The picture box shows the whole picture with its buttons in a column
+// beside it: after the picture in a left-to-right form, before it in Arabic.
+TEST_F(CardForm, ThePictureBoxButtonsSitBesideThePicture)
+{
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "ar" : "en");
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        auto form = openForm();
+        form->PictureBoxes()->UploadFile(QStringLiteral("Photo"),
+                                         writeFile(QStringLiteral("wide.png"), PngBytes(Qt::darkGreen, QSize(800, 600))),
+                                         PictureSource::Other);
+        ASSERT_TRUE(takeBoxes().isEmpty());
+        QApplication::processEvents();
+        QLabel* picture = form->PictureBoxes()->PictureOf(QStringLiteral("Photo"));
+        ASSERT_NE(picture, nullptr);
+        const QRect shown = picture->geometry();
+        // The picture keeps the field's place (120 pixels wide on this form);
+        // the buttons do not take half of it.
+        EXPECT_GE(shown.width(), 110);
+        const QSize pixmap = picture->pixmap().size();
+        EXPECT_LE(pixmap.width(), picture->contentsRect().width());
+        EXPECT_LE(pixmap.height(), picture->contentsRect().height());
+        EXPECT_GE(pixmap.width(), picture->contentsRect().width() - 1);  // 4:3 fills the width
+        for (const char* name : {"Photo_Camera", "Photo_Browse", "Photo_Scanner", "Photo_Clear"}) {
+            auto* button = form->findChild<QWidget*>(QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_EQ(button->parentWidget(), picture->parentWidget()) << name;
+            EXPECT_FALSE(button->geometry().intersects(shown)) << name;
+            EXPECT_TRUE(picture->parentWidget()->rect().contains(button->geometry())) << name;
+            if (arabic)
+                EXPECT_LT(button->geometry().right(), shown.left()) << name;
+            else
+                EXPECT_GT(button->geometry().left(), shown.right()) << name;
+        }
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 TEST_F(CardForm, AStoredPictureForANewRecordSavesTheRecordFirst)
 {
     auto form = openForm();
@@ -199,6 +237,35 @@ TEST_F(CardForm, AStoredPictureForANewRecordSavesTheRecordFirst)
                         .arg(autoNo)
                         .arg(stored)),
               1);
+}
+
+// A badge the server refuses to save leaves no uploaded file behind and the
+// record keeps its previous badge.
+TEST_F(CardForm, AFailedSaveRemovesTheUploadedPicture)
+{
+    auto form = openForm();
+    form->PictureBoxes()->UploadFile(QStringLiteral("Badge"), writeFile(QStringLiteral("kept.png"), PngBytes(Qt::blue)),
+                                     PictureSource::Other);
+    ASSERT_TRUE(takeBoxes().isEmpty());
+    const QString kept = form->Store().data().value(QStringLiteral("Badge")).toString();
+    const QString keptFile = storedFilePath(kept);
+    ASSERT_FALSE(keptFile.isEmpty());
+    const QString folder = QFileInfo(keptFile).absolutePath();
+    const auto storedCount = [&] { return QDir(folder).entryList(QDir::Files).size(); };
+    const int before = storedCount();
+
+    exec(QStringLiteral("CREATE TRIGGER refuse_badge BEFORE UPDATE OF Badge ON Staff "
+                        "BEGIN SELECT RAISE(ABORT, 'badges are locked'); END"));
+    form->PictureBoxes()->UploadFile(QStringLiteral("Badge"), writeFile(QStringLiteral("new.png"), PngBytes(Qt::red)),
+                                     PictureSource::Other);
+    const QStringList boxes = takeBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().contains(QStringLiteral("badges are locked"))) << boxes.first().toStdString();
+    EXPECT_EQ(form->Store().data().state(), dataset::DataSetState::Browse);
+    EXPECT_EQ(form->Store().data().value(QStringLiteral("Badge")).toString(), kept);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Staff WHERE Badge = '%1'").arg(kept)), 1);
+    EXPECT_EQ(storedCount(), before) << clientLog().toStdString();
+    EXPECT_TRUE(QFile::exists(keptFile));
 }
 
 TEST_F(CardForm, AStoredFilePictureIsFetchedOncePerForm)
