@@ -4,6 +4,7 @@
 #include "client/session/SettingRows.h"
 #include "framework/core/Log.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/TemporalDisplay.h"
 
 #include <QLocale>
 
@@ -298,6 +299,14 @@ QString SettingDoubleText(double value)
 {
     return QString::number(value, 'g', 15);
 }
+
+namespace {
+// Every grid writes dates and times in the site's formats.
+const bool kGridsUseSiteFormats = [] {
+    dataset::SetTemporalDisplay({&FormatDateText, [](const QTime& time) { return FormatTimeText(time, false); }});
+    return true;
+}();
+} // namespace
 
 double SettingTextToDouble(const QString& text, double def)
 {

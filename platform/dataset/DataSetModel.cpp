@@ -1,10 +1,10 @@
 #include "platform/dataset/DataSetModel.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataSetError.h"
+#include "platform/dataset/TemporalDisplay.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QLocale>
 #include <QTime>
 
 namespace prismara::dataset {
@@ -50,11 +50,11 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
     case FieldType::Graphic:
         return QStringLiteral("(%1)").arg(f.type == FieldType::Graphic ? QStringLiteral("Graphic") : QStringLiteral("Blob"));
     case FieldType::Date:
-        return QLocale().toString(v.toDate(), QLocale::ShortFormat);
+        return DisplayDate(v.toDate());
     case FieldType::Time:
-        return QLocale().toString(v.toTime(), QLocale::ShortFormat);
+        return DisplayTime(v.toTime());
     case FieldType::DateTime:
-        return QLocale().toString(v.toDateTime(), QLocale::ShortFormat);
+        return DisplayDateTime(v.toDateTime());
     default:
         return v;
     }

@@ -1,5 +1,6 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataSetModel.h"
+#include "platform/dataset/TemporalDisplay.h"
 
 #include <QSignalSpy>
 #include <QTableView>
@@ -53,4 +54,34 @@ TEST(DataSetModel, ShowsAndEditsThroughTheDataSet)
     ds.post();
     EXPECT_EQ(model.rowCount(), 3);
     EXPECT_EQ(model.data(model.index(0, 0)).toInt(), 3);
+}
+
+TEST(DataSetModel, WritesDatesAndTimesInTheFormsItIsGiven)
+{
+    ClientDataSet ds;
+    ds.addField({QStringLiteral("Day"), FieldType::DateTime});
+    ds.addField({QStringLiteral("At"), FieldType::Time});
+    ds.createDataSet();
+    ds.beginLoad();
+    ds.loadRow({QDateTime(QDate(2026, 12, 17), QTime(0, 0)), QTime(9, 5)});
+    ds.loadRow({QDateTime(QDate(2024, 1, 31), QTime(8, 15)), QVariant()});
+    ds.endLoad();
+    DataSetModel model(&ds);
+
+    SetTemporalDisplay({[](const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); },
+                        [](const QTime& t) { return t.toString(QStringLiteral("hh:mm")); }});
+    const struct {
+        int row, column;
+        QString shown;
+    } cases[] = {
+        {0, 0, QStringLiteral("17/12/2026")},          // midnight: the day alone
+        {0, 1, QStringLiteral("09:05")},
+        {1, 0, QStringLiteral("31/01/2024 08:15")},
+        {1, 1, QString()},                              // null stays empty
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(model.data(model.index(c.row, c.column)).toString(), c.shown) << c.row << "," << c.column;
+    // The edit role keeps the typed value for editors.
+    EXPECT_EQ(model.data(model.index(1, 0), Qt::EditRole).toDateTime(), QDateTime(QDate(2024, 1, 31), QTime(8, 15)));
+    SetTemporalDisplay({});
 }
