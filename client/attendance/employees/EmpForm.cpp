@@ -321,6 +321,7 @@ void TEmpForm::showRecord()
     const bool mayChange = MayChangeEmployee(record_.IsNew());
     for (const char* column : kTextColumns)
         edits_[QLatin1String(column)]->setReadOnly(!mayChange);
+    shown_ = typedColumns();
     showPhotos();
 }
 
@@ -336,7 +337,7 @@ void TEmpForm::showPhotos()
     }
 }
 
-QMap<QString, QVariant> TEmpForm::changedColumns() const
+QMap<QString, QVariant> TEmpForm::typedColumns() const
 {
     QMap<QString, QVariant> typed;
     for (const char* column : kTextColumns) {
@@ -347,16 +348,19 @@ QMap<QString, QVariant> TEmpForm::changedColumns() const
         typed[it.key()] = it.value();
     typed[QStringLiteral("Print_Card_Before_Expire")] = printBeforeExpire_->isChecked();
     typed[QStringLiteral("UseIMage1")] = useImage1_->isChecked();
+    return typed;
+}
 
+QMap<QString, QVariant> TEmpForm::changedColumns() const
+{
+    const QMap<QString, QVariant> typed = typedColumns();
+    if (record_.IsNew())
+        return typed;
+    // Compared with what the window showed, so an untouched record has no change.
     QMap<QString, QVariant> changed;
     for (auto it = typed.cbegin(); it != typed.cend(); ++it) {
-        const QVariant stored = record_.Value(it.key());
-        const bool same = stored.isNull() || it.value().isNull()
-                              ? stored.isNull() == it.value().isNull()
-                                    || (it.value().typeId() == QMetaType::Bool && !it.value().toBool() && stored.isNull())
-                              : stored.toString() == it.value().toString()
-                                    || (it.value().typeId() == QMetaType::Bool && stored.toBool() == it.value().toBool());
-        if (!same || record_.IsNew())
+        const QVariant before = shown_.value(it.key());
+        if (before.isNull() != it.value().isNull() || before.toString() != it.value().toString())
             changed[it.key()] = it.value();
     }
     return changed;

@@ -60,7 +60,9 @@ private:
     QWidget* buildPhotoPane(int index);
     void showRecord();
     void showPhotos();
-    // The typed values that differ from the stored ones.
+    // The values as typed and chosen now, and those that differ from what
+    // was shown (every one for a new employee).
+    QMap<QString, QVariant> typedColumns() const;
     QMap<QString, QVariant> changedColumns() const;
     // Text 5 and an abort unless the user may change this employee.
     void requireChangeRight();
@@ -75,6 +77,7 @@ private:
     QMap<QString, int> codeLists_;
     // The codes and dates as chosen (the edits show them).
     QMap<QString, QVariant> picked_;
+    QMap<QString, QVariant> shown_;
     Tx11CheckBox* printBeforeExpire_ = nullptr;
     Tx11CheckBox* useImage1_ = nullptr;
     TZSImage* photos_[2] = {nullptr, nullptr};

@@ -241,9 +241,13 @@ TEST_F(EmployeeWindow, WithoutTheEditRightNothingChanges)
     ASSERT_TRUE(loginAs(QStringLiteral("clerk"), QStringLiteral("pw")));
     ASSERT_FALSE(CurrentUser.Edit_Data);
 
+    testing::ExecSql(dbFile(), QStringLiteral("Update Employees Set UseIMage1 = NULL Where Emp_id = 1"));
     TEmpForm w(1, {});
     EXPECT_EQ(w.Edit(QStringLiteral("Name_e"))->text(), QStringLiteral("Sami"));
     EXPECT_TRUE(w.Edit(QStringLiteral("Name_e"))->isReadOnly());
+    // Saving what was shown is no change at all.
+    w.Button(QStringLiteral("btnSave"))->click();
+    EXPECT_TRUE(takeBoxes().isEmpty());
     const QString refusal = QStringLiteral("You don't have permision to act this task");
     w.Button(QStringLiteral("xJob_idBtn"))->click();
     EXPECT_EQ(takeBoxes(), QStringList{refusal});
@@ -255,6 +259,13 @@ TEST_F(EmployeeWindow, WithoutTheEditRightNothingChanges)
     w.Button(QStringLiteral("btnSave"))->click();
     EXPECT_EQ(takeBoxes(), QStringList{refusal});
     EXPECT_EQ(count(QStringLiteral("Emp_id=1 and Name_e='Sami' and EMp_Image1 is null")), 1);
+    // The server refuses the change too, whatever the client does.
+    dataset::ClientDataSet data;
+    EmployeeRecord direct(data, QStringLiteral("TestEmployee"));
+    direct.Open(1);
+    EXPECT_THROW(direct.Save({{QStringLiteral("Name_e"), QStringLiteral("Forced")}}), std::exception);
+    takeBoxes();
+    EXPECT_EQ(count(QStringLiteral("Emp_id=1 and Name_e='Sami'")), 1);
 }
 
 TEST_F(EmployeeWindow, TheListOpensEmployeesAndNewOnes)
