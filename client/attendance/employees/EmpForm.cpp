@@ -48,16 +48,6 @@ QString MessageOf(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
-// A stored YYYYMMDD date as "####-##-##"; empty when there is none.
-QString DateText(const QVariant& value)
-{
-    const int ymd = value.toInt();
-    if (value.isNull() || ymd <= 0)
-        return QString();
-    const QString digits = QStringLiteral("%1").arg(ymd, 8, 10, QLatin1Char('0'));
-    return digits.left(4) + u'-' + digits.mid(4, 2) + u'-' + digits.right(2);
-}
-
 // Each window reads through a provider of its own: one provider name keeps
 // one SELECT on the server, and several employee windows may be open.
 QString NextProviderName()
@@ -312,7 +302,7 @@ void TEmpForm::showRecord()
     for (const char* column : kDateColumns) {
         const QVariant date = record_.Value(QLatin1String(column));
         picked_[QLatin1String(column)] = date;
-        edits_[QLatin1String(column)]->setText(DateText(date));
+        edits_[QLatin1String(column)]->setText(EmployeeDateText(date));
     }
     printBeforeExpire_->setChecked(record_.Value(QStringLiteral("Print_Card_Before_Expire")).toBool());
     const QVariant useImage1 = record_.Value(QStringLiteral("UseIMage1"));
@@ -415,7 +405,7 @@ void TEmpForm::PickDateFor(const QString& column)
     if (!PickDate(date, false))
         return;
     picked_[column] = date;
-    edits_[column]->setText(DateText(date));
+    edits_[column]->setText(EmployeeDateText(date));
 }
 
 void TEmpForm::StorePhoto(int index, const QString& pictureFile)

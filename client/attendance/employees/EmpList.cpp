@@ -127,6 +127,10 @@ TEmpList::TEmpList(QWidget* parent)
         column.setWidth(c.width);
     }
     g_->setDataSet(db_);
+    g_->OnGetCellText = [](TsDBGridMod&, const TsGridCell& cell, QString& text) {
+        if (cell.fieldName.compare(QStringLiteral("Card_Date"), Qt::CaseInsensitive) == 0)
+            text = EmployeeDateText(cell.value);
+    };
 
     btnAdd_ = Button(this, "btnAdd", QStringLiteral("إضافة"), QStringLiteral("Add"));
     btnDelete_ = Button(this, "btnDelete", QStringLiteral("حذف"), QStringLiteral("Delete"));

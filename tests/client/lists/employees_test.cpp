@@ -56,6 +56,19 @@ TEST(EmployeeQuery, IdsAreSqlNumbersInAnyLocale)
     QLocale::setDefault(before);
 }
 
+TEST(EmployeeQuery, DatesShowAsYearMonthDay)
+{
+    const struct { QVariant stored; const char* shown; } cases[] = {
+        {QVariant(20261231), "2026-12-31"},
+        {QVariant(qlonglong(19990105)), "1999-01-05"},
+        {QVariant(QStringLiteral("20260301")), "2026-03-01"},
+        {QVariant(0), ""},
+        {QVariant(), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EmployeeDateText(c.stored), QLatin1String(c.shown)) << c.stored.toString().toStdString();
+}
+
 class EmployeeList : public testing::RealServerTest {
 protected:
     void SetUp() override
