@@ -4,7 +4,12 @@
 #include "framework/grid/GridColumn.h"
 #include "framework/grid/TsDBGridMod.h"
 
+#include "framework/core/Language.h"
+#include "framework/ui/Messages.h"
+#include "platform/dataset/ClientDataSet.h"
+
 #include <QLineEdit>
+#include <QShortcut>
 
 namespace prismara {
 
@@ -40,6 +45,24 @@ void EditTextInGrid(TsDBGridMod* grid, const QStringList& editableFields, GridTe
     grid->setItemDelegate(new TextCommitDelegate(*grid, std::move(commit)));
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                           | QAbstractItemView::AnyKeyPressed);
+}
+
+QString DeleteRecordQuestion()
+{
+    return LangText(QStringLiteral("حذف السجل؟"), QStringLiteral("Delete record?"));
+}
+
+void DeleteFromGrid(TsDBGridMod* grid, std::function<void()> remove)
+{
+    auto* key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete), grid);
+    key->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(key, &QShortcut::activated, grid, [grid, remove = std::move(remove)] {
+        dataset::ClientDataSet* data = grid->dataSet();
+        if (!data || !data->isActive() || data->isEmpty())
+            return;
+        if (SelectYes(DeleteRecordQuestion(), false))
+            remove();
+    });
 }
 
 } // namespace prismara

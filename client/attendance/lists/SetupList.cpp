@@ -94,6 +94,7 @@ TSetupList::TSetupList(QWidget* parent)
                    [this](const QString& field, const QString& text) {
                        RunGuarded(kWhere, [&] { RenameInGrid(field, text); });
                    });
+    DeleteFromGrid(g2_, [this] { RunGuarded(kWhere, [this] { DeleteClick(); }); });
 
     lblNameA_ = new Tx11Label(this);
     lblNameA_->setCaptions(QStringLiteral("الاسم"), QStringLiteral("Name"));

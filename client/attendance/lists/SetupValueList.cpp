@@ -104,6 +104,12 @@ TSetupValueList::TSetupValueList(QWidget* parent)
     };
     EditTextInGrid(gLists_, {QStringLiteral("List_name")}, typedInGrid);
     EditTextInGrid(gRows_, {QStringLiteral("Row_data")}, typedInGrid);
+    DeleteFromGrid(gRows_, [this] {
+        RunGuarded(kWhere, [this] {
+            PointAtLists(false);
+            DeleteClick();
+        });
+    });
     xListName_ = WideEdit(this, "xList_name");
     xRowData_ = WideEdit(this, "xRow_data");
 

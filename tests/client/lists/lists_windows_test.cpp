@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 
 namespace prismara {
 namespace {
@@ -168,6 +169,56 @@ TEST_F(ListsWindows, NamesAreEditedInTheGridWithTheNameRules)
     TypeInCell(lists, 0, 1, QStringLiteral("  "));
     EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("List name required")});
     EXPECT_EQ(count(QStringLiteral("ValueLists Where List_name='Shoe sizes'")), 1);
+}
+
+// Ctrl+Delete in the grid, as the operator presses it.
+void CtrlDelete(QWidget* window, TsDBGridMod* grid)
+{
+    QApplication::setActiveWindow(window);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+}
+
+TEST_F(ListsWindows, TheGridsOwnDeleteAsksFirstAndKeepsTheServersRefusal)
+{
+    TSetupList& w = openLists();
+    ASSERT_TRUE(w.ChooseList(5));
+    const int used = addItem(w, QStringLiteral("سائق"), QStringLiteral("Driver"));
+    const int unused = addItem(w, QStringLiteral("حارس"), QStringLiteral("Guard"));
+    ASSERT_TRUE(ExecRemoteSQL(QStringLiteral("Insert Into Employees (Emp_id, Name_e, Job_id) Values (1, 'Ali', %1)").arg(used)));
+    const QString item = QStringLiteral("Lists Where List_Id=5 and Item_Id=");
+
+    ASSERT_TRUE(w.DB2().locate(QStringLiteral("Item_Id"), {unused}));
+    answerYes_ = false;
+    CtrlDelete(&w, w.G2());
+    EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("Delete record?")});
+    EXPECT_EQ(count(item + QString::number(unused)), 1);
+    answerYes_ = true;
+    CtrlDelete(&w, w.G2());
+    EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("Delete record?")});
+    EXPECT_EQ(count(item + QString::number(unused)), 0);
+
+    ASSERT_TRUE(w.DB2().locate(QStringLiteral("Item_Id"), {used}));
+    CtrlDelete(&w, w.G2());
+    EXPECT_EQ(takeBoxes(), (QStringList{QStringLiteral("Delete record?"),
+                                        QStringLiteral("you can not delete this record beacause it has been used by "
+                                                       "another data.")}));
+    EXPECT_EQ(count(item + QString::number(used)), 1);
+
+    values_ = new TSetupValueList;
+    values_->show();
+    values_->AddClick();
+    values_->XList_name()->setText(QStringLiteral("Sizes"));
+    values_->SaveClick();
+    values_->PointAtLists(false);
+    values_->AddClick();
+    values_->XRow_data()->setText(QStringLiteral("Small"));
+    values_->SaveClick();
+    ASSERT_EQ(count(QStringLiteral("ValueListsD Where Row_data='Small'")), 1);
+    CtrlDelete(values_, values_->GValueListD());
+    EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("Delete record?")});
+    EXPECT_EQ(count(QStringLiteral("ValueListsD Where Row_data='Small'")), 0);
+    EXPECT_EQ(count(QStringLiteral("ValueLists Where List_name='Sizes'")), 1);
 }
 
 TEST_F(ListsWindows, AnAddWhoseCodeWasTakenMeanwhileTakesTheNext)
