@@ -279,7 +279,18 @@ TEST_F(EmployeeWindow, TheListOpensEmployeesAndNewOnes)
     EXPECT_EQ(opened->Record().Id(), 1);
     EXPECT_EQ(opened->Edit(QStringLiteral("Print_count"))->text(), QStringLiteral("2"));
     EXPECT_EQ(opened->CodeName(QStringLiteral("Religion"))->text(), QStringLiteral("Moslem"));
+    // The same employee again brings that window forward.
+    list->OpenCurrentClick();
+    int windows = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        windows += qobject_cast<TEmpForm*>(w) ? 1 : 0;
+    EXPECT_EQ(windows, 1);
     delete opened;
+
+    // An employee deleted meanwhile: the reason, and no window.
+    ShowEmployee({}, 999);
+    EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("Error: Employee 999 does not exist")});
+    EXPECT_EQ(openedWindow(), nullptr);
 
     list->BtnAdd()->click();
     opened = openedWindow();
