@@ -1,4 +1,5 @@
 #include "server/methods/MethodAdmin.h"
+#include "server/documents/ReplacedFiles.h"
 #include "framework/core/IniSettings.h"
 #include "framework/core/LetterPairs.h"
 #include "framework/core/Log.h"
@@ -101,6 +102,14 @@ TMethodAdmin::TMethodAdmin(rpc::Session& session)
             before.compare(AccountInvariants::Take(DM().Conn, ActingUserId()));
         }
         AuditRecordChanges(table, delta);
+    });
+    // A replaced, cleared or deleted stored picture leaves no file behind.
+    providerData_->setAfterCommit([](QSqlDatabase&, const QString& table, const dataset::Delta& delta) {
+        try {
+            RemoveReleasedFiles(DM().Conn, table, delta);
+        } catch (const std::exception& e) {
+            WriteLogLine(QStringLiteral("RemoveReleasedFiles:") + QString::fromUtf8(e.what()));
+        }
     });
 }
 

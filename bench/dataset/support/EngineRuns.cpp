@@ -1,6 +1,7 @@
 #include "bench/dataset/support/EngineRuns.h"
 
 #include <QCoreApplication>
+#include <memory>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -31,7 +32,10 @@ void RunOne(Engine engine, const PgCluster* cluster, const AddBenchmarks& add)
 
 int RunOnEachEngine(int argc, char** argv, const AddBenchmarks& add)
 {
-    QCoreApplication app(argc, argv);
+    // A benchmark that paints makes its own QGuiApplication first.
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance())
+        app = std::make_unique<QCoreApplication>(argc, argv);
     benchmark::Initialize(&argc, argv);
     RunOne(Engine::Sqlite, nullptr, add);
 

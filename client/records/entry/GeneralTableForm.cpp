@@ -3,6 +3,9 @@
 #include "client/carddesign/ComponentFitting.h"
 #include "client/records/entry/CustomizeColumns.h"
 #include "client/records/entry/RecordCriteria.h"
+#include "client/records/pictures/EntryPictures.h"
+#include "client/records/printing/EntryCardPrinting.h"
+#include "client/carddesign/designer/CardDesignForm2.h"
 #include "client/records/recordlog/UserLogHistory.h"
 #include "client/session/DataModule.h"
 #include "client/session/GeneralSettings.h"
@@ -142,6 +145,11 @@ void TGeneralTableForm::buildWindow()
     title_->setFont(f);
     outer->addWidget(title_);
 
+    pictures_ = new EntryPictures(this, *store_);
+    cardPrinting_ = new EntryCardPrinting(this, *store_);
+    connect(pictures_, &EntryPictures::picturesChanged, cardPrinting_, &EntryCardPrinting::RefreshCardPreview);
+    connect(cardPrinting_, &EntryCardPrinting::printRequested, this,
+            [this] { guarded([this] { cardPrinting_->PrintChosen(selectedKeys()); }); });
     auto* bar = new QWidget(this);
     buildToolbar(bar);
     outer->addWidget(bar);
@@ -181,13 +189,16 @@ void TGeneralTableForm::buildWindow()
     splitter_->setStretchFactor(0, 3);
     splitter_->setStretchFactor(1, 2);
     splitter_->setSizes({420, 280});  // the controls first, the record list below
+    horizontal->addWidget(cardPrinting_->PreviewPane());
     horizontal->setStretchFactor(1, 1);
     outer->addWidget(horizontal, 1);
 
     source_ = new ClientDataSetSource(&store_->data(), this);
     connect(&store_->data(), &dataset::ClientDataSet::scrolled, this, [this] {
-        if (scrollHandling_ && store_->data().state() == dataset::DataSetState::Browse)
+        if (scrollHandling_ && store_->data().state() == dataset::DataSetState::Browse) {
             RefreshOtherCalendarDates();
+            ShowRecordCard();
+        }
     });
 
     fitting_ = new TFormComponent_Fitting(this);
@@ -232,6 +243,7 @@ void TGeneralTableForm::buildToolbar(QWidget* bar)
         row->addWidget(b);
     }
     auto* exit = new Tx11BitBtn(bar);
+    buildCardButtons(row, bar);
     exit->setObjectName(QStringLiteral("btnExit"));
     exit->setCaptions(QStringLiteral("خروج"), QStringLiteral("Exit"));
     exit->setText(T("خروج", "Exit"));
@@ -393,6 +405,8 @@ void TGeneralTableForm::LoadTableData()
     SetupGridColumns();
     scrollHandling_ = true;
     RefreshOtherCalendarDates();
+    cardPrinting_->setColorFields(colorFields_);
+    ShowRecordCard();
     xmessage_->hide();
     showCount(false);
 }
@@ -403,6 +417,7 @@ void TGeneralTableForm::ClearTableControls()
         delete child;
     editors_.clear();
     otherDates_.clear();
+    pictures_->Reset();
 }
 
 void TGeneralTableForm::CreateTableControls(const QStringList& chosen, bool& hasParent)
@@ -480,13 +495,9 @@ void TGeneralTableForm::CreateTableControls(const QStringList& chosen, bool& has
 
         const bool picture = f.dataType == kTypeImage || f.isImage;
         if (picture) {
-            // Pictures are stored by the picture tools; the field keeps its place.
             makeLabel(QStringLiteral("_Lbl"));
-            auto* frame = new QLabel(scrollContent_);
-            frame->setObjectName(base + QStringLiteral("_Lbl1"));
-            frame->setProperty(kFieldProperty, f.name);
-            frame->setFrameShape(QFrame::Box);
-            frame->setGeometry(place.editorLeft, top + 25, w2, 105);
+            QWidget* box = pictures_->AddPictureBox(scrollContent_, f.name, QRect(place.editorLeft, top + 25, w2, 105));
+            box->setProperty(kFieldProperty, f.name);
         } else if (f.dataType == kTypeText) {
             makeLabel(QStringLiteral("_lbl"));
             bindEdit(new Tx11dbEdit(scrollContent_), QStringLiteral("_Memo"), w2);
@@ -873,6 +884,88 @@ void ShowGeneralDataEntry()
     ShowWorkWindow(QStringLiteral("GeneralTableForm:") + QString::number(tableId), [&]() -> QWidget* {
         return TGeneralTableForm::CreateForTable(tableId, tableName, schemaFile, parentField);
     });
+}
+
+} // namespace prismara
+
+namespace prismara {
+
+// ---- Pictures and card printing
+
+void TGeneralTableForm::buildCardButtons(QHBoxLayout* row, QWidget* bar)
+{
+    struct Spec {
+        const char* name;
+        const char* arabic;
+        const char* english;
+        QKeySequence key;
+        void (TGeneralTableForm::*action)();
+    };
+    const Spec specs[] = {
+        {"btnPrint", "طباعة", "Print", QKeySequence(Qt::CTRL | Qt::Key_P), &TGeneralTableForm::PrintClick},
+        {"btnPreview", "معاينة", "Preview", QKeySequence(Qt::CTRL | Qt::Key_R), &TGeneralTableForm::PreviewClick},
+        {"btnDesign", "تصميم", "Design", QKeySequence(), &TGeneralTableForm::DesignClick},
+    };
+    for (const Spec& s : specs) {
+        auto* b = new Tx11BitBtn(bar);
+        b->setObjectName(QString::fromLatin1(s.name));
+        b->setCaptions(QString::fromUtf8(s.arabic), QString::fromUtf8(s.english));
+        b->setText(T(s.arabic, s.english));
+        if (!s.key.isEmpty()) {
+            b->setToolTip(s.key.toString());
+            auto* shortcut = new QShortcut(s.key, this);
+            shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+            connect(shortcut, &QShortcut::activated, this, s.action);
+        }
+        connect(b, &QPushButton::clicked, this, s.action);
+        buttons_.insert(QString::fromLatin1(s.name), b);
+        row->addWidget(b);
+    }
+    cardPrinting_->PreviewBeforePrint()->setParent(bar);
+    row->addWidget(cardPrinting_->PreviewBeforePrint());
+}
+
+QList<double> TGeneralTableForm::selectedKeys() const
+{
+    QList<double> keys;
+    for (const QVariant& v : SelectedAutoNos())
+        keys << v.toDouble();
+    return keys;
+}
+
+void TGeneralTableForm::PrintClick()
+{
+    guarded([this] {
+        if (!store_->data().isActive() || store_->data().recordCount() == 0)
+            return;
+        if (store_->data().state() != dataset::DataSetState::Browse) {
+            commitFocusedEditor();
+            store_->save();
+        }
+        cardPrinting_->ShowReportChooser(QStringLiteral("print"), true, Button(QStringLiteral("btnPreview")));
+    });
+}
+
+void TGeneralTableForm::PreviewClick()
+{
+    guarded([this] {
+        cardPrinting_->ShowReportChooser(QString(), false);
+        cardPrinting_->RefreshCardPreview();
+    });
+}
+
+void TGeneralTableForm::DesignClick()
+{
+    guarded([this] { ShowCardDesignerForTable(tableId_, tableName_); });
+}
+
+void TGeneralTableForm::ShowRecordCard()
+{
+    // A print moves through the records: nothing is shown until it ends.
+    if (!cardPrinting_->PreviewAllowed())
+        return;
+    pictures_->LoadImages();
+    cardPrinting_->RefreshCardPreview();
 }
 
 } // namespace prismara

@@ -14,6 +14,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -23,6 +24,8 @@ class QSplitter;
 namespace prismara {
 
 class ClientDataSetSource;
+class EntryCardPrinting;
+class EntryPictures;
 class TFormComponent_Fitting;
 class Tx11BitBtn;
 class TsDBGridMod;
@@ -85,6 +88,16 @@ public:
     // Opens the calendar for a date field and stores the chosen day.
     void DateButtonClick(const QString& fieldName);
 
+    // Pictures and card printing (their logic lives in their own services).
+    EntryPictures* PictureBoxes() const { return pictures_; }
+    EntryCardPrinting* CardPrinting() const { return cardPrinting_; }
+    void PrintClick();      // the design chooser, then Print
+    void PreviewClick();    // the current record's card in the report window
+    void DesignClick();     // the card designer on this table
+    // Pictures and the card preview of the record now current.
+    void ShowRecordCard();
+    QList<double> selectedKeys() const;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -95,6 +108,7 @@ private:
     void buildToolbar(QWidget* bar);
     void buildSearchPanel();
     void buildBulkPanel();
+    void buildCardButtons(QHBoxLayout* row, QWidget* bar);
     void CreateTableControls(const QStringList& chosen, bool& hasParent);
     void ClearTableControls();
     void SetupGridColumns();
@@ -136,6 +150,8 @@ private:
     QHash<QString, Tx11BitBtn*> buttons_;
     QHash<QString, QWidget*> editors_;
     QHash<QString, QLabel*> otherDates_;
+    EntryPictures* pictures_ = nullptr;
+    EntryCardPrinting* cardPrinting_ = nullptr;
 
     QWidget* searchPanel_ = nullptr;
     QComboBox* searchField_ = nullptr;

@@ -84,7 +84,23 @@ int ProviderSession::apply(const QString& name, const QByteArray& deltaPacket)
         for (ChangeKind kind : kinds)
             guard_(name, *base, kind);
     }
-    return applyDelta(db, text, delta, catalogue_, beforeCommit_);
+    if (!afterCommit_)
+        return applyDelta(db, text, delta, catalogue_, beforeCommit_);
+    QString committedTable;
+    const ApplyHook before = [&](QSqlDatabase& d, const QString& table, const Delta& changes) {
+        committedTable = table;
+        if (beforeCommit_)
+            beforeCommit_(d, table, changes);
+    };
+    const int applied = applyDelta(db, text, delta, catalogue_, before);
+    if (!committedTable.isEmpty()) {
+        try {
+            afterCommit_(db, committedTable, delta);
+        } catch (const std::exception&) {
+            // The changes stand; the hook reports its own failures.
+        }
+    }
+    return applied;
 }
 
 void ProviderSession::close(const QString& name)

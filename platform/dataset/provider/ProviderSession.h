@@ -38,6 +38,10 @@ public:
     // the commit; it throws to roll everything back (the server's account
     // rules and audit rows).
     void setBeforeCommit(ApplyHook hook) { beforeCommit_ = std::move(hook); }
+    // Called once the apply's changes are committed, with the base table;
+    // what it throws does not undo the apply (the server tidies up after
+    // stored files here).
+    void setAfterCommit(ApplyHook hook) { afterCommit_ = std::move(hook); }
 
     // A provider name: 1 to 64 letters, digits or underscores.
     static bool isValidName(const QString& name);
@@ -48,6 +52,7 @@ private:
     TableInfoSource catalogue_;
     ApplyGuard guard_;
     ApplyHook beforeCommit_;
+    ApplyHook afterCommit_;
     QHash<QString, QPair<QString, QString>> providers_;   // lower-case name -> (name, SQL)
 };
 

@@ -1,0 +1,211 @@
+// What the data-entry form's Print does for 1,000 selected records, from the
+// click to the last page accepted: the server's verdicts for all of them,
+// each two-sided card filled from its record (photo, QR code, names), one job
+// to the printer (the private CUPS PDF queue when PRISMARA_CUPS_QUEUE and
+// CUPS_SERVER name one, else a PDF file), and each print counted with its
+// audit row by the server.
+#include "bench/dataset/support/EngineRuns.h"
+#include "client/carddesign/DesignFormat.h"
+#include "client/carddesign/ElementKinds.h"
+#include "client/records/printing/CardPrintService.h"
+#include "client/session/proxies/MethodAdminClient.h"
+#include "common/wire/WireText.h"
+#include "framework/core/LetterPairs.h"
+#include "framework/core/UserInfo.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/WirePacket.h"
+#include "platform/report/ReportRender.h"
+#include "server/core/DataModule.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <stdexcept>
+
+using namespace prismara;
+using namespace prismara::bench;
+
+namespace {
+
+constexpr int kCards = 1000;
+const QString kProvider = QStringLiteral("GenTableTable9_1");
+
+QByteArray Photo()
+{
+    QImage image(120, 160, QImage::Format_RGB32);
+    image.fill(QColor(40, 110, 60));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+void FillTable()
+{
+    QSqlDatabase db = DM().Conn.database();
+    QSqlQuery q(db);
+    // The server reads the acting user's rights from his row at every call:
+    // the benchmark's user 1 may print.
+    TzSecUserInfo printer;
+    printer.User_id = 1;
+    printer.Parent_id = 2;
+    printer.User_name = QStringLiteral("admin");
+    printer.Print_Report = true;
+    int features = 0;
+    int opTable = 0;
+    RightsToMasks(printer, features, opTable);
+    q.prepare(QStringLiteral("Insert Into secUsers (User_id, Parent_id, User_name, Features, Op_Table) Values (?,?,?,?,?)"));
+    for (const QVariant& v : {QVariant(1), QVariant(2), QVariant(printer.User_name), QVariant(features), QVariant(opTable)})
+        q.addBindValue(v);
+    if (!q.exec())
+        throw std::runtime_error(q.lastError().text().toStdString());
+    for (const char* statement :
+         {"Create Table Cards (AutoNo integer, Print_count integer, Exp_date integer, First_Name varchar(50), "
+          "Last_Name varchar(50), Staff_No varchar(20), Photo bytea)",
+          "Insert Into Table_List (Table_id, Table_Name) Values (9, 'Cards')"}) {
+        QString sql = QString::fromLatin1(statement);
+        if (db.driverName() == QLatin1String("QSQLITE"))
+            sql.replace(QStringLiteral("bytea"), QStringLiteral("blob"));
+        if (!q.exec(sql))
+            throw std::runtime_error(q.lastError().text().toStdString());
+    }
+    db.transaction();
+    q.prepare(QStringLiteral("Insert Into Cards Values (?,?,?,?,?,?,?)"));
+    const QByteArray photo = Photo();
+    for (int i = 1; i <= kCards; ++i) {
+        for (const QVariant& v : {QVariant(i), QVariant(), QVariant(0), QVariant(QStringLiteral("Holder %1").arg(i)),
+                                  QVariant(QStringLiteral("Family")), QVariant(QStringLiteral("S-%1").arg(i)),
+                                  QVariant(photo)})
+            q.addBindValue(v);
+        if (!q.exec())
+            throw std::runtime_error(q.lastError().text().toStdString());
+    }
+    db.commit();
+}
+
+TObject_Data Element(CardElementKind kind, const QString& name, QRect rect, bool front)
+{
+    TObject_Data r;
+    InitElement(r, AbilitiesOf(kind).drawsPicture || AbilitiesOf(kind).drawsCode);
+    r.Kind = KindTextOf(kind);
+    r.Name = name;
+    r.Left = rect.left();
+    r.Top = rect.top();
+    r.Width = rect.width();
+    r.Height = rect.height();
+    r.OnFront = front;
+    r.OnBack = !front;
+    return r;
+}
+
+CardPrintDesign Design()
+{
+    CardDesign d;
+    d.Front.Size = QSize(324, 205);
+    d.Back.Size = QSize(324, 205);
+    d.Front.Elements.push_back(Element(CardElementKind::Image, QStringLiteral("Photo"), {240, 40, 70, 90}, true));
+    d.Front.Elements.push_back(
+        Element(CardElementKind::QRCode, QStringLiteral("First_Name|Last_Name|Staff_No"), {150, 60, 87, 87}, true));
+    d.Front.Elements.push_back(Element(CardElementKind::Field, QStringLiteral("First_Name"), {10, 60, 130, 22}, true));
+    d.Front.Elements.push_back(Element(CardElementKind::Field, QStringLiteral("Last_Name"), {10, 90, 130, 22}, true));
+    TObject_Data back = Element(CardElementKind::TextOnly, QString(), {20, 20, 280, 40}, false);
+    back.Caption = QStringLiteral("If found, please return this card");
+    d.Back.Elements.push_back(back);
+    CardPrintDesign design;
+    design.Report = std::make_shared<report::TfrxReport>(BuildDesignReport(d, DesignPageChoices{}));
+    return design;
+}
+
+class BenchPort : public CardPrintPort {
+public:
+    explicit BenchPort(QString pdf) : pdf_(std::move(pdf)) {}
+    std::optional<QString> AskAdminPassword() override { return std::nullopt; }
+    bool Deliver(std::shared_ptr<const report::PreparedReport> cards, QString* error) override
+    {
+        pages = int(cards->Pages.size());
+        QElapsedTimer timer;
+        timer.start();
+        const bool ok = put(*cards, error);
+        deliverMs = timer.elapsed();
+        return ok;
+    }
+    int pages = 0;
+    qint64 deliverMs = 0;
+
+private:
+    bool put(const report::PreparedReport& cards, QString* error)
+    {
+        const QString queue = qEnvironmentVariable("PRISMARA_CUPS_QUEUE");
+        if (!queue.isEmpty()) {
+            report::PrintOptions options;
+            options.PrinterName = queue;
+            options.DocumentName = QStringLiteral("Cards");
+            return report::printReport(cards, options, error);
+        }
+        return report::renderToPdf(cards, pdf_, error);
+    }
+
+    QString pdf_;
+};
+
+void PrintThousand(benchmark::State& state, BenchServer& server)
+{
+    auto connection = server.openClient(rpc::ConnectionParams::Protocol::Tcp);
+    TMethodAdminClient admin(connection.get());
+    QTemporaryDir dir;
+    const CardPrintDesign design = Design();
+    int pages = 0;
+    int printed = 0;
+    qint64 deliverMs = 0;
+    try {
+        // The form's records, as it holds them before the click.
+        if (!admin.SetProviderSQLEncr(EncodeLetterPairs(kProvider), EncodeSqlText(QStringLiteral("Select * from Cards")),
+                                      QString()))
+            return state.SkipWithError(qPrintable(admin.ErrorMessage()));
+        const rpc::Values answer =
+            connection->call(QStringLiteral("Provider.Open"), {rpc::Value::text(kProvider), rpc::Value::bytes({})});
+        dataset::ClientDataSet records;
+        dataset::decodeDataSet(records, answer.value(0).toStream().get());
+        QList<double> keys;
+        for (int i = 1; i <= kCards; ++i)
+            keys << i;
+        for (auto _ : state) {
+            BenchPort port(dir.filePath(QStringLiteral("cards.pdf")));
+            const CardPrintOutcome outcome = PrintCards(admin, QStringLiteral("Cards"), design, records, keys, port);
+            if (!outcome.ok())
+                return state.SkipWithError(qPrintable(outcome.Error));
+            pages = port.pages;
+            deliverMs = port.deliverMs;
+            printed = int(outcome.Printed.size());
+        }
+    } catch (const std::exception& e) {
+        return state.SkipWithError(e.what());
+    }
+    state.counters["pages"] = pages;
+    state.counters["counted"] = printed;
+    state.counters["job_ms"] = double(deliverMs);  // painting and handing the job over
+}
+
+void AddCardPrintBenchmarks(Engine engine, BenchServer& server)
+{
+    FillTable();
+    const std::string name = "BM_Print1000Cards/" + EngineName(engine).toStdString();
+    benchmark::RegisterBenchmark(name.c_str(), [&server](benchmark::State& s) { PrintThousand(s, server); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(2);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    return RunOnEachEngine(argc, argv, AddCardPrintBenchmarks);
+}

@@ -1,0 +1,389 @@
+// The data-entry form's pictures and card printing as an operator uses
+// them, against the real server program: a PNG goes into a record's photo
+// and comes back from the server, a file that is not a picture stores
+// nothing and says so, and the card printed through the chooser reaches the
+// private CUPS PDF queue, counted once with one audit row.
+#include "PrintingFixture.h"
+
+#include "client/records/entry/GeneralTableForm.h"
+#include "client/records/entry/RecordStore.h"
+#include "client/records/pictures/EntryPictures.h"
+#include "client/records/printing/AskForPassword.h"
+#include "client/session/DataModule.h"
+#include "client/session/ServerProxies.h"
+#include "client/session/reports/ReportWindow.h"
+#include "common/wire/WireText.h"
+#include "framework/grid/TsDBGridMod.h"
+#include "platform/report/ReportPreview.h"
+#include "client/records/printing/EntryCardPrinting.h"
+#include "framework/core/IniSettings.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/imaging/PictureCodec.h"
+#include "platform/report/ReportRender.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QCheckBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
+#include <QTimer>
+
+namespace prismara::testing {
+namespace {
+
+// Point this process at the test scheduler when the ctest fixture runs one.
+[[maybe_unused]] const bool kCupsEnvironment = [] {
+    QFile env(qEnvironmentVariable("PRISMARA_CUPS_STATE") + QStringLiteral("/cups.env"));
+    if (!env.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : env.readAll().split('\n')) {
+        const int eq = line.indexOf('=');
+        if (eq > 0)
+            qputenv(line.left(eq).constData(), line.mid(eq + 1).trimmed());
+    }
+    return true;
+}();
+
+// Acts on the first modal dialog of class Dialog that shows (the print may
+// pump events and open other boxes first); gives up after ten seconds.
+template <class Dialog>
+void WhenDialogShows(std::function<void(Dialog&)> work)
+{
+    auto* timer = new QTimer;
+    auto* tries = new int(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, work] {
+        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            delete tries;
+            work(*dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        } else if (++*tries > 500) {
+            timer->stop();
+            timer->deleteLater();
+            delete tries;
+        }
+    });
+    timer->start(20);
+}
+
+class CardForm : public PrintingTest {
+protected:
+    void SetUp() override
+    {
+        PrintingTest::SetUp();
+        storeDesign();
+        omar_ = addRecord(QStringLiteral("Omar"), QStringLiteral("Saleh"), QStringLiteral("A-77"));
+    }
+    std::unique_ptr<TGeneralTableForm> openForm()
+    {
+        std::unique_ptr<TGeneralTableForm> form(
+            TGeneralTableForm::CreateForTable(tableId_, QStringLiteral("Staff"), QString(), QString()));
+        form->resize(1300, 820);
+        form->show();
+        form->LoadTableData();
+        form->Store().search(QString());
+        EXPECT_TRUE(form->Store().data().locate(QStringLiteral("AutoNo"), {omar_}));
+        form->ShowRecordCard();
+        QApplication::processEvents();
+        return form;
+    }
+    QByteArray storedPhoto() const
+    {
+        QByteArray bytes;
+        const QString name = QStringLiteral("card-form-read");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(dbFile());
+            if (db.open()) {
+                QSqlQuery q(db);
+                if (q.exec(QStringLiteral("SELECT Photo FROM Staff WHERE AutoNo = %1").arg(omar_)) && q.next())
+                    bytes = q.value(0).toByteArray();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        return bytes;
+    }
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir_.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+    // The server's copy of a stored file (under its program folder).
+    QString storedFilePath(const QString& name) const
+    {
+        QDirIterator it(QFileInfo(dbFile()).absolutePath() + QStringLiteral("/.."), {name}, QDir::Files, QDirIterator::Subdirectories);
+        return it.hasNext() ? it.next() : QString();
+    }
+    QString clientLog() const
+    {
+        QString text;
+        for (const QString& name : QDir(dir_.path()).entryList({QStringLiteral("*.LOG")}, QDir::Files)) {
+            QFile f(dir_.filePath(name));
+            if (f.open(QIODevice::ReadOnly))
+                text += QString::fromUtf8(f.readAll());
+        }
+        return text;
+    }
+    int omar_ = 0;
+};
+
+TEST_F(CardForm, APhotoIsStoredAndShownAgainAndANonPictureIsRefused)
+{
+    auto form = openForm();
+    form->PictureBoxes()->UploadFile(QStringLiteral("Photo"), writeFile(QStringLiteral("photo.png"), PngBytes(Qt::darkGreen)),
+                                     PictureSource::Other);
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    const QImage stored = imaging::decodePicture(storedPhoto());
+    ASSERT_FALSE(stored.isNull()) << storedPhoto().left(80).toStdString() << clientLog().toStdString();
+    EXPECT_EQ(stored.size(), QSize(40, 50));
+    EXPECT_TRUE(storedPhoto().startsWith("GIF8"));
+    EXPECT_NE(form->PictureBoxes()->PictureOf(QStringLiteral("Photo"))->pixmap().toImage().isNull(), true);
+
+    // A second form reads the picture back from the server.
+    form.reset();
+    form = openForm();
+    EXPECT_FALSE(form->PictureBoxes()->Pictures().Picture(QStringLiteral("Photo")).isNull()) << clientLog().toStdString();
+
+    // A text file stores nothing and says so.
+    const QByteArray before = storedPhoto();
+    form->PictureBoxes()->UploadFile(QStringLiteral("Photo"), writeFile(QStringLiteral("notes.png"), "just words"),
+                                     PictureSource::Other);
+    const QStringList boxes = takeBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().contains(QStringLiteral("is not a picture"))) << boxes.first().toStdString();
+    EXPECT_EQ(storedPhoto(), before);
+
+    // With resizing on, a picked file is stretched to the configured size.
+    WriteIniSetting(QStringLiteral("GenSetting"), QStringLiteral("ResizeImageBeforeSave"), true);
+    WriteIniSetting(QStringLiteral("GenSetting"), QStringLiteral("ImageWidth"), 120);
+    WriteIniSetting(QStringLiteral("GenSetting"), QStringLiteral("ImageHeight"), 90);
+    WriteIniSetting(QStringLiteral("GenSetting"), QStringLiteral("ImageType"), QStringLiteral("PNG"));
+    form->PictureBoxes()->UploadFile(QStringLiteral("Photo"), writeFile(QStringLiteral("big.png"), PngBytes(Qt::red)),
+                                     PictureSource::Other);
+    EXPECT_EQ(imaging::decodePicture(storedPhoto()).size(), QSize(120, 90));
+    EXPECT_TRUE(storedPhoto().startsWith("\x89PNG"));
+    // A camera-program picture keeps its own size.
+    form->PictureBoxes()->UploadFile(QStringLiteral("Photo"), writeFile(QStringLiteral("cam.png"), PngBytes(Qt::blue)),
+                                     PictureSource::Camera);
+    EXPECT_EQ(imaging::decodePicture(storedPhoto()).size(), QSize(40, 50));
+}
+
+TEST_F(CardForm, AStoredPictureForANewRecordSavesTheRecordFirst)
+{
+    auto form = openForm();
+    form->AddRecord();
+    form->Store().data().setValue(QStringLiteral("First_Name"), QStringLiteral("Lina"));
+    form->PictureBoxes()->UploadFile(QStringLiteral("Badge"), writeFile(QStringLiteral("new.png"), PngBytes(Qt::red)),
+                                     PictureSource::Other);
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    EXPECT_EQ(form->Store().data().state(), dataset::DataSetState::Browse);
+    const int autoNo = form->Store().data().value(QStringLiteral("AutoNo")).toInt();
+    ASSERT_GT(autoNo, omar_);
+    const QString stored = form->Store().data().value(QStringLiteral("Badge")).toString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Staff WHERE AutoNo = %1 AND First_Name = 'Lina' AND Badge = '%2'")
+                        .arg(autoNo)
+                        .arg(stored)),
+              1);
+}
+
+TEST_F(CardForm, AStoredFilePictureIsFetchedOncePerForm)
+{
+    auto form = openForm();
+    form->PictureBoxes()->UploadFile(QStringLiteral("Badge"), writeFile(QStringLiteral("badge.png"), PngBytes(Qt::blue)),
+                                     PictureSource::Other);
+    EXPECT_TRUE(takeBoxes().isEmpty()) << clientLog().toStdString();
+    const QString stored = form->Store().data().value(QStringLiteral("Badge")).toString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(stored).hasMatch()) << stored.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Staff WHERE Badge = '%1'").arg(stored)), 1);
+
+    // Another form fetches it from the server once, then uses its copy.
+    form.reset();
+    form = openForm();
+    EXPECT_FALSE(form->PictureBoxes()->PictureOf(QStringLiteral("Badge"))->pixmap().isNull());
+    EXPECT_EQ(form->PictureBoxes()->Cache().size(), 1);
+    form->ShowRecordCard();
+    EXPECT_EQ(form->PictureBoxes()->Cache().size(), 1);
+    const QString local = form->PictureBoxes()->Cache().FindPictureCacheEntry(QString(), 0, omar_, stored);
+    ASSERT_FALSE(local.isEmpty());
+    EXPECT_EQ(imaging::decodePicture([&] {
+                  QFile f(local);
+                  f.open(QIODevice::ReadOnly);
+                  return f.readAll();
+              }()).pixelColor(5, 5),
+              QColor(Qt::blue));
+
+    // A new badge replaces the old one: once saved, the old file is gone from
+    // the server's storage; clearing the badge removes the new one too.
+    const QString oldFile = storedFilePath(stored);
+    ASSERT_FALSE(oldFile.isEmpty());
+    form->PictureBoxes()->UploadFile(QStringLiteral("Badge"), writeFile(QStringLiteral("badge2.png"), PngBytes(Qt::blue)),
+                                     PictureSource::Other);
+    const QString renewed = form->Store().data().value(QStringLiteral("Badge")).toString();
+    EXPECT_NE(renewed, stored);
+    EXPECT_FALSE(QFile::exists(oldFile));
+    const QString newFile = storedFilePath(renewed);
+    ASSERT_FALSE(newFile.isEmpty());
+
+    // Copy on a record without the picture copies nothing.
+    form->PictureBoxes()->CopyPicture(QStringLiteral("Photo"));
+    EXPECT_FALSE(form->PictureBoxes()->HasCopy());
+    // Copy and paste the badge into the photo.
+    form->PictureBoxes()->CopyPicture(QStringLiteral("Badge"));
+    ASSERT_TRUE(form->PictureBoxes()->HasCopy());
+    form->PictureBoxes()->PastePicture(QStringLiteral("Photo"));
+    EXPECT_FALSE(form->PictureBoxes()->HasCopy());
+    EXPECT_EQ(imaging::decodePicture(storedPhoto()).pixelColor(5, 5), QColor(Qt::blue));
+
+    // Clearing asks first and empties the field on the server.
+    answerYes_ = true;
+    form->PictureBoxes()->ClearPicture(QStringLiteral("Photo"));
+    EXPECT_EQ(takeBoxes().size(), 1);  // the question
+    EXPECT_TRUE(storedPhoto().isEmpty());
+    form->PictureBoxes()->ClearPicture(QStringLiteral("Badge"));
+    takeBoxes();
+    EXPECT_TRUE(form->Store().data().isNull(QStringLiteral("Badge")));
+    EXPECT_FALSE(QFile::exists(newFile));
+}
+
+// Two selected records with "Preview before print": both cards show in the
+// report window and both are counted; with the second one refused by the
+// server, only the first is shown and counted, and the refusal is said once.
+TEST_F(CardForm, SelectedRecordsPreviewAndARefusalEndsThePrint)
+{
+    const int sara = addRecord(QStringLiteral("Sara"), QStringLiteral("Nour"), QStringLiteral("B-12"));
+    ASSERT_TRUE(MethodAdminClient().SetPrintPassword(EncodeSqlText(QStringLiteral("s3cret"))));
+    for (const bool refuseSecond : {false, true}) {
+        SCOPED_TRACE(refuseSecond ? "second refused" : "both allowed");
+        exec(QStringLiteral("DELETE FROM secLog"));
+        setPrintState(omar_, 0, 0);
+        setPrintState(sara, refuseSecond ? 3 : 0, 0);
+        setPrintSettings(refuseSecond, 1);
+        auto form = openForm();
+        form->CardPrinting()->PreviewBeforePrint()->setChecked(true);
+        auto* grid = form->RecordGrid();
+        grid->selectionModel()->clearSelection();
+        grid->selectRow(0);
+        grid->selectionModel()->select(grid->model()->index(1, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        ASSERT_EQ(form->selectedKeys().size(), 2);
+        form->PrintClick();
+        int shownPages = -1;
+        const QString shots = qEnvironmentVariable("PRISMARA_SCREENSHOTS");
+        const QString lang = refuseSecond ? QStringLiteral("ar") : QStringLiteral("en");
+        QApplication::setLayoutDirection(refuseSecond ? Qt::RightToLeft : Qt::LeftToRight);
+        WhenDialogShows<TReportWindow>([&](TReportWindow& window) {
+            shownPages = window.Preview()->pageCount();
+            if (!shots.isEmpty()) {
+                QApplication::processEvents();
+                window.grab().save(shots + QStringLiteral("/card-preview-") + lang + QStringLiteral(".png"));
+            }
+            window.accept();
+        });
+        if (refuseSecond)  // the password box comes first and is cancelled
+            WhenDialogShows<TAskForPasswordF>([&](TAskForPasswordF& box) {
+                if (!shots.isEmpty())
+                    for (const bool arabic : {false, true}) {
+                        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+                        TAskForPasswordF shown;
+                        shown.XPassword()->setText(QStringLiteral("secret"));
+                        shown.show();
+                        QApplication::processEvents();
+                        shown.grab().save(shots + QStringLiteral("/card-password-")
+                                          + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) + QStringLiteral(".png"));
+                    }
+                box.reject();
+            });
+        form->CardPrinting()->PrintChosen(form->selectedKeys());
+        const QStringList boxes = takeBoxes();
+        if (refuseSecond) {
+            ASSERT_EQ(boxes.size(), 1);
+            EXPECT_EQ(boxes.first(), RecordNoPermissionText());  // in the interface's language
+        } else {
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+        }
+        EXPECT_EQ(shownPages, refuseSecond ? 2 : 4);
+        EXPECT_EQ(printCount(omar_), 1);
+        EXPECT_EQ(auditRows(omar_), 1);
+        EXPECT_EQ(printCount(sara), refuseSecond ? 3 : 1);
+        EXPECT_EQ(auditRows(sara), refuseSecond ? 0 : 1);
+        // The form shows the counts the server raised.
+        EXPECT_EQ(form->Store().data().value(QStringLiteral("Print_count")).toInt(), 1);
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+TEST_F(CardForm, TheChosenDesignPrintsToTheCupsQueueAndIsCountedOnce)
+{
+    const QString out = qEnvironmentVariable("PRISMARA_CUPS_PDF_DIR");
+    const QString queue = qEnvironmentVariable("PRISMARA_CUPS_QUEUE");
+    if (out.isEmpty() || queue.isEmpty() || !report::availablePrinterNames().contains(queue))
+        GTEST_SKIP() << "no private CUPS queue (run through ctest with the cups fixture)";
+    WriteIniSetting(QStringLiteral("GenSetting"), QStringLiteral("CPrinter"), queue);
+    const QString shots = qEnvironmentVariable("PRISMARA_SCREENSHOTS");
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "ar" : "en");
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        exec(QStringLiteral("DELETE FROM secLog"));
+        setPrintState(omar_, -1, 0);
+        auto form = openForm();
+        form->PictureBoxes()->UploadFile(QStringLiteral("Photo"),
+                                         writeFile(QStringLiteral("photo.png"), PngBytes(Qt::darkGreen)),
+                                         PictureSource::Other);
+        EXPECT_FALSE(form->CardPrinting()->PreviewPane()->pixmap().isNull());
+        form->PrintClick();
+        ASSERT_TRUE(form->CardPrinting()->Chooser()->isVisible());
+        EXPECT_EQ(form->CardPrinting()->DesignList()->rowCount(), 1);
+        QApplication::processEvents();
+        const QString lang = arabic ? QStringLiteral("ar") : QStringLiteral("en");
+        if (!shots.isEmpty())
+            EXPECT_TRUE(form->grab().save(shots + QStringLiteral("/card-form-chooser-") + lang + QStringLiteral(".png")));
+
+        const QDir folder(out);
+        const QStringList before = folder.entryList({QStringLiteral("*.pdf")}, QDir::Files);
+        form->CardPrinting()->PrintChosen(form->selectedKeys());
+        EXPECT_TRUE(takeBoxes().isEmpty());
+        EXPECT_EQ(printCount(omar_), 1) << clientLog().toStdString();
+        EXPECT_EQ(auditRows(omar_), 1);
+        QString job;
+        QElapsedTimer timer;
+        timer.start();
+        while (job.isEmpty() && timer.elapsed() < 60000) {
+            for (const QString& name : folder.entryList({QStringLiteral("*.pdf")}, QDir::Files))
+                if (!before.contains(name))
+                    job = folder.filePath(name);
+            QThread::msleep(200);
+        }
+        ASSERT_FALSE(job.isEmpty()) << "no PDF from the queue";
+        QThread::msleep(500);
+        const QString page = dir_.filePath(QStringLiteral("printed-") + lang);
+        RunProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
+                                                QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                QStringLiteral("1"), job, page});
+        const QString png = page + QStringLiteral("-1.png");
+        EXPECT_TRUE(DecodeCodes(png).contains(QStringLiteral("QR-Code:Omar;Saleh;A-77"))) << png.toStdString();
+        if (!shots.isEmpty()) {
+            QFile::copy(png, shots + QStringLiteral("/card-printed-") + lang + QStringLiteral(".png"));
+            QApplication::processEvents();
+            EXPECT_TRUE(form->grab().save(shots + QStringLiteral("/card-form-") + lang + QStringLiteral(".png")));
+        }
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+} // namespace
+} // namespace prismara::testing
