@@ -1,17 +1,20 @@
 #include "client/attendance/employees/EmpForm.h"
 
+#include "client/attendance/employees/EmployeeCard.h"
 #include "client/attendance/employees/EmployeeQuery.h"
 #include "client/attendance/lists/ListsSearch.h"
 #include "client/imagectrl/ImageFiles.h"
 #include "client/imagectrl/camera/CamCaptureForm.h"
 #include "client/imagectrl/scanner/ScanForm.h"
 #include "client/imagectrl/viewer/ZSImage.h"
+#include "client/records/printing/OperatorPrintPort.h"
 #include "client/session/DataModule.h"
 #include "client/session/RemoteData.h"
 #include "client/session/WorkWindows.h"
 #include "client/session/pickers/PickDate.h"
 #include "framework/controls/ShortCuts.h"
 #include "framework/core/AppPaths.h"
+#include "framework/core/Language.h"
 #include "framework/controls/Tx11Buttons.h"
 #include "framework/controls/Tx11CheckBoxes.h"
 #include "framework/controls/Tx11Edit.h"
@@ -29,6 +32,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace prismara {
@@ -154,15 +158,20 @@ TEmpForm::TEmpForm(qlonglong empId, const EmployeeCodeNames& names, QWidget* par
 
     auto* btnSave = MakeButton(this, QStringLiteral("btnSave"), QStringLiteral("حفظ"), QStringLiteral("Save"));
     auto* btnUndo = MakeButton(this, QStringLiteral("btnUndo"), QStringLiteral("إلغاء"), QStringLiteral("Cancel"));
+    auto* btnPrint = MakeButton(this, QStringLiteral("btnPrint"), QStringLiteral("طباعة"), QStringLiteral("Print"));
     auto* btnExit = MakeButton(this, QStringLiteral("btnExit"), QStringLiteral("خروج"), QStringLiteral("Exit"));
     btnExit->setHotKey(VirtualKeyOfQtKey(Qt::Key_Escape));
     auto* bar = new QHBoxLayout;
     bar->addWidget(btnSave);
     bar->addWidget(btnUndo);
+    bar->addWidget(btnPrint);
     bar->addStretch();
     bar->addWidget(btnExit);
     connect(btnSave, &QPushButton::clicked, this, GuardedSlot(kWhere, [this] { SaveClick(); }));
     connect(btnUndo, &QPushButton::clicked, this, GuardedSlot(kWhere, [this] { UndoClick(); }));
+    connect(btnPrint, &QPushButton::clicked, this, GuardedSlot(kWhere, [this] { PrintClick(); }));
+    auto* printKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
+    connect(printKey, &QShortcut::activated, btnPrint, &QPushButton::click);
     connect(btnExit, &QPushButton::clicked, this, [this] { CloseWorkWindow(this); });
 
     auto* body = new QHBoxLayout;
@@ -384,6 +393,24 @@ void TEmpForm::SaveClick()
 void TEmpForm::UndoClick()
 {
     showRecord();
+}
+
+void TEmpForm::PrintClick()
+{
+    // A new employee has no card yet: it is printed once saved.
+    if (record_.IsNew())
+        return;
+    OperatorPrintPort port(this, true, LangText(QStringLiteral("بطاقة الموظف"), QStringLiteral("Employee card")));
+    const CardPrintOutcome outcome = PrintEmployeeCard(record_.Id(), port);
+    if (!outcome.ok())
+        ShowError(outcome.Error);
+    // The server counted the print: show the stored count, keeping what was typed.
+    try {
+        record_.Open(record_.Id());
+    } catch (const std::exception& e) {
+        ShowError(QStringLiteral("Error: ") + MessageOf(e));
+    }
+    edits_[QStringLiteral("Print_count")]->setText(QString::number(record_.Value(QStringLiteral("Print_count")).toInt()));
 }
 
 void TEmpForm::PickCode(const QString& column)

@@ -42,6 +42,9 @@ public:
     // The toolbar and the field buttons, as clicks do them.
     void SaveClick();
     void UndoClick();
+    // The employee's card through the shared print sequence (the server
+    // judges and counts); the count on show follows.
+    void PrintClick();
     void PickCode(const QString& column);
     void PickDateFor(const QString& column);
     // Stores a picture file in photo index (0 or 1) and saves the employee.
