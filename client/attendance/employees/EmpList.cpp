@@ -1,5 +1,6 @@
 #include "client/attendance/employees/EmpList.h"
 
+#include "client/attendance/employees/EmpForm.h"
 #include "client/attendance/employees/EmployeeReports.h"
 #include "client/attendance/lists/GeneralSearch.h"
 #include "client/attendance/lists/ListsSearch.h"
@@ -7,11 +8,13 @@
 #include "client/session/DataModule.h"
 #include "client/session/RemoteData.h"
 #include "client/session/WorkWindows.h"
+#include "client/session/reports/ReportWindow.h"
 #include "client/session/pickers/PickDate.h"
 #include "framework/controls/ShortCuts.h"
 #include "framework/controls/Tx11Buttons.h"
 #include "framework/controls/Tx11Edit.h"
 #include "framework/controls/Tx11Label.h"
+#include "framework/core/Language.h"
 #include "framework/grid/GridColumn.h"
 #include "framework/grid/TsDBGridMod.h"
 #include "framework/skin/Restyle.h"
@@ -22,7 +25,6 @@
 #include "platform/rpc/RpcError.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QShortcut>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -125,12 +127,18 @@ TEmpList::TEmpList(QWidget* parent)
         column.setWidth(c.width);
     }
     g_->setDataSet(db_);
+    g_->OnGetCellText = [](TsDBGridMod&, const TsGridCell& cell, QString& text) {
+        if (cell.fieldName.compare(QStringLiteral("Card_Date"), Qt::CaseInsensitive) == 0)
+            text = EmployeeDateText(cell.value);
+    };
 
+    btnAdd_ = Button(this, "btnAdd", QStringLiteral("إضافة"), QStringLiteral("Add"));
     btnDelete_ = Button(this, "btnDelete", QStringLiteral("حذف"), QStringLiteral("Delete"));
     btnPrint_ = Button(this, "btnPrint", QStringLiteral("طباعة"), QStringLiteral("Print"));
     btnExit_ = Button(this, "btnExit", QStringLiteral("خروج"), QStringLiteral("Exit"));
     btnExit_->setHotKey(VirtualKeyOfQtKey(Qt::Key_Escape));
     auto* bar = new QHBoxLayout;
+    bar->addWidget(btnAdd_);
     bar->addWidget(btnDelete_);
     bar->addWidget(btnPrint_);
     bar->addStretch();
@@ -145,6 +153,8 @@ TEmpList::TEmpList(QWidget* parent)
 
     connect(btnSearch_, &QPushButton::clicked, this, GuardedSlot(kWhere, [this] { SearchClick(); }));
     connect(btnClear_, &QPushButton::clicked, this, GuardedSlot(kWhere, [this] { ClearClick(); }));
+    connect(btnAdd_, &QPushButton::clicked, this, GuardedSlot(kWhere, [this] { AddClick(); }));
+    connect(g_, &QAbstractItemView::doubleClicked, this, GuardedSlot(kWhere, [this] { OpenCurrentClick(); }));
     connect(btnDelete_, &QPushButton::clicked, this, GuardedSlot(kWhere, [this] { DeleteClick(); }));
     connect(btnPrint_, &QPushButton::clicked, this, GuardedSlot(kWhere, [this] { PrintClick(); }));
     auto* printKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
@@ -156,7 +166,6 @@ TEmpList::TEmpList(QWidget* parent)
     fx_->SetCaption_e(QStringLiteral("Leases list"));
     fx_->SetOptions(FoSavePosition | FoSaveSize);
     fx_->BiStrings().Add(1, QStringLiteral("سيتم حذف الموظف: "), QStringLiteral("This employee will be deleted: "));
-    fx_->BiStrings().Add(2, QStringLiteral("حفظ القائمة كملف PDF"), QStringLiteral("Save the list as PDF"));
     fx_->SetBeforeOpen([this](QWidget*, bool&) { ApplyFormStyle(this, false); });
     fx_->Loaded();
     fx_->SetLanguage(QApplication::layoutDirection());
@@ -312,19 +321,52 @@ void TEmpList::DeleteClick()
     db_->mergeChangeLog();
 }
 
+void TEmpList::AddClick()
+{
+    ShowEmployee({}, 0);
+}
+
+EmployeeCodeNames TEmpList::CurrentCodeNames() const
+{
+    // The names in the language on show, as the grid shows them.
+    const QString suffix = RightToLeft() ? QStringLiteral("A") : QStringLiteral("E");
+    auto name = [&](const char* column) { return db_->value(QLatin1String(column) + suffix).toString(); };
+    EmployeeCodeNames names;
+    names.religion = name("Religion");
+    names.idType = name("IdCardtypes");
+    names.nationality = name("Nationality");
+    names.contract = name("Contracttype");
+    names.firm = name("Firms");
+    names.job = name("Jobs");
+    return names;
+}
+
+void TEmpList::OpenCurrentClick()
+{
+    if (!db_->isActive() || db_->isEmpty())
+        return;
+    bool ok = false;
+    const qlonglong id = EmployeeIdSql(db_->value(QStringLiteral("Emp_id"))).toLongLong(&ok);
+    if (ok)
+        ShowEmployee(CurrentCodeNames(), id);
+}
+
 void TEmpList::PrintClick()
 {
     if (!db_->isActive())
         return;
-    const QString path = QFileDialog::getSaveFileName(this, fx_->BiString(2), QString(), QStringLiteral("PDF (*.pdf)"));
-    if (path.isEmpty())
-        return;
+    auto pages = std::make_shared<report::PreparedReport>();
     QString error;
     db_->disableControls();
-    const bool printed = PrintEmployeesListToPdf(*db_, RightToLeft(), path, &error);
+    bool prepared = false;
+    RunGuarded(kWhere, [&] { prepared = PrepareEmployeesListReport(*db_, RightToLeft(), *pages, &error); });
     db_->enableControls();
-    if (!printed)
-        ShowError(error);
+    if (!prepared) {
+        if (!error.isEmpty())
+            ShowError(error);
+        return;
+    }
+    ShowReport(pages, LangText(QStringLiteral("قائمة الموظفين"), QStringLiteral("Employee List")));
 }
 
 void ShowEmpList()

@@ -1,6 +1,7 @@
 #pragma once
 // The employee list: filters by list codes, name and contract dates, the
 // joined rows, and deleting an employee on the server.
+#include "client/attendance/employees/EmpForm.h"
 #include "client/attendance/employees/EmployeeQuery.h"
 
 #include <QWidget>
@@ -29,7 +30,9 @@ public:
     Tx11Edit* XNationID() const { return xNation_; }
     Tx11BitBtn* BtnSearch() const { return btnSearch_; }
     Tx11BitBtn* BtnClear() const { return btnClear_; }
+    Tx11BitBtn* BtnAdd() const { return btnAdd_; }
     Tx11BitBtn* BtnDelete() const { return btnDelete_; }
+    Tx11BitBtn* BtnPrint() const { return btnPrint_; }
     Tx11Form* Fx() const { return fx_; }
 
     // The filters as typed now.
@@ -37,7 +40,10 @@ public:
     void SearchClick();
     void ClearClick();
     void DeleteClick();
-    // Writes the shown rows to a PDF through the list report.
+    // Opens a new employee, or the one of the current row.
+    void AddClick();
+    void OpenCurrentClick();
+    // The shown rows through the list report, in the report window.
     void PrintClick();
 
 private:
@@ -50,6 +56,7 @@ private:
     Tx11Edit* addDateFilter(QGridLayout* grid, int row, int column, const char* name, const QString& arabic,
                             const QString& english);
     void openRows(const QString& condition);
+    EmployeeCodeNames CurrentCodeNames() const;
 
     Tx11Form* fx_ = nullptr;
     TsDBGridMod* g_ = nullptr;
@@ -67,6 +74,7 @@ private:
     QList<Tx11Label*> nameLabels_;
     Tx11BitBtn* btnSearch_ = nullptr;
     Tx11BitBtn* btnClear_ = nullptr;
+    Tx11BitBtn* btnAdd_ = nullptr;
     Tx11BitBtn* btnDelete_ = nullptr;
     Tx11BitBtn* btnPrint_ = nullptr;
     Tx11BitBtn* btnExit_ = nullptr;

@@ -64,6 +64,15 @@ QString EmployeeFilterCondition(const EmployeeFilters& f, bool rightToLeft)
     return conditions.isEmpty() ? QStringLiteral("1=1") : conditions.join(QStringLiteral(" AND "));
 }
 
+QString EmployeeDateText(const QVariant& ymd)
+{
+    const int date = ymd.toInt();
+    if (ymd.isNull() || date <= 0)
+        return QString();
+    const QString digits = QStringLiteral("%1").arg(date, 8, 10, QLatin1Char('0'));
+    return digits.left(4) + u'-' + digits.mid(4, 2) + u'-' + digits.right(2);
+}
+
 QString EmployeeIdSql(const QVariant& id)
 {
     // Money values may arrive as text or double; never through the UI locale.

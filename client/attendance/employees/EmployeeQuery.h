@@ -24,6 +24,10 @@ struct EmployeeFilters {
 // filter when a code or date filter is not a whole number.
 QString EmployeeFilterCondition(const EmployeeFilters& filters, bool rightToLeft);
 
+// A stored YYYYMMDD date as the register shows it ("2026-12-31"); empty
+// for none.
+QString EmployeeDateText(const QVariant& ymd);
+
 // An employee id (a money column) as an SQL number, whatever the locale.
 QString EmployeeIdSql(const QVariant& id);
 

@@ -124,8 +124,8 @@ QString EmployeesListReportName(bool rightToLeft)
     return rightToLeft ? QStringLiteral("Employees_List.fr3") : QStringLiteral("EEmployees_List.fr3");
 }
 
-bool PrintEmployeesListToPdf(const dataset::ClientDataSet& rows, bool rightToLeft, const QString& pdfPath,
-                             QString* error)
+bool PrepareEmployeesListReport(const dataset::ClientDataSet& rows, bool rightToLeft, report::PreparedReport& pages,
+                                QString* error)
 {
     TfrxReport report;
     if (!LoadReportFile(report, EmployeesListReportName(rightToLeft), -1, false)) {
@@ -138,7 +138,8 @@ bool PrintEmployeesListToPdf(const dataset::ClientDataSet& rows, bool rightToLef
     ClientDataSetReportSource source(rows);
     PrepareOptions options;
     options.bind(QString::fromLatin1(kEmployeeReportDataSet), &source);
-    return renderToPdf(prepareReport(report, options), pdfPath, error);
+    pages = prepareReport(report, options);
+    return true;
 }
 
 } // namespace prismara

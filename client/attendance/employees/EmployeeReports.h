@@ -1,6 +1,8 @@
 #pragma once
 // The employee list reports: their layout (the shipped files under
-// resources/reports are saved from it) and printing the list to PDF.
+// resources/reports are saved from it) and the list's pages for the report
+// window.
+#include "platform/report/ReportLayout.h"
 #include "platform/report/ReportModel.h"
 
 #include <QString>
@@ -19,10 +21,9 @@ report::TfrxReport BuildEmployeesListReport(bool arabic);
 report::TfrxReport BuildEmployeeCardReport();
 QString EmployeesListReportName(bool rightToLeft);
 
-// Loads the list report from the Reports folder, fills it with the rows and
-// writes a PDF. False with a reason when the file is missing or the PDF
-// cannot be written.
-bool PrintEmployeesListToPdf(const dataset::ClientDataSet& rows, bool rightToLeft, const QString& pdfPath,
-                             QString* error);
+// Loads the list report from the Reports folder (mirrored right to left)
+// and lays out the rows. False with a reason when the file is missing.
+bool PrepareEmployeesListReport(const dataset::ClientDataSet& rows, bool rightToLeft, report::PreparedReport& pages,
+                                QString* error);
 
 } // namespace prismara

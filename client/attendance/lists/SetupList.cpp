@@ -1,5 +1,6 @@
 #include "client/attendance/lists/SetupList.h"
 
+#include "client/attendance/lists/GridTextEdits.h"
 #include "client/attendance/lists/ListItems.h"
 #include "client/session/DataModule.h"
 #include "client/session/RemoteData.h"
@@ -89,6 +90,11 @@ TSetupList::TSetupList(QWidget* parent)
     AddColumn(g2_, QStringLiteral("Name_a"), QStringLiteral("الاسم"), QStringLiteral("Name"), 150);
     AddColumn(g2_, QStringLiteral("Name_e"), QStringLiteral("الاسم الإنجليزي"), QStringLiteral("English Name"), 150);
     g2_->setDataSet(db2_);
+    EditTextInGrid(g2_, {QStringLiteral("Name_a"), QStringLiteral("Name_e")},
+                   [this](const QString& field, const QString& text) {
+                       RunGuarded(kWhere, [&] { RenameInGrid(field, text); });
+                   });
+    DeleteFromGrid(g2_, [this] { RunGuarded(kWhere, [this] { DeleteClick(); }); });
 
     lblNameA_ = new Tx11Label(this);
     lblNameA_->setCaptions(QStringLiteral("الاسم"), QStringLiteral("Name"));
@@ -243,6 +249,24 @@ void TSetupList::SaveClick()
         } else {
             RenameListItem(*db2_, kItemsProvider, *names);
         }
+    } catch (const std::exception& e) {
+        ShowError(QStringLiteral("Error: ") + MessageOf(e));
+    }
+    showCurrentItem();
+}
+
+void TSetupList::RenameInGrid(const QString& field, const QString& text)
+{
+    if (adding_ || !db2_->isActive() || db2_->isEmpty())
+        return;
+    QString nameA = db2_->value(QStringLiteral("Name_a")).toString();
+    QString nameE = db2_->value(QStringLiteral("Name_e")).toString();
+    (field.compare(QStringLiteral("Name_a"), Qt::CaseInsensitive) == 0 ? nameA : nameE) = text;
+    const auto names = NormaliseItemNames(nameA, nameE);
+    if (!names)
+        ShowErrorAbort(fx_->BiString(3), g2_);
+    try {
+        RenameListItem(*db2_, kItemsProvider, *names);
     } catch (const std::exception& e) {
         ShowError(QStringLiteral("Error: ") + MessageOf(e));
     }

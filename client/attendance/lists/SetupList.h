@@ -40,6 +40,8 @@ public:
     void SaveClick();
     void UndoClick();
     void DeleteClick();
+    // A name typed into the items' grid: the same rules and save as SaveClick.
+    void RenameInGrid(const QString& field, const QString& text);
 
 private:
     void openItems();

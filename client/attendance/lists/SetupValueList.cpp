@@ -1,5 +1,6 @@
 #include "client/attendance/lists/SetupValueList.h"
 
+#include "client/attendance/lists/GridTextEdits.h"
 #include "client/attendance/lists/ValueLists.h"
 #include "client/session/DataModule.h"
 #include "client/session/RemoteData.h"
@@ -98,6 +99,17 @@ TSetupValueList::TSetupValueList(QWidget* parent)
     }
     gLists_->setDataSet(db_);
     gRows_->setDataSet(db2_);
+    auto typedInGrid = [this](const QString& field, const QString& text) {
+        RunGuarded(kWhere, [&] { ChangeInGrid(field, text); });
+    };
+    EditTextInGrid(gLists_, {QStringLiteral("List_name")}, typedInGrid);
+    EditTextInGrid(gRows_, {QStringLiteral("Row_data")}, typedInGrid);
+    DeleteFromGrid(gRows_, [this] {
+        RunGuarded(kWhere, [this] {
+            PointAtLists(false);
+            DeleteClick();
+        });
+    });
     xListName_ = WideEdit(this, "xList_name");
     xRowData_ = WideEdit(this, "xRow_data");
 
@@ -251,6 +263,24 @@ void TSetupValueList::SaveClick()
         }
     } catch (const EAbortSilent&) {
         throw;
+    } catch (const std::exception& e) {
+        ShowError(QStringLiteral("Error: ") + MessageOf(e));
+    }
+    showCurrent();
+}
+
+void TSetupValueList::ChangeInGrid(const QString& field, const QString& text)
+{
+    const bool list = field.compare(QStringLiteral("List_name"), Qt::CaseInsensitive) == 0;
+    PointAtLists(list);
+    dataset::ClientDataSet& data = list ? *db_ : *db2_;
+    if (adding_ || !data.isActive() || data.isEmpty())
+        return;
+    const QString value = text.trimmed();
+    if (value.isEmpty())
+        ShowErrorAbort(fx_->BiString(list ? 2 : 3), list ? gLists_ : gRows_);
+    try {
+        SetValueText(data, list ? kListsProvider : kRowsProvider, field, value);
     } catch (const std::exception& e) {
         ShowError(QStringLiteral("Error: ") + MessageOf(e));
     }

@@ -38,6 +38,8 @@ public:
     void SaveClick();
     void UndoClick();
     void DeleteClick();
+    // A name or value typed into a grid: the same rules and save as SaveClick.
+    void ChangeInGrid(const QString& field, const QString& text);
 
 private:
     void openRows();

@@ -6,6 +6,7 @@
 #include "platform/report/ReportFile.h"
 #include "client/attendance/employees/EmployeeQuery.h"
 #include "client/session/RemoteData.h"
+#include "client/session/reports/ReportWindow.h"
 #include "framework/controls/Tx11Buttons.h"
 #include "framework/controls/Tx11Edit.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -53,6 +54,19 @@ TEST(EmployeeQuery, IdsAreSqlNumbersInAnyLocale)
     EXPECT_EQ(EmployeeIdSql(QVariant(QStringLiteral("42"))), QStringLiteral("42"));
     EXPECT_EQ(EmployeeIdSql(QVariant(qlonglong(9000000001))), QStringLiteral("9000000001"));
     QLocale::setDefault(before);
+}
+
+TEST(EmployeeQuery, DatesShowAsYearMonthDay)
+{
+    const struct { QVariant stored; const char* shown; } cases[] = {
+        {QVariant(20261231), "2026-12-31"},
+        {QVariant(qlonglong(19990105)), "1999-01-05"},
+        {QVariant(QStringLiteral("20260301")), "2026-03-01"},
+        {QVariant(0), ""},
+        {QVariant(), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EmployeeDateText(c.stored), QLatin1String(c.shown)) << c.stored.toString().toStdString();
 }
 
 class EmployeeList : public testing::RealServerTest {
@@ -155,16 +169,22 @@ TEST(EmployeeReports, ShippedFilesAreTheBuiltLayouts)
     }
 }
 
-TEST_F(EmployeeList, TheListPrintsToPdfInBothLanguages)
+TEST_F(EmployeeList, TheListPrintsThroughTheReportWindowInBothLanguages)
 {
     QDir().mkpath(ReportsFolder());
     for (const char* file : {"Employees_List.fr3", "EEmployees_List.fr3"})
         ASSERT_TRUE(QFile::copy(QStringLiteral(PRISMARA_SOURCE_DIR "/resources/reports/") + QLatin1String(file),
                                 ReportsFolder() + QLatin1String(file)));
-    window_ = new TEmpList;
     const QString pdf = dir_.filePath(QStringLiteral("list.pdf"));
-    QString error;
-    ASSERT_TRUE(PrintEmployeesListToPdf(window_->Db(), false, pdf, &error)) << error.toStdString();
+    // Print shows the list's pages in the report window; the test saves them from there.
+    auto printToPdf = [&](TEmpList& w) {
+        bool saved = false;
+        testing::OnNextDialog<TReportWindow>([&](TReportWindow& report) { saved = report.SaveAsPdf(pdf); });
+        w.BtnPrint()->click();
+        return saved;
+    };
+    window_ = new TEmpList;
+    ASSERT_TRUE(printToPdf(*window_)) << takeBoxes().join(u'|').toStdString();
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(30000));
@@ -172,7 +192,12 @@ TEST_F(EmployeeList, TheListPrintsToPdfInBothLanguages)
     for (const char* expected : {"Employee List", "O'Neil", "Huda", "Omar"})
         EXPECT_TRUE(shown.contains(QLatin1String(expected))) << expected << "\n" << shown.toStdString();
 
-    ASSERT_TRUE(PrintEmployeesListToPdf(window_->Db(), true, pdf, &error)) << error.toStdString();
+    delete window_;
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    window_ = new TEmpList;
+    const bool arabicSaved = printToPdf(*window_);
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    ASSERT_TRUE(arabicSaved) << takeBoxes().join(u'|').toStdString();
     text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(30000));
     // The Arabic names come out (as letters or their presentation forms).
@@ -181,9 +206,14 @@ TEST_F(EmployeeList, TheListPrintsToPdfInBothLanguages)
         return (c.unicode() >= 0x0600 && c.unicode() <= 0x06FF) || (c.unicode() >= 0xFE70 && c.unicode() <= 0xFEFF);
     })) << arabic.toStdString();
 
+    // A missing report file: no window, the reason in a box.
+    delete window_;
+    window_ = new TEmpList;
     QFile::remove(ReportsFolder() + QStringLiteral("EEmployees_List.fr3"));
-    EXPECT_FALSE(PrintEmployeesListToPdf(window_->Db(), false, pdf, &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("EEmployees_List.fr3")));
+    window_->BtnPrint()->click();
+    const QStringList boxes = takeBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().contains(QStringLiteral("EEmployees_List.fr3")));
 }
 
 } // namespace

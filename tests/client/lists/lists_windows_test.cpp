@@ -15,7 +15,10 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "tests/client/app/SecurityTestSupport.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 
 namespace prismara {
 namespace {
@@ -111,6 +114,111 @@ TEST_F(ListsWindows, RenamingAnItemKeepsItsCode)
     EXPECT_EQ(count(QStringLiteral("Lists Where List_Id=5 and Item_Id=") + QString::number(id)
                     + QStringLiteral(" and Name_e='Accountant'")),
               1);
+}
+
+// Types into a grid cell as the operator does and presses Enter.
+void TypeInCell(TsDBGridMod* grid, int row, int column, const QString& text)
+{
+    const QModelIndex cell = grid->model()->index(row, column);
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* open : grid->viewport()->findChildren<QLineEdit*>())
+        if (open->isVisible())
+            editor = open;
+    ASSERT_NE(editor, nullptr) << "no editor in the cell";
+    editor->setText(text);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+    QApplication::processEvents();  // the commit is queued
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(ListsWindows, NamesAreEditedInTheGridWithTheNameRules)
+{
+    TSetupList& w = openLists();
+    ASSERT_TRUE(w.ChooseList(5));
+    const int id = addItem(w, QStringLiteral("محاسب"), QStringLiteral("Acountant"));
+    ASSERT_TRUE(w.DB2().locate(QStringLiteral("Item_Id"), {id}));
+    const int row = w.DB2().recNo() - 1;
+    const QString item = QStringLiteral("Lists Where List_Id=5 and Item_Id=") + QString::number(id);
+    TypeInCell(w.G2(), row, 2, QStringLiteral("Accountant"));
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    EXPECT_EQ(count(item + QStringLiteral(" and Name_e='Accountant' and Name_a='محاسب'")), 1);
+    // An emptied name takes the other one.
+    TypeInCell(w.G2(), row, 1, QString());
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    EXPECT_EQ(count(item + QStringLiteral(" and Name_a='Accountant' and Name_e='Accountant'")), 1);
+    // The code column stays read-only.
+    const QModelIndex code = w.G2()->model()->index(row, 0);
+    w.G2()->setCurrentIndex(code);
+    w.G2()->edit(code);
+    for (QLineEdit* open : w.G2()->viewport()->findChildren<QLineEdit*>())
+        EXPECT_FALSE(open->isVisible());
+
+    values_ = new TSetupValueList;
+    values_->show();
+    values_->AddClick();
+    values_->findChild<Tx11Edit*>(QStringLiteral("xList_name"))->setText(QStringLiteral("Sizes"));
+    values_->SaveClick();
+    TsDBGridMod* lists = values_->findChild<TsDBGridMod*>(QStringLiteral("GValueList"));
+    ASSERT_NE(lists, nullptr);
+    TypeInCell(lists, 0, 1, QStringLiteral("Shoe sizes"));
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("ValueLists Where List_name='Shoe sizes'")), 1);
+    TypeInCell(lists, 0, 1, QStringLiteral("  "));
+    EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("List name required")});
+    EXPECT_EQ(count(QStringLiteral("ValueLists Where List_name='Shoe sizes'")), 1);
+}
+
+// Ctrl+Delete in the grid, as the operator presses it.
+void CtrlDelete(QWidget* window, TsDBGridMod* grid)
+{
+    QApplication::setActiveWindow(window);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+}
+
+TEST_F(ListsWindows, TheGridsOwnDeleteAsksFirstAndKeepsTheServersRefusal)
+{
+    TSetupList& w = openLists();
+    ASSERT_TRUE(w.ChooseList(5));
+    const int used = addItem(w, QStringLiteral("سائق"), QStringLiteral("Driver"));
+    const int unused = addItem(w, QStringLiteral("حارس"), QStringLiteral("Guard"));
+    ASSERT_TRUE(ExecRemoteSQL(QStringLiteral("Insert Into Employees (Emp_id, Name_e, Job_id) Values (1, 'Ali', %1)").arg(used)));
+    const QString item = QStringLiteral("Lists Where List_Id=5 and Item_Id=");
+
+    ASSERT_TRUE(w.DB2().locate(QStringLiteral("Item_Id"), {unused}));
+    answerYes_ = false;
+    CtrlDelete(&w, w.G2());
+    EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("Delete record?")});
+    EXPECT_EQ(count(item + QString::number(unused)), 1);
+    answerYes_ = true;
+    CtrlDelete(&w, w.G2());
+    EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("Delete record?")});
+    EXPECT_EQ(count(item + QString::number(unused)), 0);
+
+    ASSERT_TRUE(w.DB2().locate(QStringLiteral("Item_Id"), {used}));
+    CtrlDelete(&w, w.G2());
+    EXPECT_EQ(takeBoxes(), (QStringList{QStringLiteral("Delete record?"),
+                                        QStringLiteral("you can not delete this record beacause it has been used by "
+                                                       "another data.")}));
+    EXPECT_EQ(count(item + QString::number(used)), 1);
+
+    values_ = new TSetupValueList;
+    values_->show();
+    values_->AddClick();
+    values_->XList_name()->setText(QStringLiteral("Sizes"));
+    values_->SaveClick();
+    values_->PointAtLists(false);
+    values_->AddClick();
+    values_->XRow_data()->setText(QStringLiteral("Small"));
+    values_->SaveClick();
+    ASSERT_EQ(count(QStringLiteral("ValueListsD Where Row_data='Small'")), 1);
+    CtrlDelete(values_, values_->GValueListD());
+    EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("Delete record?")});
+    EXPECT_EQ(count(QStringLiteral("ValueListsD Where Row_data='Small'")), 0);
+    EXPECT_EQ(count(QStringLiteral("ValueLists Where List_name='Sizes'")), 1);
 }
 
 TEST_F(ListsWindows, AnAddWhoseCodeWasTakenMeanwhileTakesTheNext)
