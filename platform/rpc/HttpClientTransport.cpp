@@ -53,27 +53,24 @@ public:
             request += "Pragma: dssession=" + m_session + "\r\n";
         request += "\r\n";
         request += body;
-        try {
-            m_socket->write(request);
-            m_socket->flush();
-            const auto [status, answer] = readResponse();
-            if (status != 200) {
-                try {
-                    parseJsonAnswer(answer, m_params.tempFolder);
-                } catch (const ProtocolError&) {
-                    throw RpcError(QStringLiteral("The server answered HTTP %1").arg(status));
-                }
-                throw RpcError(QStringLiteral("The server answered HTTP %1").arg(status));
+        for (bool retried = false;; retried = true) {
+            const bool reused = m_answersOnSocket > 0;
+            try {
+                return send(request, params);
+            } catch (const ProtocolError&) {
+                m_socket->abort();
+                throw;
+            } catch (const TransportError&) {
+                const bool closedBeforeAnyAnswer = m_closedByPeer && m_buffer.isEmpty();
+                m_socket->abort();
+                // The server closes a kept-alive connection it found idle
+                // and serves any request already waiting, so one closed
+                // under a request without a byte of answer never read it:
+                // that request goes once more on a fresh connection.
+                if (!reused || retried || !closedBeforeAnyAnswer)
+                    throw;
+                reconnect();
             }
-            JsonAnswer parsed = parseJsonAnswer(answer, m_params.tempFolder);
-            replayCallbacks(params, parsed.callbacks);
-            return parsed.results;
-        } catch (const ProtocolError&) {
-            m_socket->abort();
-            throw;
-        } catch (const TransportError&) {
-            m_socket->abort();
-            throw;
         }
     }
 
@@ -89,11 +86,31 @@ public:
     QString sessionId() const override { return QString::fromLatin1(m_session); }
 
 private:
+    Values send(const QByteArray& request, const Values& params)
+    {
+        m_closedByPeer = false;
+        m_socket->write(request);
+        m_socket->flush();
+        const auto [status, answer] = readResponse();
+        if (status != 200) {
+            try {
+                parseJsonAnswer(answer, m_params.tempFolder);
+            } catch (const ProtocolError&) {
+                throw RpcError(QStringLiteral("The server answered HTTP %1").arg(status));
+            }
+            throw RpcError(QStringLiteral("The server answered HTTP %1").arg(status));
+        }
+        JsonAnswer parsed = parseJsonAnswer(answer, m_params.tempFolder);
+        replayCallbacks(params, parsed.callbacks);
+        return parsed.results;
+    }
+
     void reconnect()
     {
         m_socket.reset(connectSocket(m_params.host, m_params.port, m_params.tls, m_params.trustedCertificate,
                                      m_params.connectTimeoutMs));
         m_buffer.clear();
+        m_answersOnSocket = 0;
     }
 
     void waitForData()
@@ -101,6 +118,7 @@ private:
         if (!m_socket->waitForReadyRead(m_params.callTimeoutMs)) {
             if (m_socket->bytesAvailable() > 0)
                 return;
+            m_closedByPeer = m_socket->state() != QAbstractSocket::ConnectedState;
             throw TransportError(m_socket->state() == QAbstractSocket::ConnectedState
                                      ? QStringLiteral("No answer within %1 ms").arg(m_params.callTimeoutMs)
                                      : QStringLiteral("Connection closed by the server"));
@@ -134,6 +152,7 @@ private:
             const QByteArray session = sessionIdFromPragma(parsed->head.header("Pragma"));
             if (!session.isEmpty())
                 m_session = session;
+            ++m_answersOnSocket;
             if (parsed->head.header("Connection").compare("close", Qt::CaseInsensitive) == 0)
                 m_socket->disconnectFromHost();
             return {status, body};
@@ -158,6 +177,8 @@ private:
     std::unique_ptr<QTcpSocket> m_socket;
     QByteArray m_buffer;
     QByteArray m_session;
+    int m_answersOnSocket = 0;    // answers read on the current socket
+    bool m_closedByPeer = false;  // the last wait ended with the socket closed
     bool m_open = false;
 };
 
