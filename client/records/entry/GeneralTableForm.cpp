@@ -208,29 +208,9 @@ void TGeneralTableForm::buildWindow()
     fitting_->SaveLayoutOnClose = false;
 }
 
-void TGeneralTableForm::buildToolbar(QWidget* bar)
+void TGeneralTableForm::addToolbarButtons(QHBoxLayout* row, QWidget* bar, std::span<const ToolbarButton> specs)
 {
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    struct Spec {
-        const char* name;
-        const char* arabic;
-        const char* english;
-        QKeySequence key;
-        void (TGeneralTableForm::*action)();
-    };
-    const Spec specs[] = {
-        {"btnAdd", "إضافة", "Add", QKeySequence(Qt::Key_F2), &TGeneralTableForm::AddRecord},
-        {"btnSave", "حفظ", "Save", QKeySequence(Qt::Key_F4), &TGeneralTableForm::SaveRecord},
-        {"btnCancel", "تراجع", "Cancel", QKeySequence(Qt::Key_F6), &TGeneralTableForm::CancelRecord},
-        {"btnDelete", "حذف", "Delete ", QKeySequence(Qt::CTRL | Qt::Key_D), &TGeneralTableForm::DeleteRecord},
-        {"btnEdit", "تعديل", "Edit", QKeySequence(), &TGeneralTableForm::ShowBulkPanel},
-        {"btnSearch", "بحث", "Search", QKeySequence(Qt::Key_F3), &TGeneralTableForm::ShowSearchPanel},
-        {"btnReset", "الكل", "Reset", QKeySequence(Qt::Key_F5), &TGeneralTableForm::ResetRecords},
-        {"btnCustomize", "تخصيص", "Customize", QKeySequence(), &TGeneralTableForm::CustomizeColumns},
-        {"btnhistory", "السجل", "History", QKeySequence(), &TGeneralTableForm::ShowHistory},
-    };
-    for (const Spec& s : specs) {
+    for (const ToolbarButton& s : specs) {
         auto* b = new Tx11BitBtn(bar);
         b->setObjectName(QString::fromLatin1(s.name));
         b->setCaptions(QString::fromUtf8(s.arabic), QString::fromUtf8(s.english));
@@ -245,6 +225,24 @@ void TGeneralTableForm::buildToolbar(QWidget* bar)
         buttons_.insert(QString::fromLatin1(s.name), b);
         row->addWidget(b);
     }
+}
+
+void TGeneralTableForm::buildToolbar(QWidget* bar)
+{
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    const ToolbarButton specs[] = {
+        {"btnAdd", "إضافة", "Add", QKeySequence(Qt::Key_F2), &TGeneralTableForm::AddRecord},
+        {"btnSave", "حفظ", "Save", QKeySequence(Qt::Key_F4), &TGeneralTableForm::SaveRecord},
+        {"btnCancel", "تراجع", "Cancel", QKeySequence(Qt::Key_F6), &TGeneralTableForm::CancelRecord},
+        {"btnDelete", "حذف", "Delete ", QKeySequence(Qt::CTRL | Qt::Key_D), &TGeneralTableForm::DeleteRecord},
+        {"btnEdit", "تعديل", "Edit", QKeySequence(), &TGeneralTableForm::ShowBulkPanel},
+        {"btnSearch", "بحث", "Search", QKeySequence(Qt::Key_F3), &TGeneralTableForm::ShowSearchPanel},
+        {"btnReset", "الكل", "Reset", QKeySequence(Qt::Key_F5), &TGeneralTableForm::ResetRecords},
+        {"btnCustomize", "تخصيص", "Customize", QKeySequence(), &TGeneralTableForm::CustomizeColumns},
+        {"btnhistory", "السجل", "History", QKeySequence(), &TGeneralTableForm::ShowHistory},
+    };
+    addToolbarButtons(row, bar, specs);
     auto* exit = new Tx11BitBtn(bar);
     buildCardButtons(row, bar);
     exit->setObjectName(QStringLiteral("btnExit"));
@@ -978,33 +976,12 @@ namespace prismara {
 
 void TGeneralTableForm::buildCardButtons(QHBoxLayout* row, QWidget* bar)
 {
-    struct Spec {
-        const char* name;
-        const char* arabic;
-        const char* english;
-        QKeySequence key;
-        void (TGeneralTableForm::*action)();
-    };
-    const Spec specs[] = {
+    const ToolbarButton specs[] = {
         {"btnPrint", "طباعة", "Print", QKeySequence(Qt::CTRL | Qt::Key_P), &TGeneralTableForm::PrintClick},
         {"btnPreview", "معاينة", "Preview", QKeySequence(Qt::CTRL | Qt::Key_R), &TGeneralTableForm::PreviewClick},
         {"btnDesign", "تصميم", "Design", QKeySequence(), &TGeneralTableForm::DesignClick},
     };
-    for (const Spec& s : specs) {
-        auto* b = new Tx11BitBtn(bar);
-        b->setObjectName(QString::fromLatin1(s.name));
-        b->setCaptions(QString::fromUtf8(s.arabic), QString::fromUtf8(s.english));
-        b->setText(T(s.arabic, s.english));
-        if (!s.key.isEmpty()) {
-            b->setToolTip(s.key.toString());
-            auto* shortcut = new QShortcut(s.key, this);
-            shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-            connect(shortcut, &QShortcut::activated, this, s.action);
-        }
-        connect(b, &QPushButton::clicked, this, s.action);
-        buttons_.insert(QString::fromLatin1(s.name), b);
-        row->addWidget(b);
-    }
+    addToolbarButtons(row, bar, specs);
     cardPrinting_->PreviewBeforePrint()->setParent(bar);
     row->addWidget(cardPrinting_->PreviewBeforePrint());
 }

@@ -7,10 +7,12 @@
 #include "client/records/entry/RecordStore.h"
 
 #include <QHash>
+#include <QKeySequence>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <memory>
+#include <span>
 
 class QCheckBox;
 class QComboBox;
@@ -116,6 +118,15 @@ private:
     TGeneralTableForm(int tableId, const QString& tableName, const QString& schemaFile, const QString& parentField);
     void buildWindow();
     void buildToolbar(QWidget* bar);
+    // A toolbar button: its name, captions, hot key (may be empty) and action.
+    struct ToolbarButton {
+        const char* name;
+        const char* arabic;
+        const char* english;
+        QKeySequence key;
+        void (TGeneralTableForm::*action)();
+    };
+    void addToolbarButtons(QHBoxLayout* row, QWidget* bar, std::span<const ToolbarButton> specs);
     void buildSearchPanel();
     void buildBulkPanel();
     void buildCardButtons(QHBoxLayout* row, QWidget* bar);

@@ -3,6 +3,7 @@
 #include "client/session/DataModule.h"
 #include "client/session/FieldHelpers.h"
 #include "client/session/RemoteData.h"
+#include "framework/controls/PickDialogParts.h"
 #include "framework/controls/ShortCuts.h"
 #include "framework/controls/Tx11Buttons.h"
 #include "framework/controls/Tx11Edit.h"
@@ -36,16 +37,7 @@ TTableSearch::TTableSearch(bool allowMissing, QWidget* owner)
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     db_ = new dataset::ClientDataSet(this);
 
-    formCap_ = new Tx11Label(this);
-    formCap_->setObjectName(QStringLiteral("FormCap"));
-    formCap_->setCaptions(QStringLiteral("اختيار جدول"), QStringLiteral("Select table"));
-    formCap_->setAlignment(Qt::AlignHCenter);
-    formCap_->setFixedHeight(30);
-    QFont capFont = formCap_->font();
-    capFont.setBold(true);
-    capFont.setPointSize(capFont.pointSize() + 2);
-    formCap_->setFont_a(capFont);
-    formCap_->setFont_e(capFont);
+    formCap_ = NewPickCaption(this, QStringLiteral("FormCap"), QStringLiteral("اختيار جدول"), QStringLiteral("Select table"));
 
     txtTable_ = new Tx11Edit(this);
     txtTable_->setObjectName(QStringLiteral("txttable"));
@@ -70,25 +62,16 @@ TTableSearch::TTableSearch(bool allowMissing, QWidget* owner)
     nameColumn.setWidth(260);
     grid_->setDataSet(db_);
 
-    btnOk_ = new Tx11BitBtn(this);
-    btnOk_->setObjectName(QStringLiteral("btnOk"));
-    btnOk_->setCaptions(QStringLiteral("موافق"), QStringLiteral("Ok"));
-    btnOk_->setHotKey(VirtualKeyOfQtKey(Qt::Key_Return));
-    btnCancel_ = new Tx11BitBtn(this);
-    btnCancel_->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel_->setCaptions(QStringLiteral("إلغاء"), QStringLiteral("Cancel"));
-    btnCancel_->setHotKey(VirtualKeyOfQtKey(Qt::Key_Escape));
+    const OkCancelRow okCancel = NewOkCancelRow(this);
+    btnOk_ = okCancel.ok;
+    btnCancel_ = okCancel.cancel;
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk_);
-    buttons->addWidget(btnCancel_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 6, 8, 8);
     layout->addWidget(formCap_);
     layout->addWidget(txtTable_);
     layout->addWidget(grid_, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(okCancel.layout);
 
     filterTimer_ = new QTimer(this);
     filterTimer_->setSingleShot(true);

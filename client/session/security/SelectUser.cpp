@@ -2,6 +2,7 @@
 
 #include "client/session/DataModule.h"
 #include "client/session/RemoteData.h"
+#include "framework/controls/PickDialogParts.h"
 #include "framework/controls/ShortCuts.h"
 #include "framework/controls/Tx11Buttons.h"
 #include "framework/controls/Tx11Label.h"
@@ -29,16 +30,8 @@ TSelectUser::TSelectUser(QWidget* owner)
     ds_ = new dataset::ClientDataSet(this);
     source_ = new ClientDataSetSource(ds_, this);
 
-    auto* caption = new Tx11Label(this);
-    caption->setObjectName(QStringLiteral("PFCaption"));
-    caption->setCaptions(QStringLiteral("اختيار مجموعة - مستخدم"), QStringLiteral("Select Group - User"));
-    caption->setAlignment(Qt::AlignHCenter);
-    caption->setFixedHeight(30);
-    QFont captionFont = caption->font();
-    captionFont.setBold(true);
-    captionFont.setPointSize(captionFont.pointSize() + 2);
-    caption->setFont_a(captionFont);
-    caption->setFont_e(captionFont);
+    auto* caption = NewPickCaption(this, QStringLiteral("PFCaption"), QStringLiteral("اختيار مجموعة - مستخدم"),
+                                   QStringLiteral("Select Group - User"));
 
     tree_ = new Tx11dbTreeView(this);
     tree_->setObjectName(QStringLiteral("Tree"));
@@ -47,23 +40,14 @@ TSelectUser::TSelectUser(QWidget* owner)
                      QStringLiteral("User_Name"));
     tree_->setDataSource(source_);
 
-    btnOk_ = new Tx11BitBtn(this);
-    btnOk_->setObjectName(QStringLiteral("btnOk"));
-    btnOk_->setCaptions(QStringLiteral("موافق"), QStringLiteral("Ok"));
-    btnOk_->setHotKey(VirtualKeyOfQtKey(Qt::Key_Return));
-    btnCancel_ = new Tx11BitBtn(this);
-    btnCancel_->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel_->setCaptions(QStringLiteral("إلغاء"), QStringLiteral("Cancel"));
-    btnCancel_->setHotKey(VirtualKeyOfQtKey(Qt::Key_Escape));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk_);
-    buttons->addWidget(btnCancel_);
+    const OkCancelRow okCancel = NewOkCancelRow(this);
+    btnOk_ = okCancel.ok;
+    btnCancel_ = okCancel.cancel;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 6, 8, 8);
     layout->addWidget(caption);
     layout->addWidget(tree_, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(okCancel.layout);
 
     connect(btnOk_, &QPushButton::clicked, this, [this] {
         if (tree_->currentItem())
