@@ -75,7 +75,50 @@ QString SingleText(const Handle& db, const char* sql, const QString& file)
     return text;
 }
 
+// The day archive's copy is held in memory up to this size; larger databases
+// go through a copy on disk rather than take that much of the server's memory.
+constexpr qint64 kMemoryCopyLimit = qint64(512) * 1024 * 1024;
+
 } // namespace
+
+bool SqliteCopyFitsInMemory(const QString& source)
+{
+    const qint64 size = QFileInfo(source).size() + QFileInfo(source + QStringLiteral("-wal")).size();
+    return size <= kMemoryCopyLimit;
+}
+
+void WithSqliteMemoryCopy(const QString& source, const std::function<void(const char*, qint64)>& use)
+{
+    if (!QFileInfo(source).isFile())
+        throw BackupError(QStringLiteral("The database file %1 does not exist.").arg(source));
+    const Handle from(source, SQLITE_OPEN_READONLY);
+    // A private in-memory database whose pages lie in one block: the archive
+    // reads them straight from there, so the copy is written to disk once.
+    const Handle to(QStringLiteral("file:daycopy?vfs=memdb"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI);
+    sqlite3_int64 limit = kMemoryCopyLimit * 2; // room for growth while the copy runs
+    sqlite3_file_control(to.get(), "main", SQLITE_FCNTL_SIZE_LIMIT, &limit);
+    CopyPages(from, to, source);
+    sqlite3_int64 size = 0;
+    unsigned char* image = sqlite3_serialize(to.get(), "main", &size, SQLITE_SERIALIZE_NOCOPY);
+    unsigned char* owned = nullptr;
+    if (!image && size > 0) {
+        owned = sqlite3_serialize(to.get(), "main", &size, 0);
+        if (!owned)
+            throw BackupError(QStringLiteral("%1: out of memory").arg(source));
+        image = owned;
+    }
+    // The header's format bytes say rollback journal (1), not write-ahead
+    // log (2): the copy opens alone, as a journal_mode=DELETE copy would.
+    if (image && size >= 100)
+        image[18] = image[19] = 1;
+    try {
+        use(reinterpret_cast<const char*>(image), qint64(size));
+    } catch (...) {
+        sqlite3_free(owned);
+        throw;
+    }
+    sqlite3_free(owned);
+}
 
 void CopySqliteDatabase(const QString& source, const QString& destination)
 {

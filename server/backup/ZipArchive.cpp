@@ -116,6 +116,20 @@ void ZipWriter::addBytes(const QByteArray& bytes, const QString& entryName)
     AddBuffer(archive_, bytes, entryName);
 }
 
+void ZipWriter::addBorrowedBytes(const char* data, qint64 size, const QString& entryName)
+{
+    zip_source_t* source = zip_source_buffer(archive_, data, zip_uint64_t(size), 0);
+    if (!source)
+        throw BackupError(ZipErrorText(archive_));
+    const zip_int64_t index = zip_file_add(archive_, entryName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(source);
+        throw BackupError(QStringLiteral("%1: %2").arg(entryName, ZipErrorText(archive_)));
+    }
+    zip_set_file_compression(archive_, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    zip_file_set_mtime(archive_, zip_uint64_t(index), time(nullptr), 0);
+}
+
 void ZipWriter::addFolderEntry(const QString& entryName)
 {
     QString name = entryName;

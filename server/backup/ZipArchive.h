@@ -23,6 +23,9 @@ public:
     // Compressed unless store is set (for data that is compressed already).
     void addFile(const QString& sourceFile, const QString& entryName, bool store = false);
     void addBytes(const QByteArray& bytes, const QString& entryName);
+    // Adds size bytes at data, stored as they are; libzip reads them only in
+    // commit(), so they must outlive it (nothing is copied).
+    void addBorrowedBytes(const char* data, qint64 size, const QString& entryName);
     void addFolderEntry(const QString& entryName);
     // Writes the archive and renames it into place. Throws BackupError.
     void commit();
