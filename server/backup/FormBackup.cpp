@@ -22,11 +22,7 @@ void ZipDayCopy(const QString& copyName, const QString& entryName, const QString
 
 void ZipLiveSqliteDatabase(const QString& databaseFile, const QString& entryName, const QString& zipName)
 {
-    WithSqliteMemoryCopy(databaseFile, [&](const char* data, qint64 size) {
-        ZipWriter writer(zipName);
-        writer.addBorrowedBytes(data, size, entryName);
-        writer.commit();
-    });
+    WithSqliteMemoryCopy(databaseFile, [&](const char* data, qint64 size) { WriteStoredZip(zipName, entryName, data, size); });
 }
 
 } // namespace prismara

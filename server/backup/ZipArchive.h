@@ -23,9 +23,6 @@ public:
     // Compressed unless store is set (for data that is compressed already).
     void addFile(const QString& sourceFile, const QString& entryName, bool store = false);
     void addBytes(const QByteArray& bytes, const QString& entryName);
-    // Adds size bytes at data, stored as they are; libzip reads them only in
-    // commit(), so they must outlive it (nothing is copied).
-    void addBorrowedBytes(const char* data, qint64 size, const QString& entryName);
     void addFolderEntry(const QString& entryName);
     // Writes the archive and renames it into place. Throws BackupError.
     void commit();
@@ -72,6 +69,12 @@ private:
     QString fileName_;
     zip* archive_ = nullptr;
 };
+
+// Writes fileName as an archive of one entry holding size bytes at data,
+// stored as they are (under 4 GB), in one pass: the header, the bytes and the
+// directory go out in a few large writes, under a ".part" name (0600) renamed
+// into place when complete. The archive reads like any other. Throws BackupError.
+void WriteStoredZip(const QString& fileName, const QString& entryName, const char* data, qint64 size);
 
 // Adds every file and folder below folder (all levels) under names relative
 // to it, in name order. progress(done, total) after each top-level name.

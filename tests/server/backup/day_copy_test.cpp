@@ -7,6 +7,8 @@
 #include "server/backup/ZipArchive.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -75,6 +77,14 @@ TEST_F(DayCopyTest, MemoryCopyAndDiskCopyHoldTheLiveDataAndOpenAlone)
     CopySqliteDatabase(live_, diskCopy);
     ZipDayCopy(diskCopy, QStringLiteral("Cards.db"), diskZip);
     EXPECT_EQ(QFile::permissions(memoryZip) & 0x0077, 0);
+    EXPECT_FALSE(QFile::exists(memoryZip + QStringLiteral(".part")));
+    // Another reader than ours accepts the archive and its checksum.
+    if (!QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) {
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-tq"), memoryZip});
+        ASSERT_TRUE(unzip.waitForFinished(60000));
+        EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardOutput().toStdString();
+    }
 
     const QString live = Contents(live_);
     ASSERT_TRUE(live.startsWith(QStringLiteral("2572/"))) << live.toStdString();
