@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 namespace prismara {
 namespace {
@@ -117,36 +116,100 @@ void PgDumpDatabase(const ConnectionParams& params, const QString& file)
     }
 }
 
+namespace {
+
+void StartProgram(QProcess& process, const QString& name, const QStringList& arguments, const ConnectionParams& p)
+{
+    const QString program = PgProgram(name);
+    if (program.isEmpty())
+        throw BackupError(QStringLiteral("The program %1 is not installed (package postgresql-client-15).").arg(name));
+    process.setProcessEnvironment(ChildEnvironment(p));
+    process.start(program, arguments);
+    if (!process.waitForStarted())
+        throw BackupError(QStringLiteral("%1: %2").arg(name, process.errorString()));
+}
+
+QString ProgramFailure(QProcess& process, const QString& name)
+{
+    const QString errors = QString::fromUtf8(process.readAllStandardError()).trimmed();
+    return QStringLiteral("%1 failed: %2").arg(name, errors.isEmpty() ? process.errorString() : errors);
+}
+
+bool Succeeded(const QProcess& process)
+{
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// The script psql has in hand but not yet sent; past this, reading from
+// pg_restore waits so memory stays small.
+constexpr qint64 kMaxPending = 8 * 1024 * 1024;
+
+} // namespace
+
 void PgRestoreDatabase(const ConnectionParams& params, const QString& dumpFile, const QString& workFolder)
 {
+    Q_UNUSED(workFolder); // the script streams from pg_restore to psql: no scratch file
     if (!QFileInfo(dumpFile).isFile())
         throw BackupError(QStringLiteral("The backup file %1 does not exist.").arg(dumpFile));
-    QTemporaryDir scratch(WithTrailingSlash(workFolder) + QStringLiteral(".restore-XXXXXX"));
-    if (!scratch.isValid())
-        throw BackupError(QStringLiteral("Cannot make a scratch folder in %1").arg(workFolder));
-    const QString script = scratch.filePath(QStringLiteral("restore.sql"));
-    const QString prelude = scratch.filePath(QStringLiteral("prelude.sql"));
+    // The dump's table of contents is read first (it is small): a file that
+    // is no dump at all is refused before any session is ended.
+    Run(QStringLiteral("pg_restore"), {QStringLiteral("--list"), dumpFile}, params);
 
-    // Reading the whole dump into a script first finds a damaged dump before
-    // anything in the database is touched.
-    Run(QStringLiteral("pg_restore"),
-        {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--no-owner"),
-         QStringLiteral("--no-privileges"), QStringLiteral("--file=") + script, dumpFile},
-        params);
-    MakeOwnerOnly(script);
-    {
-        QFile f(prelude);
-        if (!f.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-            || f.write(QByteArray(kEndOtherSessions) + kDropEverything) < 0)
-            throw BackupError(QStringLiteral("%1: %2").arg(prelude, f.errorString()));
+    // The script goes from pg_restore straight into psql's transaction, in
+    // one pass over the data. COMMIT is sent only once pg_restore has read
+    // the whole dump without error: a dump damaged half way leaves psql at
+    // the end of its input inside an open transaction, which the server
+    // rolls back, so the database stays as it was.
+    QProcess psql;
+    psql.setStandardOutputFile(QProcess::nullDevice());
+    StartProgram(psql, QStringLiteral("psql"),
+                 {QStringLiteral("--no-psqlrc"), QStringLiteral("--quiet"), QStringLiteral("--no-password"),
+                  QStringLiteral("--set=ON_ERROR_STOP=1"), QStringLiteral("--dbname=") + ConnInfo(params)},
+                 params);
+    QProcess restore;
+    try {
+        StartProgram(restore, QStringLiteral("pg_restore"),
+                     {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--no-owner"),
+                      QStringLiteral("--no-privileges"), QStringLiteral("--file=-"), dumpFile},
+                     params);
+    } catch (...) {
+        psql.closeWriteChannel();
+        psql.waitForFinished(-1);
+        throw;
     }
-    // psql's single transaction over both files: an error rolls it all back.
-    Run(QStringLiteral("psql"),
-        {QStringLiteral("--no-psqlrc"), QStringLiteral("--quiet"), QStringLiteral("--no-password"),
-         QStringLiteral("--set=ON_ERROR_STOP=1"), QStringLiteral("--single-transaction"),
-         QStringLiteral("--file=") + prelude, QStringLiteral("--file=") + script,
-         QStringLiteral("--dbname=") + ConnInfo(params)},
-        params);
+    psql.write(QByteArray("BEGIN;\n") + kEndOtherSessions + kDropEverything);
+    bool psqlGone = false;
+    for (;;) {
+        const bool finished = restore.state() == QProcess::NotRunning;
+        if (!finished)
+            restore.waitForReadyRead(200);
+        const QByteArray chunk = restore.readAllStandardOutput();
+        if (!chunk.isEmpty())
+            psql.write(chunk);
+        while (psql.bytesToWrite() > kMaxPending && psql.state() == QProcess::Running)
+            psql.waitForBytesWritten(200);
+        if (psql.state() != QProcess::Running) {
+            psqlGone = true; // an error stopped the script
+            break;
+        }
+        if (finished && chunk.isEmpty())
+            break;
+    }
+    if (psqlGone) {
+        restore.kill();
+        restore.waitForFinished(-1);
+        throw BackupError(ProgramFailure(psql, QStringLiteral("psql")));
+    }
+    restore.waitForFinished(-1);
+    const bool dumpRead = Succeeded(restore);
+    if (dumpRead)
+        psql.write("COMMIT;\n");
+    psql.closeWriteChannel();
+    psql.waitForFinished(-1);
+    if (!dumpRead)
+        throw BackupError(ProgramFailure(restore, QStringLiteral("pg_restore")));
+    if (!Succeeded(psql))
+        throw BackupError(ProgramFailure(psql, QStringLiteral("psql")));
 }
 
 } // namespace prismara
