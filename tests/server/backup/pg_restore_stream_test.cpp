@@ -1,5 +1,5 @@
 // The PostgreSQL restore streams the dump into one transaction: a dump whose
-// table of contents reads but whose data is cut off half way must leave the
+// table of contents reads but whose data is damaged half way must leave the
 // database exactly as it was, and a sound dump must bring it all back.
 #include "tests/server/backup/BackupTestSupport.h"
 
@@ -16,7 +16,7 @@ namespace {
 
 class PgRestoreStreamTest : public BackupFixture {};
 
-TEST_P(PgRestoreStreamTest, DumpCutOffInItsDataChangesNothingAndASoundDumpRestores)
+TEST_P(PgRestoreStreamTest, DumpDamagedInItsDataChangesNothingAndASoundDumpRestores)
 {
     const ConnectionParams params = conn().connectionParams();
     const QString dump = backupFolder_ + QStringLiteral("set.dump");
@@ -27,10 +27,16 @@ TEST_P(PgRestoreStreamTest, DumpCutOffInItsDataChangesNothingAndASoundDumpRestor
     const QStringList changed = snapshot();
     ASSERT_NE(changed, before);
 
-    const QString damaged = backupFolder_ + QStringLiteral("cut.dump");
+    const QString damaged = backupFolder_ + QStringLiteral("damaged.dump");
     ASSERT_TRUE(QFile::copy(dump, damaged));
     QFile::setPermissions(damaged, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    ASSERT_TRUE(QFile::resize(damaged, QFileInfo(damaged).size() - 40));
+    {
+        // Bytes inside the last table's compressed data overwritten.
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(f.size() - 300);
+        f.write(QByteArray(64, '\x5a'));
+    }
     {
         // The contents still read: the failure comes while the data streams.
         QProcess list;
