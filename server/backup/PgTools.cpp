@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace prismara {
 namespace {
@@ -140,76 +141,67 @@ bool Succeeded(const QProcess& process)
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-// The script psql has in hand but not yet sent; past this, reading from
-// pg_restore waits so memory stays small.
-constexpr qint64 kMaxPending = 8 * 1024 * 1024;
-
 } // namespace
 
 void PgRestoreDatabase(const ConnectionParams& params, const QString& dumpFile, const QString& workFolder)
 {
-    Q_UNUSED(workFolder); // the script streams from pg_restore to psql: no scratch file
     if (!QFileInfo(dumpFile).isFile())
         throw BackupError(QStringLiteral("The backup file %1 does not exist.").arg(dumpFile));
     // The dump's table of contents is read first (it is small): a file that
     // is no dump at all is refused before any session is ended.
     Run(QStringLiteral("pg_restore"), {QStringLiteral("--list"), dumpFile}, params);
 
-    // The script goes from pg_restore straight into psql's transaction, in
-    // one pass over the data. COMMIT is sent only once pg_restore has read
-    // the whole dump without error: a dump damaged half way leaves psql at
-    // the end of its input inside an open transaction, which the server
-    // rolls back, so the database stays as it was.
+    QTemporaryDir scratch(WithTrailingSlash(workFolder) + QStringLiteral(".restore-XXXXXX"));
+    if (!scratch.isValid())
+        throw BackupError(QStringLiteral("Cannot make a scratch folder in %1").arg(workFolder));
+    const QString prelude = scratch.filePath(QStringLiteral("prelude.sql"));
+    {
+        QFile f(prelude);
+        if (!f.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            || f.write(QByteArray("BEGIN;\n") + kEndOtherSessions + kDropEverything) < 0)
+            throw BackupError(QStringLiteral("%1: %2").arg(prelude, f.errorString()));
+    }
+    // pg_restore's script goes through a pipe straight into psql, after the
+    // prelude and in its transaction: one pass over the data. The script's
+    // own COMMIT is its last line, written only once pg_restore has read the
+    // whole dump; a dump damaged half way ends psql's input inside the open
+    // transaction, which the server rolls back, so the database stays as it
+    // was. (The script's BEGIN inside the prelude's only draws a warning.)
+    QProcess restore;
     QProcess psql;
+    restore.setStandardOutputProcess(&psql);
     psql.setStandardOutputFile(QProcess::nullDevice());
+    // Its notices go to a file: nothing here reads psql's pipes while the
+    // two run, and a full pipe would stop both.
+    const QString psqlErrors = scratch.filePath(QStringLiteral("psql.err"));
+    psql.setStandardErrorFile(psqlErrors);
     StartProgram(psql, QStringLiteral("psql"),
                  {QStringLiteral("--no-psqlrc"), QStringLiteral("--quiet"), QStringLiteral("--no-password"),
-                  QStringLiteral("--set=ON_ERROR_STOP=1"), QStringLiteral("--dbname=") + ConnInfo(params)},
+                  QStringLiteral("--set=ON_ERROR_STOP=1"), QStringLiteral("--file=") + prelude,
+                  QStringLiteral("--file=-"), QStringLiteral("--dbname=") + ConnInfo(params)},
                  params);
-    QProcess restore;
     try {
         StartProgram(restore, QStringLiteral("pg_restore"),
                      {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--no-owner"),
-                      QStringLiteral("--no-privileges"), QStringLiteral("--file=-"), dumpFile},
+                      QStringLiteral("--no-privileges"), QStringLiteral("--single-transaction"),
+                      QStringLiteral("--file=-"), dumpFile},
                      params);
     } catch (...) {
-        psql.closeWriteChannel();
+        psql.kill(); // its input never came: nothing was committed
         psql.waitForFinished(-1);
         throw;
     }
-    psql.write(QByteArray("BEGIN;\n") + kEndOtherSessions + kDropEverything);
-    bool psqlGone = false;
-    for (;;) {
-        const bool finished = restore.state() == QProcess::NotRunning;
-        if (!finished)
-            restore.waitForReadyRead(200);
-        const QByteArray chunk = restore.readAllStandardOutput();
-        if (!chunk.isEmpty())
-            psql.write(chunk);
-        while (psql.bytesToWrite() > kMaxPending && psql.state() == QProcess::Running)
-            psql.waitForBytesWritten(200);
-        if (psql.state() != QProcess::Running) {
-            psqlGone = true; // an error stopped the script
-            break;
-        }
-        if (finished && chunk.isEmpty())
-            break;
-    }
-    if (psqlGone) {
-        restore.kill();
-        restore.waitForFinished(-1);
-        throw BackupError(ProgramFailure(psql, QStringLiteral("psql")));
-    }
     restore.waitForFinished(-1);
-    const bool dumpRead = Succeeded(restore);
-    if (dumpRead)
-        psql.write("COMMIT;\n");
-    psql.closeWriteChannel();
     psql.waitForFinished(-1);
-    if (!dumpRead)
+    if (!Succeeded(restore))
         throw BackupError(ProgramFailure(restore, QStringLiteral("pg_restore")));
-    if (!Succeeded(psql))
-        throw BackupError(ProgramFailure(psql, QStringLiteral("psql")));
+    if (!Succeeded(psql)) {
+        QFile errors(psqlErrors);
+        errors.open(QIODevice::ReadOnly);
+        // The last lines hold the error; the notices before it do not matter.
+        const QString text = QString::fromUtf8(errors.readAll()).trimmed().right(2000);
+        throw BackupError(QStringLiteral("psql failed: %1").arg(text.isEmpty() ? psql.errorString() : text));
+    }
 }
 
 } // namespace prismara

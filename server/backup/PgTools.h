@@ -23,7 +23,7 @@ void PgDumpDatabase(const ConnectionParams& params, const QString& file);
 // any failure rolls everything back and the database stays as it was. A file
 // whose table of contents cannot be read is refused before anything is done.
 // Other connections of the same login to the database are ended first (as a
-// single-user switch would). workFolder is no longer needed.
+// single-user switch would). workFolder holds a private scratch file.
 void PgRestoreDatabase(const ConnectionParams& params, const QString& dumpFile, const QString& workFolder);
 
 } // namespace prismara
