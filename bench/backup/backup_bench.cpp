@@ -8,8 +8,10 @@
 #include "server/backup/BackupFiles.h"
 #include "server/backup/BackupSettings.h"
 #include "server/backup/DailyBackup.h"
+#include "server/backup/FormBackup.h"
 #include "server/backup/PgTools.h"
 #include "server/backup/RestoreBackup.h"
+#include "server/backup/SqliteCopy.h"
 #include "server/datasource/ConnectionSettings.h"
 
 #include <QCoreApplication>
@@ -18,6 +20,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -97,6 +100,19 @@ void OurBackup(benchmark::State& state, const ConnectionParams* params)
     }
 }
 
+// The path a database too large for memory takes (and every database took
+// before): the online copy written to disk, then stored into the zip.
+void OurBackupThroughDisk(benchmark::State& state)
+{
+    const QString copy = work->filePath(QStringLiteral("disk-copy.db"));
+    const QString zip = work->filePath(QStringLiteral("disk-copy.Zip"));
+    for (auto _ : state) {
+        CopySqliteDatabase(sqliteParams.database, copy);
+        ZipDayCopy(copy, QStringLiteral("Cards.db"), zip);
+        QFile::remove(copy);
+    }
+}
+
 void OurRestore(benchmark::State& state, const ConnectionParams* params)
 {
     const QString folder = work->filePath(QStringLiteral("BackUp/"));
@@ -114,6 +130,19 @@ void Sqlite3Backup(benchmark::State& state)
     for (auto _ : state) {
         QFile::remove(copy);
         Must(RunTool(QStringLiteral("sqlite3"), {sqliteParams.database, QStringLiteral(".backup '%1'").arg(copy)}) == 0, "sqlite3 .backup");
+    }
+}
+
+// The engine's own copy into a new file, then stored into a zip by zip(1).
+void Sqlite3VacuumIntoZip(benchmark::State& state)
+{
+    const QString copy = work->filePath(QStringLiteral("vacuum.db"));
+    const QString zip = work->filePath(QStringLiteral("vacuum.zip"));
+    for (auto _ : state) {
+        QFile::remove(copy);
+        QFile::remove(zip);
+        Must(RunTool(QStringLiteral("sqlite3"), {sqliteParams.database, QStringLiteral("VACUUM INTO '%1'").arg(copy)}) == 0, "sqlite3 VACUUM INTO");
+        Must(RunTool(QStringLiteral("zip"), {QStringLiteral("-q0j"), zip, copy}) == 0, "zip");
     }
 }
 
@@ -182,8 +211,11 @@ int main(int argc, char** argv)
         Populate(conn, p == &pgParams);
     }
     benchmark::RegisterBenchmark("sqlite/our_backup", OurBackup, &sqliteParams)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
+    benchmark::RegisterBenchmark("sqlite/our_backup_through_disk", OurBackupThroughDisk)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
     benchmark::RegisterBenchmark("sqlite/our_restore", OurRestore, &sqliteParams)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
     benchmark::RegisterBenchmark("sqlite/sqlite3_backup", Sqlite3Backup)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
+    if (!QStandardPaths::findExecutable(QStringLiteral("zip")).isEmpty())
+        benchmark::RegisterBenchmark("sqlite/sqlite3_vacuum_into_zip", Sqlite3VacuumIntoZip)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
     benchmark::RegisterBenchmark("sqlite/sqlite3_restore", Sqlite3Restore)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
     benchmark::RegisterBenchmark("postgres/our_backup", OurBackup, &pgParams)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
     benchmark::RegisterBenchmark("postgres/our_restore", OurRestore, &pgParams)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();

@@ -133,14 +133,24 @@ bool DailyAccessBackup(const QString& dataFolder, const QString& fileName, const
     if (QFileInfo::exists(zip))
         return true; // one archive a day
     const QString copy = folder + fileName;
-    try {
-        CopySqliteDatabase(WithTrailingSlash(dataFolder) + fileName, copy);
-    } catch (const BackupError& e) {
-        ReportBackupFailure(e.message());
-        return false;
+    const QString database = WithTrailingSlash(dataFolder) + fileName;
+    // Most databases are copied in memory and written once, into the zip;
+    // a very large one goes through a copy on disk beside the archive.
+    const bool inMemory = SqliteCopyFitsInMemory(database);
+    if (!inMemory) {
+        try {
+            CopySqliteDatabase(database, copy);
+        } catch (const BackupError& e) {
+            ReportBackupFailure(e.message());
+            return false;
+        }
     }
-    const QString error = RunBackupJob([&] { return new TFormBackup(copy, zip); },
-                                       [&](const BackupProgressFn&) { ZipDayCopy(copy, fileName, zip); });
+    const QString error = RunBackupJob([&] { return new TFormBackup(copy, zip); }, [&](const BackupProgressFn&) {
+        if (inMemory)
+            ZipLiveSqliteDatabase(database, fileName, zip);
+        else
+            ZipDayCopy(copy, fileName, zip);
+    });
     QFile::remove(copy);
     if (!error.isEmpty()) {
         ReportBackupFailure(error);

@@ -1,4 +1,5 @@
 #include "server/backup/FormBackup.h"
+#include "server/backup/SqliteCopy.h"
 #include "server/backup/ZipArchive.h"
 
 namespace prismara {
@@ -17,6 +18,11 @@ void ZipDayCopy(const QString& copyName, const QString& entryName, const QString
     ZipWriter writer(zipName);
     writer.addFile(copyName, entryName, true);
     writer.commit();
+}
+
+void ZipLiveSqliteDatabase(const QString& databaseFile, const QString& entryName, const QString& zipName)
+{
+    WithSqliteMemoryCopy(databaseFile, [&](const char* data, qint64 size) { WriteStoredZip(zipName, entryName, data, size); });
 }
 
 } // namespace prismara

@@ -20,4 +20,8 @@ private:
 // The day archive's work: zipName gets the one entry entryName from copyName.
 void ZipDayCopy(const QString& copyName, const QString& entryName, const QString& zipName);
 
+// The same archive written from a consistent copy of the live database
+// databaseFile taken in memory: the copy reaches the disk once, in the zip.
+void ZipLiveSqliteDatabase(const QString& databaseFile, const QString& entryName, const QString& zipName);
+
 } // namespace prismara

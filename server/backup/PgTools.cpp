@@ -117,36 +117,91 @@ void PgDumpDatabase(const ConnectionParams& params, const QString& file)
     }
 }
 
+namespace {
+
+void StartProgram(QProcess& process, const QString& name, const QStringList& arguments, const ConnectionParams& p)
+{
+    const QString program = PgProgram(name);
+    if (program.isEmpty())
+        throw BackupError(QStringLiteral("The program %1 is not installed (package postgresql-client-15).").arg(name));
+    process.setProcessEnvironment(ChildEnvironment(p));
+    process.start(program, arguments);
+    if (!process.waitForStarted())
+        throw BackupError(QStringLiteral("%1: %2").arg(name, process.errorString()));
+}
+
+QString ProgramFailure(QProcess& process, const QString& name)
+{
+    const QString errors = QString::fromUtf8(process.readAllStandardError()).trimmed();
+    return QStringLiteral("%1 failed: %2").arg(name, errors.isEmpty() ? process.errorString() : errors);
+}
+
+bool Succeeded(const QProcess& process)
+{
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+} // namespace
+
 void PgRestoreDatabase(const ConnectionParams& params, const QString& dumpFile, const QString& workFolder)
 {
     if (!QFileInfo(dumpFile).isFile())
         throw BackupError(QStringLiteral("The backup file %1 does not exist.").arg(dumpFile));
+    // The dump's table of contents is read first (it is small): a file that
+    // is no dump at all is refused before any session is ended.
+    Run(QStringLiteral("pg_restore"), {QStringLiteral("--list"), dumpFile}, params);
+
     QTemporaryDir scratch(WithTrailingSlash(workFolder) + QStringLiteral(".restore-XXXXXX"));
     if (!scratch.isValid())
         throw BackupError(QStringLiteral("Cannot make a scratch folder in %1").arg(workFolder));
-    const QString script = scratch.filePath(QStringLiteral("restore.sql"));
     const QString prelude = scratch.filePath(QStringLiteral("prelude.sql"));
-
-    // Reading the whole dump into a script first finds a damaged dump before
-    // anything in the database is touched.
-    Run(QStringLiteral("pg_restore"),
-        {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--no-owner"),
-         QStringLiteral("--no-privileges"), QStringLiteral("--file=") + script, dumpFile},
-        params);
-    MakeOwnerOnly(script);
     {
         QFile f(prelude);
         if (!f.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-            || f.write(QByteArray(kEndOtherSessions) + kDropEverything) < 0)
+            || f.write(QByteArray("BEGIN;\n") + kEndOtherSessions + kDropEverything) < 0)
             throw BackupError(QStringLiteral("%1: %2").arg(prelude, f.errorString()));
     }
-    // psql's single transaction over both files: an error rolls it all back.
-    Run(QStringLiteral("psql"),
-        {QStringLiteral("--no-psqlrc"), QStringLiteral("--quiet"), QStringLiteral("--no-password"),
-         QStringLiteral("--set=ON_ERROR_STOP=1"), QStringLiteral("--single-transaction"),
-         QStringLiteral("--file=") + prelude, QStringLiteral("--file=") + script,
-         QStringLiteral("--dbname=") + ConnInfo(params)},
-        params);
+    // pg_restore's script goes through a pipe straight into psql, after the
+    // prelude and in its transaction: one pass over the data. The script's
+    // own COMMIT is its last line, written only once pg_restore has read the
+    // whole dump; a dump damaged half way ends psql's input inside the open
+    // transaction, which the server rolls back, so the database stays as it
+    // was. (The script's BEGIN inside the prelude's only draws a warning.)
+    QProcess restore;
+    QProcess psql;
+    restore.setStandardOutputProcess(&psql);
+    psql.setStandardOutputFile(QProcess::nullDevice());
+    // Its notices go to a file: nothing here reads psql's pipes while the
+    // two run, and a full pipe would stop both.
+    const QString psqlErrors = scratch.filePath(QStringLiteral("psql.err"));
+    psql.setStandardErrorFile(psqlErrors);
+    StartProgram(psql, QStringLiteral("psql"),
+                 {QStringLiteral("--no-psqlrc"), QStringLiteral("--quiet"), QStringLiteral("--no-password"),
+                  QStringLiteral("--set=ON_ERROR_STOP=1"), QStringLiteral("--file=") + prelude,
+                  QStringLiteral("--file=-"), QStringLiteral("--dbname=") + ConnInfo(params)},
+                 params);
+    try {
+        StartProgram(restore, QStringLiteral("pg_restore"),
+                     {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--no-owner"),
+                      QStringLiteral("--no-privileges"), QStringLiteral("--single-transaction"),
+                      QStringLiteral("--file=-"), dumpFile},
+                     params);
+    } catch (...) {
+        psql.kill(); // its input never came: nothing was committed
+        psql.waitForFinished(-1);
+        throw;
+    }
+    restore.waitForFinished(-1);
+    psql.waitForFinished(-1);
+    if (!Succeeded(restore))
+        throw BackupError(ProgramFailure(restore, QStringLiteral("pg_restore")));
+    if (!Succeeded(psql)) {
+        QFile errors(psqlErrors);
+        errors.open(QIODevice::ReadOnly);
+        // The last lines hold the error; the notices before it do not matter.
+        const QString text = QString::fromUtf8(errors.readAll()).trimmed().right(2000);
+        throw BackupError(QStringLiteral("psql failed: %1").arg(text.isEmpty() ? psql.errorString() : text));
+    }
 }
 
 } // namespace prismara

@@ -17,11 +17,13 @@ QString PgProgram(const QString& name);
 // the program's own message.
 void PgDumpDatabase(const ConnectionParams& params, const QString& file);
 
-// Replaces the database's contents with the dump, in one transaction: first
-// the whole dump is read and checked, then the old tables are dropped and the
-// dump's loaded; any failure rolls everything back and the database stays as
-// it was. workFolder holds a private scratch file. Other connections of the
-// same login to the database are ended first (as a single-user switch would).
+// Replaces the database's contents with the dump, in one transaction: the
+// old tables are dropped and the dump's loaded as pg_restore reads it; the
+// transaction commits only when the whole dump was read without error, so
+// any failure rolls everything back and the database stays as it was. A file
+// whose table of contents cannot be read is refused before anything is done.
+// Other connections of the same login to the database are ended first (as a
+// single-user switch would). workFolder holds a private scratch file.
 void PgRestoreDatabase(const ConnectionParams& params, const QString& dumpFile, const QString& workFolder);
 
 } // namespace prismara

@@ -35,7 +35,7 @@ private:
 };
 
 // Copies every page of from into to; throws on failure.
-void CopyPages(const Handle& from, const Handle& to, const QString& what)
+void CopyPages(const Handle& from, const Handle& to, const QString& what, int pagesPerStep = 1024)
 {
     sqlite3_backup* backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
     if (!backup)
@@ -43,7 +43,7 @@ void CopyPages(const Handle& from, const Handle& to, const QString& what)
     int rc;
     int busyRounds = 0;
     do {
-        rc = sqlite3_backup_step(backup, 1024);
+        rc = sqlite3_backup_step(backup, pagesPerStep);
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
             // The busy timeout already waited; give up after a few rounds.
             if (++busyRounds > 5)
@@ -75,7 +75,60 @@ QString SingleText(const Handle& db, const char* sql, const QString& file)
     return text;
 }
 
+// The day archive's copy is held in memory up to this size; larger databases
+// go through a copy on disk rather than take that much of the server's memory.
+constexpr qint64 kMemoryCopyLimit = qint64(512) * 1024 * 1024;
+
 } // namespace
+
+bool SqliteCopyFitsInMemory(const QString& source)
+{
+    const qint64 size = QFileInfo(source).size() + QFileInfo(source + QStringLiteral("-wal")).size();
+    return size <= kMemoryCopyLimit;
+}
+
+void WithSqliteMemoryCopy(const QString& source, const std::function<void(const char*, qint64)>& use)
+{
+    if (!QFileInfo(source).isFile())
+        throw BackupError(QStringLiteral("The database file %1 does not exist.").arg(source));
+    const Handle from(source, SQLITE_OPEN_READONLY);
+    // A private in-memory database whose pages lie in one block: the archive
+    // reads them straight from there, so the copy is written to disk once.
+    const Handle to(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // The block is sized for the file and its log up front, so it is not
+    // moved and copied again as the pages arrive.
+    const qint64 expected = QFileInfo(source).size() + QFileInfo(source + QStringLiteral("-wal")).size() + 65536;
+    auto* block = static_cast<unsigned char*>(sqlite3_malloc64(sqlite3_uint64(expected)));
+    if (!block)
+        throw BackupError(QStringLiteral("%1: out of memory").arg(source));
+    // On success the database owns the block and frees it on close.
+    if (sqlite3_deserialize(to.get(), "main", block, 0, expected,
+                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) != SQLITE_OK)
+        throw BackupError(QStringLiteral("%1: %2").arg(source, to.error()));
+    sqlite3_int64 limit = kMemoryCopyLimit * 2; // room for growth while the copy runs
+    sqlite3_file_control(to.get(), "main", SQLITE_FCNTL_SIZE_LIMIT, &limit);
+    CopyPages(from, to, source, -1);
+    sqlite3_int64 size = 0;
+    unsigned char* image = sqlite3_serialize(to.get(), "main", &size, SQLITE_SERIALIZE_NOCOPY);
+    unsigned char* owned = nullptr;
+    if (!image && size > 0) {
+        owned = sqlite3_serialize(to.get(), "main", &size, 0);
+        if (!owned)
+            throw BackupError(QStringLiteral("%1: out of memory").arg(source));
+        image = owned;
+    }
+    // The header's format bytes say rollback journal (1), not write-ahead
+    // log (2): the copy opens alone, as a journal_mode=DELETE copy would.
+    if (image && size >= 100)
+        image[18] = image[19] = 1;
+    try {
+        use(reinterpret_cast<const char*>(image), qint64(size));
+    } catch (...) {
+        sqlite3_free(owned);
+        throw;
+    }
+    sqlite3_free(owned);
+}
 
 void CopySqliteDatabase(const QString& source, const QString& destination)
 {

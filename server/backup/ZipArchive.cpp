@@ -6,7 +6,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QDateTime>
+#include <QtEndian>
 #include <zip.h>
+#include <zlib.h>
 
 namespace prismara {
 namespace {
@@ -250,6 +253,104 @@ QByteArray ZipReader::readAll(const QString& entryName) const
     QByteArray all;
     ReadEntry(archive_, fileName_, entryName, [&](const char* data, qint64 n) { all.append(data, n); });
     return all;
+}
+
+namespace {
+
+// Little-endian fields of the zip headers.
+void Put16(QByteArray& out, quint32 value)
+{
+    const quint16 le = qToLittleEndian(quint16(value));
+    out.append(reinterpret_cast<const char*>(&le), 2);
+}
+
+void Put32(QByteArray& out, quint32 value)
+{
+    const quint32 le = qToLittleEndian(value);
+    out.append(reinterpret_cast<const char*>(&le), 4);
+}
+
+// The fields the local header and the directory entry share, from "version
+// needed" to the extra field's length.
+QByteArray CommonFields(const QByteArray& name, quint32 crc, quint32 size, const QDateTime& when)
+{
+    const QDate d = when.date();
+    const QTime t = when.time();
+    QByteArray out;
+    Put16(out, 10);     // version needed: stored data
+    Put16(out, 0x0800); // the name is UTF-8
+    Put16(out, 0);      // stored
+    Put16(out, quint32((t.hour() << 11) | (t.minute() << 5) | (t.second() / 2)));
+    Put16(out, quint32(((qMax(d.year(), 1980) - 1980) << 9) | (d.month() << 5) | d.day()));
+    Put32(out, crc);
+    Put32(out, size); // compressed
+    Put32(out, size); // uncompressed
+    Put16(out, quint32(name.size()));
+    Put16(out, 0); // no extra field
+    return out;
+}
+
+} // namespace
+
+void WriteStoredZip(const QString& fileName, const QString& entryName, const char* data, qint64 size)
+{
+    if (size < 0 || size >= qint64(0xFFFFFFFF))
+        throw BackupError(QStringLiteral("%1: the entry is too large for this archive").arg(fileName));
+    uLong crc = crc32(0L, Z_NULL, 0);
+    for (qint64 done = 0; done < size;) {
+        const qint64 chunk = qMin<qint64>(size - done, qint64(1) << 30);
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(data + done), uInt(chunk));
+        done += chunk;
+    }
+    const QByteArray name = entryName.toUtf8();
+    const QByteArray common = CommonFields(name, quint32(crc), quint32(size), QDateTime::currentDateTime());
+
+    QByteArray local;
+    Put32(local, 0x04034b50);
+    local += common;
+    local += name;
+
+    QByteArray tail;
+    Put32(tail, 0x02014b50);
+    Put16(tail, (3 << 8) | 20); // made on Unix, so the mode below applies
+    tail += common;
+    Put16(tail, 0); // no comment
+    Put16(tail, 0); // first disk
+    Put16(tail, 0); // binary
+    Put32(tail, quint32(0100600) << 16);
+    Put32(tail, 0); // the local header's offset
+    tail += name;
+    const quint32 directorySize = quint32(tail.size());
+    Put32(tail, 0x06054b50);
+    Put16(tail, 0);
+    Put16(tail, 0);
+    Put16(tail, 1);
+    Put16(tail, 1);
+    Put32(tail, directorySize);
+    Put32(tail, quint32(local.size() + size));
+    Put16(tail, 0);
+    if (local.size() + size + tail.size() >= qint64(0xFFFFFFFF))
+        throw BackupError(QStringLiteral("%1: the entry is too large for this archive").arg(fileName));
+
+    const QString partName = fileName + QStringLiteral(".part");
+    QFile part(partName);
+    if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw BackupError(QStringLiteral("%1: %2").arg(partName, part.errorString()));
+    MakeOwnerOnly(partName);
+    const bool written = part.write(local) == local.size() && part.write(data, size) == size
+                         && part.write(tail) == tail.size() && part.flush();
+    const QString error = part.errorString();
+    part.close();
+    if (!written) {
+        QFile::remove(partName);
+        throw BackupError(QStringLiteral("%1: %2").arg(partName, error));
+    }
+    QFile::remove(fileName);
+    if (!QFile::rename(partName, fileName)) {
+        QFile::remove(partName);
+        throw BackupError(QStringLiteral("Cannot write %1").arg(fileName));
+    }
 }
 
 void AddFolderTree(ZipWriter& writer, const QString& folder, const std::function<void(int, int)>& progress)

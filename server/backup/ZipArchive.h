@@ -70,6 +70,12 @@ private:
     zip* archive_ = nullptr;
 };
 
+// Writes fileName as an archive of one entry holding size bytes at data,
+// stored as they are (under 4 GB), in one pass: the header, the bytes and the
+// directory go out in a few large writes, under a ".part" name (0600) renamed
+// into place when complete. The archive reads like any other. Throws BackupError.
+void WriteStoredZip(const QString& fileName, const QString& entryName, const char* data, qint64 size);
+
 // Adds every file and folder below folder (all levels) under names relative
 // to it, in name order. progress(done, total) after each top-level name.
 void AddFolderTree(ZipWriter& writer, const QString& folder,
