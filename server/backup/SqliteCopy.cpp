@@ -76,8 +76,9 @@ QString SingleText(const Handle& db, const char* sql, const QString& file)
 }
 
 // The day archive's copy is held in memory up to this size; larger databases
-// go through a copy on disk rather than take that much of the server's memory.
-constexpr qint64 kMemoryCopyLimit = qint64(512) * 1024 * 1024;
+// go through a copy on disk rather than take that much of the server's
+// memory, which must stay small with many clients working during a backup.
+constexpr qint64 kMemoryCopyLimit = qint64(128) * 1024 * 1024;
 
 } // namespace
 
