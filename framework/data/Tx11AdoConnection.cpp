@@ -2,6 +2,7 @@
 #include "framework/data/SqlErrorLog.h"
 #include "framework/data/Tx11AdoDataSet.h"
 #include "platform/sql/SqlLexer.h"
+#include "platform/sql/SqliteBusyWait.h"
 
 #include <QHash>
 #include <QLocale>
@@ -13,6 +14,13 @@
 #include <map>
 
 namespace prismara {
+
+namespace {
+
+// How long a SQLite statement waits for another session's write lock.
+constexpr int kSqliteBusyTimeoutMs = 10000;
+
+} // namespace
 
 using sql::SqlError;
 
@@ -177,8 +185,9 @@ QSqlDatabase Tx11AdoConnection::database()
     if (!p.password.isEmpty())
         db.setPassword(p.password);
     QString options = p.options;
-    if (p.driver == u"QSQLITE" && !options.contains(QStringLiteral("QSQLITE_BUSY_TIMEOUT")))
-        options = (options.isEmpty() ? QString() : options + u';') + QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000");
+    const bool ownBusyWaits = p.driver == u"QSQLITE" && !options.contains(QStringLiteral("QSQLITE_BUSY_TIMEOUT"));
+    if (ownBusyWaits)
+        options = (options.isEmpty() ? QString() : options + u';') + QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyTimeoutMs);
     db.setConnectOptions(options);
     s.name = name;
     s.generation = generation;
@@ -192,6 +201,8 @@ QSqlDatabase Tx11AdoConnection::database()
         // Several session threads write the same file: readers must not
         // block the writer.
         QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        if (ownBusyWaits)
+            sql::UseShortBusyWaits(db, kSqliteBusyTimeoutMs);
     }
     if (!shared_->prepared) {
         dialect().prepareDatabase(db);
