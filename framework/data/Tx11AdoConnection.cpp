@@ -2,7 +2,6 @@
 #include "framework/data/SqlErrorLog.h"
 #include "framework/data/Tx11AdoDataSet.h"
 #include "platform/sql/SqlLexer.h"
-#include "platform/sql/SqliteBusyWait.h"
 
 #include <QHash>
 #include <QLocale>
@@ -14,13 +13,6 @@
 #include <map>
 
 namespace prismara {
-
-namespace {
-
-// How long a SQLite statement waits for another session's write lock.
-constexpr int kSqliteBusyTimeoutMs = 10000;
-
-} // namespace
 
 using sql::SqlError;
 
@@ -185,9 +177,8 @@ QSqlDatabase Tx11AdoConnection::database()
     if (!p.password.isEmpty())
         db.setPassword(p.password);
     QString options = p.options;
-    const bool ownBusyWaits = p.driver == u"QSQLITE" && !options.contains(QStringLiteral("QSQLITE_BUSY_TIMEOUT"));
-    if (ownBusyWaits)
-        options = (options.isEmpty() ? QString() : options + u';') + QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyTimeoutMs);
+    if (p.driver == u"QSQLITE" && !options.contains(QStringLiteral("QSQLITE_BUSY_TIMEOUT")))
+        options = (options.isEmpty() ? QString() : options + u';') + QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000");
     db.setConnectOptions(options);
     s.name = name;
     s.generation = generation;
@@ -201,8 +192,6 @@ QSqlDatabase Tx11AdoConnection::database()
         // Several session threads write the same file: readers must not
         // block the writer.
         QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        if (ownBusyWaits)
-            sql::UseShortBusyWaits(db, kSqliteBusyTimeoutMs);
     }
     if (!shared_->prepared) {
         dialect().prepareDatabase(db);
