@@ -37,10 +37,12 @@ void WriteRecordAudit(Tx11AdoConnection& conn, int userId, const QList<RecordCha
     // the same user took that time meanwhile (its row was not yet visible),
     // step on. The savepoint keeps a clash from ending a PostgreSQL
     // transaction.
-    const int last = BoundValue(conn, QStringLiteral("SELECT MAX(Log_time) FROM secLog WHERE Log_date = ? AND User_id = ?"),
-                                {date, userId})
-                         .toInt();
-    int time = std::max(LogTimeOf(now.time()), last + 1);
+    const auto lastTime = [&] {
+        return BoundValue(conn, QStringLiteral("SELECT MAX(Log_time) FROM secLog WHERE Log_date = ? AND User_id = ?"),
+                          {date, userId})
+            .toInt();
+    };
+    int time = std::max(LogTimeOf(now.time()), lastTime() + 1);
     for (const RecordChangeRow& c : changes) {
         for (int step = 0;; ++step, ++time) {
             Savepoint(conn, QStringLiteral("SAVEPOINT record_audit"));
@@ -55,6 +57,9 @@ void WriteRecordAudit(Tx11AdoConnection& conn, int userId, const QList<RecordCha
                 Savepoint(conn, QStringLiteral("RELEASE SAVEPOINT record_audit"));
                 if (!clash || step + 1 >= kMaxAuditClashSteps)
                     throw;
+                // The clashing row is committed now: go past every row of
+                // the user the others committed meanwhile.
+                time = std::max(time, lastTime());
                 continue;
             }
             Savepoint(conn, QStringLiteral("RELEASE SAVEPOINT record_audit"));
