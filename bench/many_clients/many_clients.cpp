@@ -84,6 +84,13 @@ int Serve(int argc, char** argv)
         FillTable();
         std::printf("READY %u %s\n", unsigned(server.tcpPort()), qPrintable(server.tempFolder()));
         std::fflush(stdout);
+        // The parent closes our input to stop us, so the folders are removed.
+        std::thread([] {
+            char c;
+            while (std::fread(&c, 1, 1, stdin) == 1) {
+            }
+            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        }).detach();
         return app.exec();
     } catch (const std::exception& e) {
         std::printf("FAILED %s\n", e.what());
@@ -275,8 +282,12 @@ void RunEngine(Engine engine, const PgCluster* cluster, int clients, int seconds
         t.join();
     const double elapsed = double(wall.elapsed()) / 1000.0;
     peakKb = std::max(peakKb, PeakKb(server.processId()));
-    server.kill(); // acknowledged writes were committed before the answer
-    server.waitForFinished();
+    // Acknowledged writes were committed before the answer.
+    server.closeWriteChannel();
+    if (!server.waitForFinished(30000)) {
+        server.kill();
+        server.waitForFinished();
+    }
 
     std::vector<qint64> all[KindCount];
     std::set<qint64> acknowledged, unsure;
