@@ -35,13 +35,15 @@ void StoreUserRow(const TzSecUserInfo& user)
 
 } // namespace
 
-BenchServer::BenchServer(const BenchDatabase& database)
+BenchServer::BenchServer(const BenchDatabase& database) : BenchServer(database.engine(), database.params()) {}
+
+BenchServer::BenchServer(Engine engine, const ConnectionParams& params)
 {
     SetAppFolderForTesting(appDir_.path());
     QDir().mkpath(tempFolder());
-    DM().Conn.setConnectionString(BuildConnectionText(database.params()));
+    DM().Conn.setConnectionString(BuildConnectionText(params));
     DM().Conn.Open();
-    sql(GetCreationScript(database.engine() == Engine::Postgres ? 2 : 1));
+    sql(GetCreationScript(engine == Engine::Postgres ? 2 : 1));
     StoreUserRow(ParseUserInfo(kAllRights));
 
     auto registry = std::make_shared<rpc::ServerRegistry>();
@@ -69,13 +71,26 @@ BenchServer::~BenchServer()
     SetAppFolderForTesting(QString());
 }
 
+quint16 BenchServer::tcpPort() const
+{
+    return server_->tcpPort();
+}
+
 std::unique_ptr<rpc::Connection> BenchServer::openClient(rpc::ConnectionParams::Protocol protocol) const
+{
+    return OpenBenchClient(protocol,
+                           protocol == rpc::ConnectionParams::Protocol::Tcp ? server_->tcpPort() : server_->httpPort(),
+                           tempFolder());
+}
+
+std::unique_ptr<rpc::Connection> OpenBenchClient(rpc::ConnectionParams::Protocol protocol, quint16 port,
+                                                 const QString& tempFolder)
 {
     rpc::ConnectionParams params;
     params.protocol = protocol;
     params.host = QStringLiteral("127.0.0.1");
-    params.port = protocol == rpc::ConnectionParams::Protocol::Tcp ? server_->tcpPort() : server_->httpPort();
-    params.tempFolder = tempFolder();
+    params.port = port;
+    params.tempFolder = tempFolder;
     auto connection = std::make_unique<rpc::Connection>();
     connection->open(params);
     connection->call(QStringLiteral("Bench.SetUser"), {rpc::Value::text(kAllRights)});

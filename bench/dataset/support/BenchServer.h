@@ -17,6 +17,8 @@ class BenchServer {
 public:
     // Throws std::runtime_error when the database cannot be prepared.
     explicit BenchServer(const BenchDatabase& database);
+    // The same on a database made elsewhere (another process owns its removal).
+    BenchServer(Engine engine, const ConnectionParams& params);
     ~BenchServer();
     BenchServer(const BenchServer&) = delete;
     BenchServer& operator=(const BenchServer&) = delete;
@@ -26,10 +28,15 @@ public:
     // Runs a script on the data module's connection of the calling thread.
     void sql(const QString& script) const;
     QString tempFolder() const { return appDir_.path() + QStringLiteral("/Temp"); }
+    quint16 tcpPort() const;
 
 private:
     QTemporaryDir appDir_;
     std::unique_ptr<rpc::RpcServer> server_;
 };
+
+// A connection to a bench server on loopback, logged in with every right.
+std::unique_ptr<rpc::Connection> OpenBenchClient(rpc::ConnectionParams::Protocol protocol, quint16 port,
+                                                 const QString& tempFolder);
 
 } // namespace prismara::bench

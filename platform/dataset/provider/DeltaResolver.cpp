@@ -2,6 +2,7 @@
 #include "platform/dataset/DataSetError.h"
 #include "platform/dataset/provider/SelectAnalysis.h"
 #include "platform/sql/SqlDialect.h"
+#include "platform/sql/SqliteWriteTurn.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -141,6 +142,8 @@ int applyDelta(QSqlDatabase& db, const QString& select, const Delta& delta, cons
     if (statements.isEmpty())
         return 0;
 
+    // The statements are ready: the write lock is held only while they run.
+    const sql::SqliteWriteTurn turn(db);
     if (!db.transaction())
         throw DataSetError(QStringLiteral("Could not start a transaction: %1").arg(db.lastError().text()));
     int n = 0;

@@ -1,0 +1,108 @@
+// Audit rows of one user written by two sessions at once: each change is
+// logged with a time of its own and neither session's changes fail.
+#include "framework/core/IntDates.h"
+#include "server/security/BoundSql.h"
+#include "server/security/RecordAudit.h"
+#include "tests/server/security/SecurityFixture.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <atomic>
+#include <chrono>
+#include <set>
+#include <thread>
+
+namespace prismara::testing {
+namespace {
+
+class RecordAuditTest : public SecurityFixture {
+protected:
+    // On its own thread (so its own connection): the record change and its
+    // audit row in one transaction, committed when `commit` is set.
+    void changeAndAudit(int autoNo, std::atomic<bool>& written, const std::atomic<bool>& commit, QString& error)
+    {
+        try {
+            QSqlDatabase db = conn_->database();
+            if (!db.transaction())
+                throw std::runtime_error("no transaction");
+            RunBound(*conn_, QStringLiteral("INSERT INTO Changes (Id) VALUES (?)"), {autoNo});
+            RecordChangeRow row;
+            row.opTable = 1;
+            row.tableId = 5;
+            row.autoNo = autoNo;
+            row.remark = QStringLiteral("Data Added");
+            WriteRecordAudit(*conn_, 7, {row});
+            written = true;
+            while (!commit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (!db.commit())
+                throw std::runtime_error("commit failed");
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+            try {
+                conn_->database().rollback();
+            } catch (...) {
+            }
+            written = true;
+        }
+    }
+
+    // PostgreSQL: until a session waits on another's lock. SQLite: the second
+    // writer waits for the write lock, a short pause lets it get there.
+    void untilSomeoneWaits()
+    {
+        if (!isPostgres()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            return;
+        }
+        for (int i = 0; i < 2000; ++i) {
+            if (BoundValue(*conn_, QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted")).toInt() > 0)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        FAIL() << "the second session never waited";
+    }
+};
+
+TEST_P(RecordAuditTest, TwoSessionsOfOneUserBothKeepTheirChangesAndRows)
+{
+    run(QStringLiteral("CREATE TABLE Changes (Id integer primary key)"));
+    // A row of the user late today: both sessions then choose the time just
+    // after it, the same one.
+    RunBound(*conn_,
+             QStringLiteral("INSERT INTO secLog (Log_date, Log_time, User_id, Op_security, Op_Table, OP_Remarks, "
+                            "Table_ID, Auto_No) VALUES (?, 23595900, 7, 0, 1, 'Data Added', 5, 0)"),
+             {DateToYMD(QDate::currentDate())});
+    std::atomic<bool> firstWritten{false}, secondWritten{false}, commitFirst{false}, commitSecond{true};
+    QString firstError, secondError;
+    std::thread first([&] { changeAndAudit(1, firstWritten, commitFirst, firstError); });
+    while (!firstWritten)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The second session starts while the first still holds its audit row
+    // uncommitted, so it cannot see that row's time.
+    std::thread second([&] { changeAndAudit(2, secondWritten, commitSecond, secondError); });
+    untilSomeoneWaits();
+    commitFirst = true;
+    first.join();
+    second.join();
+    EXPECT_EQ(firstError.toStdString(), "");
+    EXPECT_EQ(secondError.toStdString(), "");
+
+    EXPECT_EQ(count(QStringLiteral("Changes")), 2);
+    QSqlQuery q = RunBound(*conn_, QStringLiteral("SELECT Log_time, Auto_No FROM secLog WHERE User_id = 7"));
+    std::set<int> times;
+    std::set<int> records;
+    while (q.next()) {
+        times.insert(q.value(0).toInt());
+        records.insert(q.value(1).toInt());
+    }
+    EXPECT_EQ(times.size(), 3u);
+    EXPECT_EQ(records, (std::set<int>{0, 1, 2}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RecordAuditTest, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),
+                         EngineParamName);
+
+} // namespace
+} // namespace prismara::testing
