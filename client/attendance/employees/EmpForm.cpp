@@ -12,6 +12,7 @@
 #include "client/session/RemoteData.h"
 #include "client/session/WorkWindows.h"
 #include "client/session/pickers/PickDate.h"
+#include "framework/controls/FormParts.h"
 #include "framework/controls/ShortCuts.h"
 #include "framework/core/AppPaths.h"
 #include "framework/core/Language.h"
@@ -96,16 +97,8 @@ TEmpForm::TEmpForm(qlonglong empId, const EmployeeCodeNames& names, QWidget* par
 {
     setObjectName(QStringLiteral("EmpForm"));
 
-    auto* formCap = new Tx11Label(this);
-    formCap->setObjectName(QStringLiteral("FormCap"));
-    formCap->setCaptions(QStringLiteral("بيانات الموظف"), QStringLiteral("Employee Data "));
-    formCap->setAlignment(Qt::AlignHCenter);
-    formCap->setFixedHeight(30);
-    QFont capFont = formCap->font();
-    capFont.setBold(true);
-    capFont.setPointSize(capFont.pointSize() + 2);
-    formCap->setFont_a(capFont);
-    formCap->setFont_e(capFont);
+    auto* formCap = NewCaptionStrip(this, QStringLiteral("FormCap"), QStringLiteral("بيانات الموظف"),
+                                    QStringLiteral("Employee Data "));
 
     auto* fields = new QGridLayout;
     fields->setColumnStretch(1, 1);

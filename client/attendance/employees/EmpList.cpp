@@ -10,6 +10,7 @@
 #include "client/session/WorkWindows.h"
 #include "client/session/reports/ReportWindow.h"
 #include "client/session/pickers/PickDate.h"
+#include "framework/controls/FormParts.h"
 #include "framework/controls/ShortCuts.h"
 #include "framework/controls/Tx11Buttons.h"
 #include "framework/controls/Tx11Edit.h"
@@ -70,16 +71,8 @@ TEmpList::TEmpList(QWidget* parent)
     setObjectName(QStringLiteral("EmpList"));
     db_ = new dataset::ClientDataSet(this);
 
-    auto* formCap = new Tx11Label(this);
-    formCap->setObjectName(QStringLiteral("FormCap"));
-    formCap->setCaptions(QStringLiteral("قائمة الموظفين"), QStringLiteral("Employee List"));
-    formCap->setAlignment(Qt::AlignHCenter);
-    formCap->setFixedHeight(30);
-    QFont capFont = formCap->font();
-    capFont.setBold(true);
-    capFont.setPointSize(capFont.pointSize() + 2);
-    formCap->setFont_a(capFont);
-    formCap->setFont_e(capFont);
+    auto* formCap = NewCaptionStrip(this, QStringLiteral("FormCap"), QStringLiteral("قائمة الموظفين"),
+                                    QStringLiteral("Employee List"));
 
     auto* filters = new QGridLayout;
     xNation_ = addCodeFilter(filters, 0, 0, "xNationID", QStringLiteral("الجنسية"), QStringLiteral("Nationality"), 3).edit;

@@ -2,7 +2,7 @@
 
 #include "client/session/DataModule.h"
 #include "client/session/RemoteData.h"
-#include "framework/controls/PickDialogParts.h"
+#include "framework/controls/FormParts.h"
 #include "framework/controls/ShortCuts.h"
 #include "framework/controls/Tx11Buttons.h"
 #include "framework/controls/Tx11Label.h"
@@ -26,7 +26,7 @@ TPickDialogBase::TPickDialogBase(const QString& objectName, const QString& provi
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     db_ = new dataset::ClientDataSet(this);
 
-    formCap_ = NewPickCaption(this, QStringLiteral("FormCap"), captionA, captionE);
+    formCap_ = NewCaptionStrip(this, QStringLiteral("FormCap"), captionA, captionE);
 
     grid_ = new TsDBGridMod(this);
     grid_->setObjectName(QStringLiteral("GValueList"));

@@ -5,6 +5,7 @@
 #include "client/session/DataModule.h"
 #include "client/session/RemoteData.h"
 #include "client/session/WorkWindows.h"
+#include "framework/controls/FormParts.h"
 #include "framework/controls/ShortCuts.h"
 #include "framework/controls/Tx11Buttons.h"
 #include "framework/controls/Tx11Edit.h"
@@ -74,16 +75,8 @@ TSetupValueList::TSetupValueList(QWidget* parent)
     db_ = new dataset::ClientDataSet(this);
     db2_ = new dataset::ClientDataSet(this);
 
-    formCap_ = new Tx11Label(this);
-    formCap_->setObjectName(QStringLiteral("FormCap"));
-    formCap_->setCaptions(QStringLiteral("قوائم القيم"), QStringLiteral("Value Lists"));
-    formCap_->setAlignment(Qt::AlignHCenter);
-    formCap_->setFixedHeight(30);
-    QFont capFont = formCap_->font();
-    capFont.setBold(true);
-    capFont.setPointSize(capFont.pointSize() + 2);
-    formCap_->setFont_a(capFont);
-    formCap_->setFont_e(capFont);
+    formCap_ = NewCaptionStrip(this, QStringLiteral("FormCap"), QStringLiteral("قوائم القيم"),
+                               QStringLiteral("Value Lists"));
 
     gLists_ = new TsDBGridMod(this);
     gLists_->setObjectName(QStringLiteral("GValueList"));

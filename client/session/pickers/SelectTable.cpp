@@ -3,7 +3,7 @@
 #include "client/session/DataModule.h"
 #include "client/session/FieldHelpers.h"
 #include "client/session/RemoteData.h"
-#include "framework/controls/PickDialogParts.h"
+#include "framework/controls/FormParts.h"
 #include "framework/controls/ShortCuts.h"
 #include "framework/controls/Tx11Buttons.h"
 #include "framework/controls/Tx11Edit.h"
@@ -37,7 +37,8 @@ TTableSearch::TTableSearch(bool allowMissing, QWidget* owner)
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     db_ = new dataset::ClientDataSet(this);
 
-    formCap_ = NewPickCaption(this, QStringLiteral("FormCap"), QStringLiteral("اختيار جدول"), QStringLiteral("Select table"));
+    formCap_ = NewCaptionStrip(this, QStringLiteral("FormCap"), QStringLiteral("اختيار جدول"),
+                               QStringLiteral("Select table"));
 
     txtTable_ = new Tx11Edit(this);
     txtTable_->setObjectName(QStringLiteral("txttable"));

@@ -7,6 +7,7 @@
 #include "client/session/security/AccountEditors.h"
 #include "client/session/security/SecurityRules.h"
 #include "client/session/userlog/UserLog.h"
+#include "framework/controls/FormParts.h"
 #include "framework/controls/ShortCuts.h"
 #include "framework/controls/Tx11Buttons.h"
 #include "framework/controls/Tx11Label.h"
@@ -48,16 +49,8 @@ TGroupsUsersSec::TGroupsUsersSec(QWidget* parent)
     ds_ = new dataset::ClientDataSet(this);
     source_ = new ClientDataSetSource(ds_, this);
 
-    caption_ = new Tx11Label(this);
-    caption_->setObjectName(QStringLiteral("PFCaption"));
-    caption_->setCaptions(QStringLiteral("المجموعات والمستخدمين"), QStringLiteral("Groups && Users"));
-    caption_->setAlignment(Qt::AlignHCenter);
-    caption_->setFixedHeight(30);
-    QFont captionFont = caption_->font();
-    captionFont.setBold(true);
-    captionFont.setPointSize(captionFont.pointSize() + 2);
-    caption_->setFont_a(captionFont);
-    caption_->setFont_e(captionFont);
+    caption_ = NewCaptionStrip(this, QStringLiteral("PFCaption"), QStringLiteral("المجموعات والمستخدمين"),
+                               QStringLiteral("Groups && Users"));
 
     tree_ = new Tx11dbTreeView(this);
     tree_->setObjectName(QStringLiteral("Tree"));

@@ -2,7 +2,7 @@
 
 #include "client/session/DataModule.h"
 #include "client/session/RemoteData.h"
-#include "framework/controls/PickDialogParts.h"
+#include "framework/controls/FormParts.h"
 #include "framework/controls/ShortCuts.h"
 #include "framework/controls/Tx11Buttons.h"
 #include "framework/controls/Tx11Label.h"
@@ -30,7 +30,7 @@ TSelectUser::TSelectUser(QWidget* owner)
     ds_ = new dataset::ClientDataSet(this);
     source_ = new ClientDataSetSource(ds_, this);
 
-    auto* caption = NewPickCaption(this, QStringLiteral("PFCaption"), QStringLiteral("اختيار مجموعة - مستخدم"),
+    auto* caption = NewCaptionStrip(this, QStringLiteral("PFCaption"), QStringLiteral("اختيار مجموعة - مستخدم"),
                                    QStringLiteral("Select Group - User"));
 
     tree_ = new Tx11dbTreeView(this);

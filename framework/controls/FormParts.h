@@ -1,6 +1,6 @@
 #pragma once
-// The parts every small pick dialog shows the same way: the bold caption
-// strip at the top and the Ok/Cancel row (Return and Escape) at the bottom.
+// Parts many forms show the same way: the bold caption strip at the top and
+// the Ok/Cancel row (Return and Escape) of the pick dialogs at the bottom.
 #include <QString>
 
 class QHBoxLayout;
@@ -11,7 +11,7 @@ namespace prismara {
 class Tx11BitBtn;
 class Tx11Label;
 
-Tx11Label* NewPickCaption(QWidget* owner, const QString& objectName, const QString& arabic, const QString& english);
+Tx11Label* NewCaptionStrip(QWidget* owner, const QString& objectName, const QString& arabic, const QString& english);
 
 struct OkCancelRow {
     Tx11BitBtn* ok = nullptr;       // "btnOk", Return

@@ -1,4 +1,4 @@
-#include "framework/controls/PickDialogParts.h"
+#include "framework/controls/FormParts.h"
 
 #include "framework/controls/ShortCuts.h"
 #include "framework/controls/Tx11Buttons.h"
@@ -8,7 +8,7 @@
 
 namespace prismara {
 
-Tx11Label* NewPickCaption(QWidget* owner, const QString& objectName, const QString& arabic, const QString& english)
+Tx11Label* NewCaptionStrip(QWidget* owner, const QString& objectName, const QString& arabic, const QString& english)
 {
     auto* caption = new Tx11Label(owner);
     caption->setObjectName(objectName);
