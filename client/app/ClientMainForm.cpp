@@ -454,12 +454,6 @@ void TClientMainForm::AboutClick()
     about.exec();
 }
 
-void TClientMainForm::notAvailable()
-{
-    ShowMsg(LangText(QStringLiteral("هذه الشاشة غير متاحة بعد في هذا الإصدار."),
-                     QStringLiteral("This window is not available yet in this version.")));
-}
-
 void TClientMainForm::exitNow()
 {
     closeConfirmed_ = true;

@@ -68,7 +68,6 @@ private:
     void fillItemPanel(int group);
     void firstShow();
     void placeForFirstStart();
-    void notAvailable();
     void exitNow();
 
     Tx11Form* fx_ = nullptr;
