@@ -2,6 +2,7 @@
 
 #include "client/carddesign/CodeFieldText.h"
 #include "client/session/DataModule.h"
+#include "client/session/StoredDocuments.h"
 #include "framework/core/Log.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/report/ReportDataset.h"
@@ -125,25 +126,7 @@ BeforePrintHook CardBeforePrintHook(CardFillSources sources)
 StoredFileFetcher ServerStoredFileFetcher(const QString& tableName)
 {
     return [tableName](const QString& column, const QString& reference, const PrintContext& context) {
-        QByteArray bytes;
-        qint32 index = -1;
-        const rpc::StreamPtr stream = MethodAdminClient().DocCopyOutForPreview(
-            context.fieldText(QStringLiteral("AutoNo")).toInt(), CurrentUser.User_id, tableName, column, reference, index);
-        if (stream) {
-            if (!stream->isOpen())
-                stream->open(QIODevice::ReadOnly);
-            bytes = stream->readAll();
-            // A received stream waits in a temporary file: it goes once read.
-            stream->close();
-            if (auto* file = qobject_cast<QFile*>(stream.get()))
-                file->remove();
-            try {
-                MethodAdminClient().FreeFileList(index);
-            } catch (const std::exception& e) {
-                WriteLogLine(QStringLiteral("Metho_FreeF_List:") + QString::fromUtf8(e.what()));
-            }
-        }
-        return bytes;
+        return FetchStoredDocument(context.fieldText(QStringLiteral("AutoNo")).toInt(), tableName, column, reference);
     };
 }
 

@@ -5,6 +5,7 @@
 #include "client/session/ClientFiles.h"
 #include "client/session/DataModule.h"
 #include "client/session/RemoteData.h"
+#include "client/session/StoredDocuments.h"
 #include "framework/core/Log.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataPacketXml.h"
@@ -163,22 +164,7 @@ QString TPhotoCache::LocalFile(const QString& table, const QString& photoField, 
     if (hit != m_files.constEnd() && QFile::exists(*hit))
         return *hit;
     m_files.remove(key);
-    qint32 index = -1;
-    const rpc::StreamPtr stream = MethodAdminClient().DocCopyOutForPreview(qint32(autoNo), CurrentUser.User_id, table,
-                                                                           photoField, storedName, index);
-    if (!stream)
-        return {};
-    if (!stream->isOpen())
-        stream->open(QIODevice::ReadOnly);
-    const QByteArray bytes = stream->readAll();
-    stream->close();
-    if (auto* file = qobject_cast<QFile*>(stream.get()))
-        file->remove();
-    try {
-        MethodAdminClient().FreeFileList(index);
-    } catch (const std::exception& e) {
-        WriteLogLine(QStringLiteral("Metho_FreeF_List:") + QString::fromUtf8(e.what()));
-    }
+    const QByteArray bytes = FetchStoredDocument(qint32(autoNo), table, photoField, storedName);
     const QString local = NewTempFileName(QStringLiteral(".gif"), true);
     {
         QFile out(local);

@@ -5,6 +5,7 @@
 #include "client/records/entry/RecordStore.h"
 #include "client/session/DataModule.h"
 #include "client/session/ServerProxies.h"
+#include "client/session/StoredDocuments.h"
 #include "framework/core/AppPaths.h"
 #include "framework/core/IniSettings.h"
 #include "framework/core/Language.h"
@@ -82,22 +83,9 @@ QString RecordPictures::fetchStored(const QString& field, int autoNo, const QStr
     const QString cached = cache_.FindPictureCacheEntry(QString(), 0, autoNo, storedName);
     if (!cached.isEmpty())
         return cached;
-    qint32 index = -1;
-    const rpc::StreamPtr stream = MethodAdminClient().DocCopyOutForPreview(autoNo, CurrentUser.User_id,
-                                                                           store_.tableName(), field, storedName, index);
-    if (!stream)
+    const QByteArray bytes = FetchStoredDocument(autoNo, store_.tableName(), field, storedName);
+    if (bytes.isEmpty())
         return {};
-    if (!stream->isOpen())
-        stream->open(QIODevice::ReadOnly);
-    const QByteArray bytes = stream->readAll();
-    stream->close();
-    if (auto* file = qobject_cast<QFile*>(stream.get()))
-        file->remove();
-    try {
-        MethodAdminClient().FreeFileList(index);
-    } catch (const std::exception& e) {
-        WriteLogLine(QStringLiteral("Metho_FreeF_List:") + QString::fromUtf8(e.what()));
-    }
     const QString fetched = BytesToTempFile(bytes);
     QString bmp;
     ConvertImageFile(fetched, 100, 3, bmp);
