@@ -8,6 +8,7 @@
 #include "server/backup/SqliteCopy.h"
 #include "server/backup/ZipArchive.h"
 
+#include <QDir>
 #include <QFile>
 #include <atomic>
 #include <csignal>
@@ -96,20 +97,23 @@ protected:
 
 TEST_F(DayCopyTest, ArchiveCopyAndDiskCopyHoldTheLiveDataAndOpenAlone)
 {
-    const QString memoryZip = dir_.filePath(QStringLiteral("memory.Zip"));
+    // A backup folder whose name SQLite would read as URI syntax.
+    const QString folder = dir_.filePath(QStringLiteral("نسخ 100%?#&x=1"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString archiveZip = folder + QStringLiteral("/memory.Zip");
     const QString diskZip = dir_.filePath(QStringLiteral("disk.Zip"));
     const QString diskCopy = dir_.filePath(QStringLiteral("copy.db"));
     ASSERT_TRUE(SqliteCopyFitsStoredEntry(live_));
-    ZipLiveSqliteDatabase(live_, QStringLiteral("Cards.db"), memoryZip);
+    ZipLiveSqliteDatabase(live_, QStringLiteral("Cards.db"), archiveZip);
     CopySqliteDatabase(live_, diskCopy);
     ZipDayCopy(diskCopy, QStringLiteral("Cards.db"), diskZip);
-    EXPECT_EQ(QFile::permissions(memoryZip) & 0x0077, 0);
-    EXPECT_FALSE(QFile::exists(memoryZip + QStringLiteral(".part")));
-    ExpectUnzipAccepts(memoryZip);
+    EXPECT_EQ(QFile::permissions(archiveZip) & 0x0077, 0);
+    EXPECT_FALSE(QFile::exists(archiveZip + QStringLiteral(".part")));
+    ExpectUnzipAccepts(archiveZip);
 
     const QString live = Contents(live_);
     ASSERT_TRUE(live.startsWith(QStringLiteral("2572/"))) << live.toStdString();
-    for (const QString& zip : {memoryZip, diskZip}) {
+    for (const QString& zip : {archiveZip, diskZip}) {
         SCOPED_TRACE(zip.toStdString());
         const ZipReader reader(zip);
         ASSERT_EQ(reader.entryNames(), QStringList{QStringLiteral("Cards.db")});
