@@ -130,6 +130,19 @@ void OurBackup(benchmark::State& state, const ConnectionParams* params)
     CountPeakMemory(state, before);
 }
 
+// The day archive's work alone, without the daily backup's checks around it.
+void OurStoredEntry(benchmark::State& state)
+{
+    const QString zip = work->filePath(QStringLiteral("entry.Zip"));
+    ResetPeakMemory();
+    const double before = MegabytesOf("VmRSS:");
+    for (auto _ : state) {
+        QFile::remove(zip);
+        ZipLiveSqliteDatabase(sqliteParams.database, QStringLiteral("Cards.db"), zip);
+    }
+    CountPeakMemory(state, before);
+}
+
 // The path a database too large for a plain stored entry takes (and every
 // database took before): the online copy written to disk, then stored into
 // the zip.
@@ -245,6 +258,7 @@ int main(int argc, char** argv)
         Populate(conn, p == &pgParams);
     }
     benchmark::RegisterBenchmark("sqlite/our_backup", OurBackup, &sqliteParams)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
+    benchmark::RegisterBenchmark("sqlite/our_stored_entry", OurStoredEntry)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
     benchmark::RegisterBenchmark("sqlite/our_backup_through_disk", OurBackupThroughDisk)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
     benchmark::RegisterBenchmark("sqlite/our_restore", OurRestore, &sqliteParams)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
     benchmark::RegisterBenchmark("sqlite/sqlite3_backup", Sqlite3Backup)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
