@@ -23,6 +23,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstring>
 #include <memory>
 
 using namespace prismara;
@@ -87,30 +88,76 @@ QString PgConnInfo()
     return QStringLiteral("host=%1 port=%2 user=%3 dbname=%4").arg(pgParams.host).arg(pgParams.port).arg(pgParams.user, pgParams.database);
 }
 
+// The process's peak resident memory is reset to its current size, so the
+// peak read afterwards is that of the work in between.
+void ResetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+double MegabytesOf(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(strlen(field))).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// How far the peak rose above the memory in use before the work.
+void CountPeakMemory(benchmark::State& state, double before)
+{
+    state.counters["peak_rise_MB"] = MegabytesOf("VmHWM:") - before;
+}
+
 // Our daily backup; the folder is emptied first so every run writes a new file.
 void OurBackup(benchmark::State& state, const ConnectionParams* params)
 {
     const QString folder = work->filePath(QStringLiteral("BackUp/"));
     Tx11AdoConnection conn(BuildConnectionText(*params));
     BackupSettings() = TBackupSettings{QString(), true, folder, 10, 0};
+    ResetPeakMemory();
+    const double before = MegabytesOf("VmRSS:");
     for (auto _ : state) {
         QDir(folder).removeRecursively();
         BackupSettings().BackupLastDate = 0;
         DailyBackup(conn);
     }
+    CountPeakMemory(state, before);
 }
 
-// The path a database too large for memory takes (and every database took
-// before): the online copy written to disk, then stored into the zip.
+// The day archive's work alone, without the daily backup's checks around it.
+void OurStoredEntry(benchmark::State& state)
+{
+    const QString zip = work->filePath(QStringLiteral("entry.Zip"));
+    ResetPeakMemory();
+    const double before = MegabytesOf("VmRSS:");
+    for (auto _ : state) {
+        QFile::remove(zip);
+        ZipLiveSqliteDatabase(sqliteParams.database, QStringLiteral("Cards.db"), zip);
+    }
+    CountPeakMemory(state, before);
+}
+
+// The path a database too large for a plain stored entry takes (and every
+// database took before): the online copy written to disk, then stored into
+// the zip.
 void OurBackupThroughDisk(benchmark::State& state)
 {
     const QString copy = work->filePath(QStringLiteral("disk-copy.db"));
     const QString zip = work->filePath(QStringLiteral("disk-copy.Zip"));
+    ResetPeakMemory();
+    const double before = MegabytesOf("VmRSS:");
     for (auto _ : state) {
         CopySqliteDatabase(sqliteParams.database, copy);
         ZipDayCopy(copy, QStringLiteral("Cards.db"), zip);
         QFile::remove(copy);
     }
+    CountPeakMemory(state, before);
 }
 
 void OurRestore(benchmark::State& state, const ConnectionParams* params)
@@ -211,6 +258,7 @@ int main(int argc, char** argv)
         Populate(conn, p == &pgParams);
     }
     benchmark::RegisterBenchmark("sqlite/our_backup", OurBackup, &sqliteParams)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
+    benchmark::RegisterBenchmark("sqlite/our_stored_entry", OurStoredEntry)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
     benchmark::RegisterBenchmark("sqlite/our_backup_through_disk", OurBackupThroughDisk)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
     benchmark::RegisterBenchmark("sqlite/our_restore", OurRestore, &sqliteParams)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
     benchmark::RegisterBenchmark("sqlite/sqlite3_backup", Sqlite3Backup)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();

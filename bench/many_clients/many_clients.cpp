@@ -120,16 +120,23 @@ struct ClientResult {
     QString firstError;
 };
 
-void RunClient(quint16 port, const QString& temp, int index, int seconds, std::atomic<bool>& go, ClientResult& out)
+void RunClient(quint16 port, const QString& temp, int index, int seconds, std::atomic<int>& ready, std::atomic<bool>& go,
+               ClientResult& out)
 {
     std::unique_ptr<rpc::Connection> connection;
     try {
+        // One at a time: each login rewrites the shared user's row (a delete
+        // and an insert), and two of those interleaved clash on its key.
+        static std::mutex loginTurn;
+        const std::lock_guard<std::mutex> turn(loginTurn);
         connection = OpenBenchClient(rpc::ConnectionParams::Protocol::Tcp, port, temp);
     } catch (const std::exception& e) {
         out.errors++;
         out.firstError = QString::fromUtf8(e.what());
+        ++ready;
         return;
     }
+    ++ready;
     TMethodAdminClient admin(connection.get());
     std::mt19937 random(unsigned(index) * 7919u + 1u);
     qint64 nextKey = (index + 1) * kClientKeyBase;
@@ -267,9 +274,16 @@ void RunEngine(Engine engine, const PgCluster* cluster, int clients, int seconds
 
     std::vector<ClientResult> results(size_t(clients), ClientResult{});
     std::atomic<bool> go{false};
+    std::atomic<int> ready{0};
     std::vector<std::thread> threads;
     for (int i = 0; i < clients; ++i)
-        threads.emplace_back(RunClient, port, temp, i, seconds, std::ref(go), std::ref(results[size_t(i)]));
+        threads.emplace_back(RunClient, port, temp, i, seconds, std::ref(ready), std::ref(go),
+                             std::ref(results[size_t(i)]));
+    // Every client has its session (and has rewritten the shared user's row)
+    // before any starts working: a row rewritten under working sessions
+    // reads as a deleted account for a moment.
+    while (ready.load() < clients)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     QElapsedTimer wall;
     wall.start();
     go = true;

@@ -134,24 +134,12 @@ bool DailyAccessBackup(const QString& dataFolder, const QString& fileName, const
         return true; // one archive a day
     const QString copy = folder + fileName;
     const QString database = WithTrailingSlash(dataFolder) + fileName;
-    // Most databases are copied in memory and written once, into the zip;
-    // a very large one goes through a copy on disk beside the archive.
-    const bool inMemory = SqliteCopyFitsInMemory(database);
-    if (!inMemory) {
-        try {
-            CopySqliteDatabase(database, copy);
-        } catch (const BackupError& e) {
-            ReportBackupFailure(e.message());
-            return false;
-        }
-    }
-    const QString error = RunBackupJob([&] { return new TFormBackup(copy, zip); }, [&](const BackupProgressFn&) {
-        if (inMemory)
-            ZipLiveSqliteDatabase(database, fileName, zip);
-        else
-            ZipDayCopy(copy, fileName, zip);
-    });
+    // Older versions copied the database beside the archive first; a copy an
+    // interrupted run left there goes.
     QFile::remove(copy);
+    // The online copy is written straight into the archive's stored entry.
+    const QString error = RunBackupJob([&] { return new TFormBackup(copy, zip); },
+                                       [&](const BackupProgressFn&) { ZipLiveSqliteDatabase(database, fileName, zip); });
     if (!error.isEmpty()) {
         ReportBackupFailure(error);
         return false;

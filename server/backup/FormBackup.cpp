@@ -2,6 +2,8 @@
 #include "server/backup/SqliteCopy.h"
 #include "server/backup/ZipArchive.h"
 
+#include <QFile>
+
 namespace prismara {
 
 TFormBackup::TFormBackup(const QString& copyName, const QString& zipName, QWidget* parent)
@@ -22,7 +24,23 @@ void ZipDayCopy(const QString& copyName, const QString& entryName, const QString
 
 void ZipLiveSqliteDatabase(const QString& databaseFile, const QString& entryName, const QString& zipName)
 {
-    WithSqliteMemoryCopy(databaseFile, [&](const char* data, qint64 size) { WriteStoredZip(zipName, entryName, data, size); });
+    if (!SqliteCopyFitsStoredEntry(databaseFile)) {
+        // Beyond what a plain stored entry holds: a copy on disk, then the
+        // zip library, which writes the large-archive fields.
+        const QString copy = zipName + QStringLiteral(".copy");
+        try {
+            CopySqliteDatabase(databaseFile, copy);
+            ZipDayCopy(copy, entryName, zipName);
+        } catch (...) {
+            QFile::remove(copy);
+            throw;
+        }
+        QFile::remove(copy);
+        return;
+    }
+    StoredZipPart part(zipName, entryName);
+    const SqliteEntryImage image = CopySqliteIntoEntry(databaseFile, part.partName(), part.entryOffset());
+    part.commit(image.size, image.crc);
 }
 
 } // namespace prismara

@@ -21,7 +21,9 @@ private:
 void ZipDayCopy(const QString& copyName, const QString& entryName, const QString& zipName);
 
 // The same archive written from a consistent copy of the live database
-// databaseFile taken in memory: the copy reaches the disk once, in the zip.
+// databaseFile taken straight into the archive's stored entry: the copy
+// reaches the disk once and is never held in memory. Throws BackupError and
+// leaves no partial archive.
 void ZipLiveSqliteDatabase(const QString& databaseFile, const QString& entryName, const QString& zipName);
 
 } // namespace prismara

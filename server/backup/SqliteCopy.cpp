@@ -1,6 +1,7 @@
 #include "server/backup/SqliteCopy.h"
 #include "server/backup/BackupError.h"
 #include "server/backup/BackupFiles.h"
+#include "server/backup/SqliteEntryFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,9 +13,11 @@ namespace {
 // One sqlite3 handle, closed on every path.
 class Handle {
 public:
-    Handle(const QString& file, int flags)
+    Handle(const QString& file, int flags) : Handle(file, QFile::encodeName(file), flags, nullptr) {}
+    // openName is what SQLite opens (a URI with SQLITE_OPEN_URI); file names it in errors.
+    Handle(const QString& file, const QByteArray& openName, int flags, const char* vfs)
     {
-        const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db_, flags, nullptr);
+        const int rc = sqlite3_open_v2(openName.constData(), &db_, flags, vfs);
         if (rc != SQLITE_OK) {
             const QString text = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
             sqlite3_close(db_);
@@ -75,60 +78,45 @@ QString SingleText(const Handle& db, const char* sql, const QString& file)
     return text;
 }
 
-// The day archive's copy is held in memory up to this size; larger databases
-// go through a copy on disk rather than take that much of the server's
-// memory, which must stay small with many clients working during a backup.
-constexpr qint64 kMemoryCopyLimit = qint64(128) * 1024 * 1024;
+// A stored zip entry without zip64 fields holds under 4 GB; the copy may
+// grow while it runs, so larger databases keep well clear of that.
+constexpr qint64 kStoredEntryLimit = qint64(3) * 1024 * 1024 * 1024;
 
 } // namespace
 
-bool SqliteCopyFitsInMemory(const QString& source)
+bool SqliteCopyFitsStoredEntry(const QString& source)
 {
     const qint64 size = QFileInfo(source).size() + QFileInfo(source + QStringLiteral("-wal")).size();
-    return size <= kMemoryCopyLimit;
+    return size <= kStoredEntryLimit;
 }
 
-void WithSqliteMemoryCopy(const QString& source, const std::function<void(const char*, qint64)>& use)
+SqliteEntryImage CopySqliteIntoEntry(const QString& source, const QString& container, qint64 offset)
 {
     if (!QFileInfo(source).isFile())
         throw BackupError(QStringLiteral("The database file %1 does not exist.").arg(source));
+    {
+        QFile file(container);
+        if (!file.resize(offset))
+            throw BackupError(QStringLiteral("%1: %2").arg(container, file.errorString()));
+    }
     const Handle from(source, SQLITE_OPEN_READONLY);
-    // A private in-memory database whose pages lie in one block: the archive
-    // reads them straight from there, so the copy is written to disk once.
-    const Handle to(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    // The block is sized for the file and its log up front, so it is not
-    // moved and copied again as the pages arrive.
-    const qint64 expected = QFileInfo(source).size() + QFileInfo(source + QStringLiteral("-wal")).size() + 65536;
-    auto* block = static_cast<unsigned char*>(sqlite3_malloc64(sqlite3_uint64(expected)));
-    if (!block)
-        throw BackupError(QStringLiteral("%1: out of memory").arg(source));
-    // On success the database owns the block and frees it on close.
-    if (sqlite3_deserialize(to.get(), "main", block, 0, expected,
-                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) != SQLITE_OK)
-        throw BackupError(QStringLiteral("%1: %2").arg(source, to.error()));
-    sqlite3_int64 limit = kMemoryCopyLimit * 2; // room for growth while the copy runs
-    sqlite3_file_control(to.get(), "main", SQLITE_FCNTL_SIZE_LIMIT, &limit);
-    CopyPages(from, to, source, -1);
-    sqlite3_int64 size = 0;
-    unsigned char* image = sqlite3_serialize(to.get(), "main", &size, SQLITE_SERIALIZE_NOCOPY);
-    unsigned char* owned = nullptr;
-    if (!image && size > 0) {
-        owned = sqlite3_serialize(to.get(), "main", &size, 0);
-        if (!owned)
-            throw BackupError(QStringLiteral("%1: out of memory").arg(source));
-        image = owned;
+    const Handle to(container, SqliteEntryUri(container, offset), SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI,
+                    SqliteEntryVfsName());
+    // No journal: a copy that fails part way is thrown away whole. The
+    // archive is synced once, when it is complete; a small page cache keeps
+    // the server's memory small however large the database is.
+    char* error = nullptr;
+    if (sqlite3_exec(to.get(), "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-2048", nullptr,
+                     nullptr, &error)
+        != SQLITE_OK) {
+        const QString text = QString::fromUtf8(error ? error : "");
+        sqlite3_free(error);
+        throw BackupError(QStringLiteral("%1: %2").arg(container, text));
     }
-    // The header's format bytes say rollback journal (1), not write-ahead
-    // log (2): the copy opens alone, as a journal_mode=DELETE copy would.
-    if (image && size >= 100)
-        image[18] = image[19] = 1;
-    try {
-        use(reinterpret_cast<const char*>(image), qint64(size));
-    } catch (...) {
-        sqlite3_free(owned);
-        throw;
-    }
-    sqlite3_free(owned);
+    // All pages in one step: one consistent read of the live database, which
+    // sessions keep writing meanwhile (write-ahead log).
+    CopyPages(from, to, container, -1);
+    return ReadSqliteEntryImage(to.get());
 }
 
 void CopySqliteDatabase(const QString& source, const QString& destination)

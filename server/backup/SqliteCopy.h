@@ -4,7 +4,7 @@
 // is not), and a restore replaces the live contents in one step that other
 // connections see whole.
 #include <QString>
-#include <functional>
+#include "server/backup/SqliteEntryFile.h"
 
 namespace prismara {
 
@@ -12,15 +12,17 @@ namespace prismara {
 // (replacing any file there; mode 0600). Throws BackupError.
 void CopySqliteDatabase(const QString& source, const QString& destination);
 
-// Whether a consistent copy of source (with its write-ahead log) is small
-// enough to be taken in memory on its way into an archive.
-bool SqliteCopyFitsInMemory(const QString& source);
+// Whether a consistent copy of source (with its write-ahead log) fits a
+// stored zip entry written in place (CopySqliteIntoEntry).
+bool SqliteCopyFitsStoredEntry(const QString& source);
 
-// Takes a consistent copy of the live database source in memory and hands
-// its bytes to use: the image of a database file that stands alone (no
-// write-ahead log), as CopySqliteDatabase would write it. The bytes live
-// only during the call. Throws BackupError.
-void WithSqliteMemoryCopy(const QString& source, const std::function<void(const char* data, qint64 size)>& use);
+// Writes a consistent copy of the live database source into the file
+// container from offset on (anything there is replaced), as
+// CopySqliteDatabase would write it to a file of its own: the stored entry of
+// an archive being written. Sessions keep working meanwhile. Returns the
+// image's size and CRC-32. Throws BackupError; the container is then
+// incomplete and the caller discards it.
+SqliteEntryImage CopySqliteIntoEntry(const QString& source, const QString& container, qint64 offset);
 
 // Checks that file is an intact SQLite database holding the table
 // requiredTable (when given). Throws BackupError saying what is wrong.

@@ -11,6 +11,10 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
 namespace prismara {
 namespace {
 
@@ -290,30 +294,22 @@ QByteArray CommonFields(const QByteArray& name, quint32 crc, quint32 size, const
     return out;
 }
 
-} // namespace
-
-void WriteStoredZip(const QString& fileName, const QString& entryName, const char* data, qint64 size)
+QByteArray LocalHeader(const QByteArray& name, quint32 crc, quint32 size, const QDateTime& when)
 {
-    if (size < 0 || size >= qint64(0xFFFFFFFF))
-        throw BackupError(QStringLiteral("%1: the entry is too large for this archive").arg(fileName));
-    uLong crc = crc32(0L, Z_NULL, 0);
-    for (qint64 done = 0; done < size;) {
-        const qint64 chunk = qMin<qint64>(size - done, qint64(1) << 30);
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(data + done), uInt(chunk));
-        done += chunk;
-    }
-    const QByteArray name = entryName.toUtf8();
-    const QByteArray common = CommonFields(name, quint32(crc), quint32(size), QDateTime::currentDateTime());
-
     QByteArray local;
     Put32(local, 0x04034b50);
-    local += common;
+    local += CommonFields(name, crc, size, when);
     local += name;
+    return local;
+}
 
+// The directory of the one entry whose bytes end at dataEnd, and its end record.
+QByteArray StoredZipTail(const QByteArray& name, quint32 crc, quint32 size, const QDateTime& when, qint64 dataEnd)
+{
     QByteArray tail;
     Put32(tail, 0x02014b50);
     Put16(tail, (3 << 8) | 20); // made on Unix, so the mode below applies
-    tail += common;
+    tail += CommonFields(name, crc, size, when);
     Put16(tail, 0); // no comment
     Put16(tail, 0); // first disk
     Put16(tail, 0); // binary
@@ -327,30 +323,61 @@ void WriteStoredZip(const QString& fileName, const QString& entryName, const cha
     Put16(tail, 1);
     Put16(tail, 1);
     Put32(tail, directorySize);
-    Put32(tail, quint32(local.size() + size));
+    Put32(tail, quint32(dataEnd));
     Put16(tail, 0);
-    if (local.size() + size + tail.size() >= qint64(0xFFFFFFFF))
-        throw BackupError(QStringLiteral("%1: the entry is too large for this archive").arg(fileName));
+    return tail;
+}
 
-    const QString partName = fileName + QStringLiteral(".part");
-    QFile part(partName);
-    if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw BackupError(QStringLiteral("%1: %2").arg(partName, part.errorString()));
-    MakeOwnerOnly(partName);
-    const bool written = part.write(local) == local.size() && part.write(data, size) == size
-                         && part.write(tail) == tail.size() && part.flush();
-    const QString error = part.errorString();
+} // namespace
+
+StoredZipPart::StoredZipPart(const QString& fileName, const QString& entryName)
+    : fileName_(fileName),
+      partName_(fileName + QStringLiteral(".part")),
+      name_(entryName.toUtf8()),
+      when_(QDateTime::currentDateTime())
+{
+    QFile part(partName_);
+    if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw BackupError(QStringLiteral("%1: %2").arg(partName_, part.errorString()));
+    MakeOwnerOnly(partName_);
+    // The sizes and the CRC are filled in by commit().
+    const QByteArray local = LocalHeader(name_, 0, 0, when_);
+    if (part.write(local) != local.size()) {
+        const QString error = part.errorString();
+        part.close();
+        QFile::remove(partName_);
+        throw BackupError(QStringLiteral("%1: %2").arg(partName_, error));
+    }
+    entryOffset_ = local.size();
+}
+
+StoredZipPart::~StoredZipPart()
+{
+    if (!partName_.isEmpty())
+        QFile::remove(partName_);
+}
+
+void StoredZipPart::commit(qint64 size, quint32 crc)
+{
+    const QByteArray local = LocalHeader(name_, crc, quint32(size), when_);
+    const QByteArray tail = StoredZipTail(name_, crc, quint32(size), when_, entryOffset_ + size);
+    if (size < 0 || entryOffset_ + size + tail.size() >= qint64(0xFFFFFFFF))
+        throw BackupError(QStringLiteral("%1: the entry is too large for this archive").arg(fileName_));
+    QFile part(partName_);
+    if (!part.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        throw BackupError(QStringLiteral("%1: %2").arg(partName_, part.errorString()));
+    // Anything past the entry (a longer image truncated at the end) goes.
+    const bool written = part.resize(entryOffset_ + size) && part.seek(0) && part.write(local) == local.size()
+                         && part.seek(entryOffset_ + size) && part.write(tail) == tail.size()
+                         && ::fsync(part.handle()) == 0;
+    const QString error = part.error() != QFileDevice::NoError ? part.errorString() : QString::fromLocal8Bit(strerror(errno));
     part.close();
-    if (!written) {
-        QFile::remove(partName);
-        throw BackupError(QStringLiteral("%1: %2").arg(partName, error));
-    }
-    QFile::remove(fileName);
-    if (!QFile::rename(partName, fileName)) {
-        QFile::remove(partName);
-        throw BackupError(QStringLiteral("Cannot write %1").arg(fileName));
-    }
+    if (!written)
+        throw BackupError(QStringLiteral("%1: %2").arg(partName_, error));
+    QFile::remove(fileName_);
+    if (!QFile::rename(partName_, fileName_))
+        throw BackupError(QStringLiteral("Cannot write %1").arg(fileName_));
+    partName_.clear();
 }
 
 void AddFolderTree(ZipWriter& writer, const QString& folder, const std::function<void(int, int)>& progress)

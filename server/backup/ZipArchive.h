@@ -3,6 +3,8 @@
 // made for the owner alone (0600) and renamed into place when complete, so a
 // crash never leaves a half archive under the real name. Reading checks every
 // entry's CRC.
+#include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -70,11 +72,30 @@ private:
     zip* archive_ = nullptr;
 };
 
-// Writes fileName as an archive of one entry holding size bytes at data,
-// stored as they are (under 4 GB), in one pass: the header, the bytes and the
-// directory go out in a few large writes, under a ".part" name (0600) renamed
-// into place when complete. The archive reads like any other. Throws BackupError.
-void WriteStoredZip(const QString& fileName, const QString& entryName, const char* data, qint64 size);
+// An archive of one entry stored as it is (under 4 GB) whose bytes the
+// caller writes in place, at entryOffset() of partName(), so they go to disk
+// once. The ".part" file (0600) is renamed to fileName by commit(); without
+// it the part is removed. The archive reads like any other.
+class StoredZipPart {
+public:
+    StoredZipPart(const QString& fileName, const QString& entryName); // throws BackupError
+    ~StoredZipPart();
+    StoredZipPart(const StoredZipPart&) = delete;
+    StoredZipPart& operator=(const StoredZipPart&) = delete;
+
+    QString partName() const { return partName_; }
+    qint64 entryOffset() const { return entryOffset_; }
+    // Completes the entry of size bytes with that CRC-32 (header fields,
+    // directory), syncs it to disk and renames it into place. Throws BackupError.
+    void commit(qint64 size, quint32 crc);
+
+private:
+    QString fileName_;
+    QString partName_;
+    QByteArray name_;
+    QDateTime when_;
+    qint64 entryOffset_ = 0;
+};
 
 // Adds every file and folder below folder (all levels) under names relative
 // to it, in name order. progress(done, total) after each top-level name.
