@@ -11,6 +11,8 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <optional>
+#include <utility>
 
 namespace prismara::dataset {
 
@@ -77,33 +79,36 @@ int digitsAt(const QString& text, int from, int n)
 }
 
 // "yyyy-mm-dd" with an optional " hh:mm[:ss[.zzz]]" or "T..." read by hand:
-// a table of dates is read many thousand times a second this way.
-QDateTime fixedDateTime(const QString& text)
+// a table of dates is read many thousand times a second this way. Nothing
+// when the text has another form.
+std::optional<std::pair<QDate, QTime>> fixedDayAndTime(const QString& text)
 {
     const int n = int(text.size());
     if (n < 10 || text.at(4) != u'-' || text.at(7) != u'-')
-        return {};
+        return std::nullopt;
     const int year = digitsAt(text, 0, 4);
     const QDate day(year, digitsAt(text, 5, 2), digitsAt(text, 8, 2));
     if (year < 0 || !day.isValid())
-        return {};
+        return std::nullopt;
     if (n == 10)
-        return QDateTime(day, QTime(0, 0));
+        return std::make_pair(day, QTime(0, 0));
     if ((text.at(10) != u' ' && text.at(10) != u'T') || (n != 16 && n != 19 && n != 23) || text.at(13) != u':')
-        return {};
+        return std::nullopt;
     int second = 0, ms = 0;
     if (n >= 19) {
         if (text.at(16) != u':')
-            return {};
+            return std::nullopt;
         second = digitsAt(text, 17, 2);
     }
     if (n == 23) {
         if (text.at(19) != u'.')
-            return {};
+            return std::nullopt;
         ms = digitsAt(text, 20, 3);
     }
     const QTime time(digitsAt(text, 11, 2), digitsAt(text, 14, 2), second, ms);
-    return time.isValid() ? QDateTime(day, time) : QDateTime();
+    if (!time.isValid())
+        return std::nullopt;
+    return std::make_pair(day, time);
 }
 
 } // namespace
@@ -113,7 +118,12 @@ QVariant temporalFromText(const QVariant& stored, FieldType type)
     if (stored.isNull())
         return stored;
     const QString text = stored.toString().trimmed();
-    QDateTime at = fixedDateTime(text);
+    const auto fixed = fixedDayAndTime(text);
+    // A day needs no local time: making one looks the time zone up (a file
+    // check by the C library) for every value.
+    if (fixed && type == FieldType::Date)
+        return QVariant(fixed->first);
+    QDateTime at = fixed ? QDateTime(fixed->first, fixed->second) : QDateTime();
     if (!at.isValid())
         at = QDateTime::fromString(QString(text).replace(u' ', u'T'), Qt::ISODateWithMs);
     if (!at.isValid()) {
@@ -194,6 +204,10 @@ void appendValue(QCborStreamWriter& w, const FieldDef& f, const QVariant& v)
     case FieldType::Boolean:
         if (id == QMetaType::Bool)
             return w.append(*static_cast<const bool*>(v.constData()));
+        break;
+    case FieldType::Date:
+        if (id == QMetaType::QDate && static_cast<const QDate*>(v.constData())->isValid())
+            return w.append(static_cast<const QDate*>(v.constData())->toString(Qt::ISODate));
         break;
     case FieldType::Blob:
     case FieldType::Graphic:
