@@ -5,10 +5,10 @@
 #include "framework/core/Log.h"
 #include "framework/ui/Messages.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/PacketLoader.h"
 #include "platform/dataset/WirePacket.h"
 #include "platform/rpc/RpcError.h"
 
-#include <QFile>
 #include <QWidget>
 
 namespace prismara {
@@ -24,37 +24,37 @@ QString MessageOf(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
-// The packet comes as a stream in a temporary file (older servers send Bytes).
-// The file is removed as soon as the rows are read.
-void LoadPacket(dataset::ClientDataSet& dataSet, const rpc::Value& packet, const QString& providerName)
-{
-    if (packet.type() == rpc::ValueType::Bytes)
-        return dataset::decodeDataSet(dataSet, packet.toBytes());
-    const rpc::StreamPtr stream = packet.toStream();
-    if (!stream)
-        throw rpc::RpcError(QStringLiteral("The server sent no data for provider ") + providerName);
-    struct RemoveFile {
-        QIODevice& device;
-        ~RemoveFile()
-        {
-            device.close();
-            if (auto* file = qobject_cast<QFile*>(&device))
-                file->remove();
-        }
-    } removeFile{*stream};
-    dataset::decodeDataSet(dataSet, stream.get());
-}
-
 void LoadFromProvider(dataset::ClientDataSet& dataSet, const QString& providerName)
 {
-    const rpc::Values answer = client::DM().Conn.call(QString::fromLatin1(kProviderOpen),
-                                              {rpc::Value::text(providerName), rpc::Value::bytes({})});
-    if (answer.isEmpty())
-        throw rpc::RpcError(QStringLiteral("The server sent no data for provider ") + providerName);
-    LoadPacket(dataSet, answer.last(), providerName);
+    LoadPacketCall(dataSet, QString::fromLatin1(kProviderOpen),
+                   {rpc::Value::text(providerName), rpc::Value::bytes({})},
+                   QStringLiteral("The server sent no data for provider ") + providerName);
 }
 
 } // namespace
+
+void LoadPacketCall(dataset::ClientDataSet& dataSet, const QString& method, const rpc::Values& params,
+                    const QString& noDataText)
+{
+    try {
+        dataset::PacketLoader loader(dataSet);
+        // The rows are decoded while they come (TCP) instead of from a file
+        // after the call.
+        const rpc::Values answer = client::DM().Conn.call(
+            method, params, {{0, [&loader](const char* data, qsizetype size) { loader.feed(data, size); }}});
+        const rpc::Value packet = answer.value(0);
+        if (packet.type() == rpc::ValueType::Bytes) {
+            const QByteArray bytes = packet.toBytes();
+            loader.feed(bytes.constData(), bytes.size());
+        } else if (packet.type() != rpc::ValueType::Stream) {
+            throw rpc::RpcError(noDataText);
+        }
+        loader.finish();
+    } catch (...) {
+        dataSet.close();
+        throw;
+    }
+}
 
 void OpenRemoteDataSet(dataset::ClientDataSet& dataSet, const QString& providerName, const QString& sql, bool open)
 {

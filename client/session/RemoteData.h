@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/rpc/Value.h"
+
 #include <QString>
 
 namespace prismara {
@@ -16,6 +18,13 @@ void OpenRemoteDataSet(dataset::ClientDataSet& dataSet, const QString& providerN
 
 // The provider a dataset was bound to by OpenRemoteDataSet (empty if none).
 QString RemoteProviderOf(const dataset::ClientDataSet& dataSet);
+
+// Runs a call whose one result is a dataset packet and loads the packet into
+// the dataset while it arrives (a Stream, or Bytes from older servers). On
+// any failure the dataset is left closed and the error thrown; an answer
+// without a packet throws `noDataText`.
+void LoadPacketCall(dataset::ClientDataSet& dataSet, const QString& method, const rpc::Values& params,
+                    const QString& noDataText);
 
 // Reloads the dataset's rows from its provider. Throws on failure.
 void RefreshRemoteDataSet(dataset::ClientDataSet& dataSet);

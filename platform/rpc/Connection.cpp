@@ -46,7 +46,33 @@ QString Connection::sessionId() const
     return m_transport ? m_transport->sessionId() : QString();
 }
 
-Values Connection::call(const QString& method, const Values& params)
+namespace {
+
+// Feeds a stream the transport held whole (HTTP) to its sink.
+void FeedHeldStreams(Values& values, const StreamSinks& sinks)
+{
+    for (auto it = sinks.cbegin(); it != sinks.cend(); ++it) {
+        if (it.key() < 0 || it.key() >= values.size() || values[it.key()].type() != ValueType::Stream)
+            continue;
+        const StreamPtr device = values[it.key()].toStream();
+        if (!device)
+            continue;
+        QByteArray buffer(64 * 1024, Qt::Uninitialized);
+        for (;;) {
+            const qint64 n = device->read(buffer.data(), buffer.size());
+            if (n < 0)
+                throw RpcError(QStringLiteral("Cannot read stream: %1").arg(device->errorString()));
+            if (n == 0)
+                break;
+            it.value()(buffer.constData(), n);
+        }
+        values[it.key()] = Value::stream(BytesStream({}));
+    }
+}
+
+} // namespace
+
+Values Connection::call(const QString& method, const Values& params, const StreamSinks& sinks)
 {
     if (!m_transport)
         throw RpcError(QStringLiteral("The connection to the server is not open"));
@@ -59,13 +85,17 @@ Values Connection::call(const QString& method, const Values& params)
         bool& flag;
         ~Reset() { flag = false; }
     } reset{m_inCall};
-    return m_transport->call(method, params);
+    Values results = m_transport->call(method, params, sinks);
+    if (!sinks.isEmpty())
+        FeedHeldStreams(results, sinks);
+    return results;
 }
 
 void Command::prepare(const QString& methodName)
 {
     m_method = methodName;
     m_params.clear();
+    m_sinks.clear();
     m_results.clear();
 }
 
@@ -78,12 +108,20 @@ void Command::setParam(int ordinal, const Value& value)
     m_params[ordinal] = value;
 }
 
+void Command::setStreamSink(int resultOrdinal, StreamSink sink)
+{
+    if (sink)
+        m_sinks.insert(resultOrdinal, std::move(sink));
+    else
+        m_sinks.remove(resultOrdinal);
+}
+
 void Command::execute()
 {
     if (m_method.isEmpty())
         throw RpcError(QStringLiteral("The command is not prepared"));
     m_results.clear();
-    m_results = m_connection.call(m_method, m_params);
+    m_results = m_connection.call(m_method, m_params, m_sinks);
 }
 
 const Value& Command::result(int ordinal) const

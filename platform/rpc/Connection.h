@@ -32,7 +32,11 @@ public:
 
     // "Class.Method" with positional parameters; the out values then the
     // result. Raises RpcError with the server's error text.
-    Values call(const QString& method, const Values& params);
+    // A returned stream whose index has a sink is handed to it: over TCP as
+    // its chunks arrive, over HTTP once the answer is in. It is then left in
+    // the results as an empty stream. A stream that fails part way (the
+    // server's failure, or the sink's exception) fails the call.
+    Values call(const QString& method, const Values& params, const StreamSinks& sinks = {});
 
 private:
     ConnectionParams m_params;
@@ -58,6 +62,9 @@ public:
     void setBytes(int ordinal, const QByteArray& v) { setParam(ordinal, Value::bytes(v)); }
     void setStream(int ordinal, StreamPtr v) { setParam(ordinal, Value::stream(std::move(v))); }
     void setCallback(int ordinal, CallbackPtr v) { setParam(ordinal, Value::callback(std::move(v))); }
+    // The returned stream at `resultOrdinal` goes to `sink` as it arrives
+    // (see Connection::call) on every run; a null sink undoes it.
+    void setStreamSink(int resultOrdinal, StreamSink sink);
 
     // Runs the call; the parameters stay set for the next run. Results of
     // the previous run (streams included) are released first.
@@ -72,6 +79,7 @@ private:
     QString m_method;
     Values m_params;
     Values m_results;
+    StreamSinks m_sinks;
 };
 
 } // namespace prismara::rpc

@@ -6,6 +6,8 @@
 #include <QTcpSocket>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <exception>
+#include <functional>
 
 namespace prismara::rpc {
 
@@ -66,51 +68,183 @@ void FrameChannel::throttle()
     }
 }
 
-void FrameChannel::sendStreams(const Values& values)
-{
-    QByteArray buffer(m_limits.chunkBytes, Qt::Uninitialized);
-    for (int slot = 0; slot < values.size(); ++slot) {
-        if (values[slot].type() != ValueType::Stream)
-            continue;
-        const StreamPtr device = values[slot].toStream();
-        if (!device)
-            continue;
-        Message chunk;
-        chunk.kind = Message::Kind::Chunk;
-        chunk.slot = slot;
-        for (;;) {
-            const qint64 n = device->read(buffer.data(), buffer.size());
-            if (n < 0)
-                throw RpcError(QStringLiteral("Cannot read stream: %1").arg(device->errorString()));
-            if (n == 0)
-                break;
-            chunk.data = QByteArray::fromRawData(buffer.constData(), n);
-            send(chunk);
-            throttle();
+namespace {
+
+// What a producer writes: gathered into chunks of the channel's size, each
+// sent as soon as it is full. A failed send is remembered and every later
+// write fails, so the producer stops at its next write.
+class ChunkWriter : public QIODevice {
+public:
+    ChunkWriter(int chunkBytes, std::function<void(const QByteArray&)> sendChunk)
+        : m_chunkBytes(chunkBytes), m_sendChunk(std::move(sendChunk))
+    {
+        m_pending.reserve(chunkBytes);
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+    // Sends what is left; rethrows a failed send.
+    void finish()
+    {
+        if (!m_failure && !m_pending.isEmpty())
+            sendPending();
+        rethrowFailure();
+    }
+
+    void rethrowFailure() const
+    {
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        if (m_failure)
+            return -1;
+        qint64 done = 0;
+        while (done < size) {
+            const qint64 n = std::min<qint64>(size - done, m_chunkBytes - m_pending.size());
+            m_pending.append(data + done, n);
+            done += n;
+            if (m_pending.size() >= m_chunkBytes && !sendPending())
+                return -1;
         }
-        Message end;
-        end.kind = Message::Kind::End;
-        end.slot = slot;
-        send(end);
+        return size;
+    }
+
+private:
+    bool sendPending()
+    {
+        try {
+            m_sendChunk(m_pending);
+            m_pending.resize(0);
+            return true;
+        } catch (const RpcError& e) {
+            m_failure = std::current_exception();
+            setErrorString(e.message());
+            return false;
+        }
+    }
+
+    int m_chunkBytes;
+    std::function<void(const QByteArray&)> m_sendChunk;
+    QByteArray m_pending;
+    std::exception_ptr m_failure;
+};
+
+QString exceptionText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const RpcError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("The stream failed");
     }
 }
 
-StreamPtr FrameChannel::receiveStream(int slot, qint64& budget)
+} // namespace
+
+void FrameChannel::sendEnd(int slot)
+{
+    Message end;
+    end.kind = Message::Kind::End;
+    end.slot = slot;
+    send(end);
+}
+
+void FrameChannel::sendDevice(int slot, QIODevice& device)
+{
+    QByteArray buffer(m_limits.chunkBytes, Qt::Uninitialized);
+    Message chunk;
+    chunk.kind = Message::Kind::Chunk;
+    chunk.slot = slot;
+    for (;;) {
+        const qint64 n = device.read(buffer.data(), buffer.size());
+        if (n < 0)
+            throw RpcError(QStringLiteral("Cannot read stream: %1").arg(device.errorString()));
+        if (n == 0)
+            break;
+        chunk.data = QByteArray::fromRawData(buffer.constData(), n);
+        send(chunk);
+        throttle();
+    }
+    sendEnd(slot);
+}
+
+QString FrameChannel::sendProduced(int slot, const StreamProducer& producer)
+{
+    ChunkWriter out(m_limits.chunkBytes, [this, slot](const QByteArray& data) {
+        Message chunk;
+        chunk.kind = Message::Kind::Chunk;
+        chunk.slot = slot;
+        chunk.data = data;
+        send(chunk);
+        throttle();
+    });
+    std::exception_ptr failure;
+    try {
+        producer(out);
+        out.finish();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A peer that went away ends the connection; the producer's own failure
+    // ends only the call.
+    out.rethrowFailure();
+    if (!failure) {
+        sendEnd(slot);
+        return {};
+    }
+    Message fault;
+    fault.kind = Message::Kind::Failure;
+    fault.error = exceptionText(failure);
+    send(fault);
+    return fault.error;
+}
+
+QString FrameChannel::sendStreams(const Values& values)
+{
+    for (int slot = 0; slot < values.size(); ++slot) {
+        if (values[slot].type() != ValueType::Stream)
+            continue;
+        if (const auto producer = values[slot].toStreamProducer()) {
+            const QString failure = sendProduced(slot, *producer);
+            if (!failure.isEmpty())
+                return failure;
+        } else if (const StreamPtr device = values[slot].toStream()) {
+            sendDevice(slot, *device);
+        }
+    }
+    return {};
+}
+
+Message FrameChannel::receiveStreamPart(int slot, bool answer)
+{
+    Message m = receive();
+    if (answer && m.kind == Message::Kind::Failure)
+        throw RpcError(m.error);
+    if (m.slot != slot || (m.kind != Message::Kind::Chunk && m.kind != Message::Kind::End))
+        throw ProtocolError(QStringLiteral("Expected the contents of stream %1").arg(slot));
+    if (m.kind == Message::Kind::Chunk && (m_streamBytes += m.data.size()) > m_limits.maxStreamBytes)
+        throw ProtocolError(QStringLiteral("Stream exceeds the limit of %1 bytes").arg(m_limits.maxStreamBytes));
+    return m;
+}
+
+StreamPtr FrameChannel::receiveStream(int slot, qint64& budget, bool answer)
 {
     const QString folder = m_limits.tempFolder.isEmpty() ? QDir::tempPath() : m_limits.tempFolder;
     auto file = std::make_shared<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("rpc-XXXXXX.tmp")));
     if (!file->open())
         throw RpcError(QStringLiteral("Cannot create a temporary file in %1").arg(folder));
-    qint64 total = 0;
+    m_streamBytes = 0;
     for (;;) {
-        const Message m = receive();
-        if (m.slot != slot || (m.kind != Message::Kind::Chunk && m.kind != Message::Kind::End))
-            throw ProtocolError(QStringLiteral("Expected the contents of stream %1").arg(slot));
+        const Message m = receiveStreamPart(slot, answer);
         if (m.kind == Message::Kind::End)
             break;
-        total += m.data.size();
-        if (total > m_limits.maxStreamBytes)
-            throw ProtocolError(QStringLiteral("Stream exceeds the limit of %1 bytes").arg(m_limits.maxStreamBytes));
         if (budget >= 0 && (budget -= m.data.size()) < 0)
             throw ProtocolError(QStringLiteral("Streams exceed the limit of this session"));
         if (file->write(m.data) != m.data.size())
@@ -121,12 +255,57 @@ StreamPtr FrameChannel::receiveStream(int slot, qint64& budget)
     return file;
 }
 
+std::exception_ptr FrameChannel::receiveIntoSink(int slot, const StreamSink& sink)
+{
+    // A sink that fails leaves the rest of the stream on the wire: it is read
+    // past, so the connection stays in step, and the sink's error is handed
+    // back (a failure the server sent is thrown and wins over it).
+    std::exception_ptr sinkFailure;
+    m_streamBytes = 0;
+    for (;;) {
+        const Message m = receiveStreamPart(slot, true);
+        if (m.kind == Message::Kind::End)
+            break;
+        if (sinkFailure)
+            continue;
+        try {
+            sink(m.data.constData(), m.data.size());
+        } catch (...) {
+            sinkFailure = std::current_exception();
+        }
+    }
+    return sinkFailure;
+}
+
 void FrameChannel::receiveStreams(Values& values, qint64 budget)
 {
     for (int slot = 0; slot < values.size(); ++slot) {
         if (values[slot].type() == ValueType::Stream && !values[slot].toStream())
-            values[slot] = Value::stream(receiveStream(slot, budget));
+            values[slot] = Value::stream(receiveStream(slot, budget, false));
     }
+}
+
+void FrameChannel::receiveAnswerStreams(Values& values, const StreamSinks& sinks)
+{
+    // Once a stream fails, the ones after it never come: a sink's failure is
+    // kept until every stream was read, a failure of the server ends at once.
+    std::exception_ptr sinkFailure;
+    for (int slot = 0; slot < values.size(); ++slot) {
+        if (values[slot].type() != ValueType::Stream || values[slot].toStream())
+            continue;
+        const auto sink = sinks.constFind(slot);
+        if (sink == sinks.cend()) {
+            qint64 unlimited = -1;
+            values[slot] = Value::stream(receiveStream(slot, unlimited, true));
+            continue;
+        }
+        const std::exception_ptr failure = receiveIntoSink(slot, *sink);
+        if (!sinkFailure)
+            sinkFailure = failure;
+        values[slot] = Value::stream(BytesStream({}));
+    }
+    if (sinkFailure)
+        std::rethrow_exception(sinkFailure);
 }
 
 bool FrameChannel::streamsArrived(const Values& values, qint64 budget)

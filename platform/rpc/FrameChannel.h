@@ -4,6 +4,7 @@
 #include "platform/rpc/Message.h"
 
 #include <QString>
+#include <exception>
 #include <optional>
 
 class QTcpSocket;
@@ -35,13 +36,22 @@ public:
     // A message from data that has already arrived, without waiting.
     std::optional<Message> tryReceive();
 
-    // Sends the contents of every present stream among the values, in order.
-    void sendStreams(const Values& values);
+    // Sends the contents of every present stream among the values, in order;
+    // a produced stream is sent in chunks as its producer writes it. When a
+    // producer fails, a failure message takes the place of that stream's end,
+    // the streams after it are not sent, and its text is returned (empty when
+    // everything was sent). TransportError when the peer goes away.
+    QString sendStreams(const Values& values);
     // Replaces every stream placeholder among the values by a temporary file
     // holding the contents that follow on the wire.
     // `budget` bounds the bytes of all the streams together (negative: only
     // the per-stream limit); ProtocolError when they exceed it.
     void receiveStreams(Values& values, qint64 budget = -1);
+    // The client's side: the streams of an answer. A stream with a sink (by
+    // its index) goes to the sink as it arrives and is left as an empty
+    // stream; the others go to temporary files. A failure message in place of
+    // a stream's end fails the call (RpcError with the server's text).
+    void receiveAnswerStreams(Values& values, const StreamSinks& sinks);
     // Reads the contents of every stream placeholder among the values and
     // drops them unstored; ProtocolError with `refusal` as text once they
     // exceed the budget.
@@ -61,11 +71,17 @@ public:
 private:
     void readAvailable();
     void throttle();
-    StreamPtr receiveStream(int slot, qint64& budget);
+    Message receiveStreamPart(int slot, bool answer);
+    StreamPtr receiveStream(int slot, qint64& budget, bool answer);
+    std::exception_ptr receiveIntoSink(int slot, const StreamSink& sink);
+    void sendDevice(int slot, QIODevice& device);
+    QString sendProduced(int slot, const StreamProducer& producer);
+    void sendEnd(int slot);
 
     QTcpSocket& m_socket;
     ChannelLimits m_limits;
     FrameReader m_reader;
+    qint64 m_streamBytes = 0;  // of the stream being received
 };
 
 } // namespace prismara::rpc

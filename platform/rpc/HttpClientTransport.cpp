@@ -34,7 +34,7 @@ public:
 
     ~HttpClientTransport() override { close(); }
 
-    Values call(const QString& method, const Values& params) override
+    Values call(const QString& method, const Values& params, const StreamSinks&) override
     {
         if (!m_open)
             throw TransportError(QStringLiteral("The connection to the server is closed"));

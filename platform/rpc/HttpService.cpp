@@ -362,7 +362,16 @@ void HttpService::dispatch(Connection* c, std::shared_ptr<Session> session, cons
                                           [&callbacks](int i) { return std::make_shared<ListedCallback>(callbacks, i); },
                                           tempFolder)
                          : valuesFromPath(method, pathParams);
-            const Values results = registry->execute(*session, method, values, log);
+            Values results = registry->execute(*session, method, values, log);
+            // The answer's length comes first here: a produced stream is run
+            // into a file before the answer is made.
+            try {
+                materializeStreams(results, tempFolder);
+            } catch (const std::exception& e) {
+                if (log)
+                    log(QStringLiteral("ServerError") + QString::fromUtf8(e.what()));
+                throw;
+            }
             response.body = jsonAnswerBody(results, callbacks);
         } catch (const ProtocolError& e) {
             response.status = 400;

@@ -94,7 +94,7 @@ QCborValue encodeValue(const Value& value)
     }
     // An absent stream or callback travels as Null.
     ValueType tag = value.type();
-    if ((tag == ValueType::Stream && !value.toStream() ) || (tag == ValueType::Callback && !value.toCallback()))
+    if ((tag == ValueType::Stream && !value.toStream() && !value.toStreamProducer()) || (tag == ValueType::Callback && !value.toCallback()))
         tag = ValueType::Null;
     return QCborArray{qint64(tag), payload};
 }

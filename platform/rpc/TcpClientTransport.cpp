@@ -21,12 +21,12 @@ public:
 
     ~TcpClientTransport() override { close(); }
 
-    Values call(const QString& method, const Values& params) override
+    Values call(const QString& method, const Values& params, const StreamSinks& sinks) override
     {
         if (!isOpen())
             throw TransportError(QStringLiteral("The connection to the server is closed"));
         try {
-            return exchange(method, params);
+            return exchange(method, params, sinks);
         } catch (const ProtocolError&) {
             close();
             throw;
@@ -59,7 +59,7 @@ private:
         return limits;
     }
 
-    Values exchange(const QString& method, const Values& params)
+    Values exchange(const QString& method, const Values& params, const StreamSinks& sinks)
     {
         Message call;
         call.kind = Message::Kind::Call;
@@ -74,7 +74,7 @@ private:
                 answerCallback(params, m);
                 break;
             case Message::Kind::Answer:
-                m_channel.receiveStreams(m.values);
+                m_channel.receiveAnswerStreams(m.values, sinks);
                 return m.values;
             case Message::Kind::Failure:
                 throw RpcError(m.error);

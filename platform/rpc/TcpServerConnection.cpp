@@ -172,14 +172,25 @@ void TcpServerConnection::handle(const Message& message)
         if (broken.isEmpty())
             broken = callback->broken();
     }
-    m_inCall = false;
-    m_session.setBusy(false);
-    m_session.touch();
+    // Produced streams run their work (a query) while they are sent: the call
+    // stays busy, and no other message is taken, until the last one is out.
+    struct EndCall {
+        TcpServerConnection& c;
+        ~EndCall()
+        {
+            c.m_inCall = false;
+            c.m_session.setBusy(false);
+            c.m_session.touch();
+        }
+    } endCall{*this};
     if (!broken.isEmpty())
         throw ProtocolError(broken);
     m_channel.send(answer);
-    if (answer.kind == Message::Kind::Answer)
-        m_channel.sendStreams(results);
+    if (answer.kind != Message::Kind::Answer)
+        return;
+    const QString failure = m_channel.sendStreams(results);
+    if (!failure.isEmpty() && m_log)
+        m_log(QStringLiteral("ServerError") + failure);
 }
 
 void TcpServerConnection::fail(const QString& reason)

@@ -3,6 +3,8 @@
 #include "platform/rpc/RpcError.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QTemporaryFile>
 
 #include <limits>
 
@@ -147,13 +149,28 @@ QByteArray Value::toBytes() const
     return std::get<QByteArray>(m_data);
 }
 
+Value Value::producedStream(StreamProducer producer)
+{
+    Value r;
+    r.m_type = ValueType::Stream;
+    r.m_data = std::make_shared<const StreamProducer>(std::move(producer));
+    return r;
+}
+
 StreamPtr Value::toStream() const
 {
     if (m_type == ValueType::Null)
         return {};
     if (m_type != ValueType::Stream)
         wrongType(ValueType::Stream);
-    return std::get<StreamPtr>(m_data);
+    const StreamPtr* device = std::get_if<StreamPtr>(&m_data);
+    return device ? *device : StreamPtr();
+}
+
+std::shared_ptr<const StreamProducer> Value::toStreamProducer() const
+{
+    const auto* producer = std::get_if<std::shared_ptr<const StreamProducer>>(&m_data);
+    return producer ? *producer : nullptr;
 }
 
 CallbackPtr Value::toCallback() const
@@ -174,6 +191,23 @@ QByteArray Value::readAllStream() const
 bool Value::operator==(const Value& other) const
 {
     return m_type == other.m_type && m_data == other.m_data;
+}
+
+void materializeStreams(Values& values, const QString& tempFolder)
+{
+    for (Value& value : values) {
+        const auto producer = value.toStreamProducer();
+        if (!producer)
+            continue;
+        const QString folder = tempFolder.isEmpty() ? QDir::tempPath() : tempFolder;
+        auto file = std::make_shared<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("rpc-XXXXXX.tmp")));
+        if (!file->open())
+            throw RpcError(QStringLiteral("Cannot create a temporary file in %1").arg(folder));
+        (*producer)(*file);
+        if (!file->flush() || !file->seek(0))
+            throw RpcError(QStringLiteral("Cannot write temporary file: %1").arg(file->errorString()));
+        value = Value::stream(file);
+    }
 }
 
 } // namespace prismara::rpc

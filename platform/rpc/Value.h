@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QIODevice>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <variant>
 
@@ -37,6 +39,18 @@ public:
 using CallbackPtr = std::shared_ptr<Callback>;
 using StreamPtr = std::shared_ptr<QIODevice>;
 
+// Writes a returned stream's contents into `out` while the transport sends
+// them, on the session's thread after the method returned. A write to `out`
+// that fails (the peer went away) returns -1; the producer then stops by
+// throwing. Any exception fails the call on the client.
+using StreamProducer = std::function<void(QIODevice& out)>;
+
+// Receives a returned stream's bytes on the client as they arrive, in any
+// split. An exception it throws fails the call (the rest is read past).
+using StreamSink = std::function<void(const char* data, qsizetype size)>;
+// Sinks by the index of the returned value they take.
+using StreamSinks = QHash<int, StreamSink>;
+
 // A readable stream over bytes in memory, for uploads a caller already holds.
 StreamPtr BytesStream(const QByteArray& bytes);
 
@@ -54,6 +68,8 @@ public:
     // A stream (an open, readable device, read from its current position).
     // A null pointer stands for a stream whose contents are still on the wire.
     static Value stream(StreamPtr device);
+    // A returned stream written while it is sent, never held whole.
+    static Value producedStream(StreamProducer producer);
     static Value callback(CallbackPtr callback);
 
     ValueType type() const { return m_type; }
@@ -67,7 +83,9 @@ public:
     double toDouble() const;
     bool toBoolean() const;
     QByteArray toBytes() const;
-    StreamPtr toStream() const;      // null when absent
+    StreamPtr toStream() const;      // null when absent or produced
+    // The producer of a produced stream, else null.
+    std::shared_ptr<const StreamProducer> toStreamProducer() const;
     CallbackPtr toCallback() const;  // null when absent
 
     // Reads a whole stream into memory; for small streams and tests.
@@ -79,9 +97,16 @@ private:
     [[noreturn]] void wrongType(ValueType wanted) const;
 
     ValueType m_type = ValueType::Null;
-    std::variant<std::monostate, QString, qint32, double, bool, QByteArray, StreamPtr, CallbackPtr> m_data;
+    std::variant<std::monostate, QString, qint32, double, bool, QByteArray, StreamPtr, CallbackPtr,
+                 std::shared_ptr<const StreamProducer>>
+        m_data;
 };
 
 using Values = QList<Value>;
+
+// Runs every produced stream among the values into a temporary file in
+// `tempFolder` (empty: the system's), for a transport that needs a stream
+// whole before it answers.
+void materializeStreams(Values& values, const QString& tempFolder);
 
 } // namespace prismara::rpc

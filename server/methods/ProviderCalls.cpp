@@ -1,5 +1,4 @@
 #include "server/methods/ProviderCalls.h"
-#include "framework/core/AppPaths.h"
 #include "framework/data/Tx11ProviderList.h"
 #include "platform/dataset/DataSetError.h"
 #include "platform/dataset/WirePacket.h"
@@ -22,8 +21,6 @@
 #include <QCborMap>
 #include <QCborStreamReader>
 #include <QCborValue>
-#include <QDir>
-#include <QTemporaryFile>
 
 namespace prismara {
 
@@ -57,28 +54,23 @@ void PrepareProvider(TMethodAdmin& module, const QString& name)
     module.ProviderData().setProviderSql(name, sql);
 }
 
-// A temporary file for one answer. It lives in Temp/streams, out of reach of
-// the Temp timer, and is removed when the last reference goes, i.e. once the
-// answer was sent.
-std::shared_ptr<QTemporaryFile> NewAnswerFile()
+// What a producer throws, as the client reads it.
+template <class Work>
+void RunProduced(Work&& work)
 {
-    const QString folder = TempFolder() + QStringLiteral("streams/");
-    QDir().mkpath(folder);
-    auto file = std::make_shared<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("provider-XXXXXX.tmp")));
-    if (!file->open())
-        throw rpc::RpcError(QStringLiteral("Cannot create a temporary file in %1").arg(folder));
-    return file;
+    try {
+        work();
+    } catch (const rpc::RpcError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw rpc::RpcError(ExceptionText(e));
+    }
 }
 
-void Rewind(QIODevice& file)
-{
-    if (!file.seek(0))
-        throw rpc::RpcError(QStringLiteral("Cannot read the temporary file: %1").arg(file.errorString()));
-}
-
-// The packet is written row by row to a temporary file and sent as a stream,
-// so neither its size nor its blobs meet the frame limit.
-rpc::StreamPtr OpenPacket(TMethodAdmin& module, const QString& name)
+// The packet goes to the client as the query reads it, in chunks: no size of
+// dataset is held whole, in memory or in a file. The read rule covers the
+// reading of every row, and the secret column is left out of the packet.
+rpc::Value OpenPacket(TMethodAdmin& module, const QString& name)
 {
     PrepareProvider(module, name);
     const TzSecUserInfo user = RequireSessionUser(module.session());
@@ -89,23 +81,14 @@ rpc::StreamPtr OpenPacket(TMethodAdmin& module, const QString& name)
                              : module.ProviderData().providerSql(name);
     const QString select = sql::DialectForDriver(db.driverName()).adaptSql(text);
     RequireSingleStatement(DM().Conn, select);
-    auto file = NewAnswerFile();
-    RunClientRead(DM().Conn, user, [&] { dataset::writeQueryPacket(db, select, file.get()); });
-    if (!file->flush())
-        throw rpc::RpcError(QStringLiteral("Cannot write the temporary file: %1").arg(file->errorString()));
-    Rewind(*file);
-    if (!PacketHasColumn(*file, kSecretColumn)) {
-        Rewind(*file);
-        return file;
-    }
-    // Only packets that carry the secret column are read whole and rewritten.
-    Rewind(*file);
-    auto kept = NewAnswerFile();
-    const QByteArray packet = DropPacketColumn(file->readAll(), kSecretColumn);
-    if (kept->write(packet) != packet.size() || !kept->flush())
-        throw rpc::RpcError(QStringLiteral("Cannot write the temporary file: %1").arg(kept->errorString()));
-    Rewind(*kept);
-    return kept;
+    return rpc::Value::producedStream([user, select](QIODevice& out) {
+        RunProduced([&] {
+            RunClientRead(DM().Conn, user, [&] {
+                QSqlDatabase db = DM().Conn.database();
+                dataset::writeQueryPacket(db, select, &out, dataset::catalogueTableInfo, {}, {kSecretColumn});
+            });
+        });
+    });
 }
 
 template <class Work>
@@ -173,7 +156,7 @@ void RegisterProviderCalls(rpc::ServerRegistry& registry, const rpc::ServerClass
     const rpc::ServerClassInfo* cls = &methodAdmin;
     for (const char* name : {"Provider.Open", "Provider.Refresh"}) {
         registry.addBuiltin(QString::fromLatin1(name), {T::Text, T::Bytes}, [cls](rpc::Call& c) {
-            return Run([&] { return Values{Value::stream(OpenPacket(ModuleOf(c, *cls), c.param(0).toText()))}; });
+            return Run([&] { return Values{OpenPacket(ModuleOf(c, *cls), c.param(0).toText())}; });
         });
     }
     // The delta comes as a stream: edited photos kept as blobs can make it
@@ -214,15 +197,14 @@ void RegisterProviderCalls(rpc::ServerRegistry& registry, const rpc::ServerClass
                                 const QString refusal = UserLogRefusal(RequireSessionUser(c.session()), filter);
                                 if (!refusal.isEmpty())
                                     throw rpc::RpcError(refusal);
-                                QSqlDatabase db = DM().Conn.database();
-                                auto file = NewAnswerFile();
-                                dataset::writeQueryPacket(db, DM().Conn.AdaptSQL(UserLogSelect()), file.get(),
-                                                          dataset::catalogueTableInfo, UserLogValues(filter));
-                                if (!file->flush())
-                                    throw rpc::RpcError(QStringLiteral("Cannot write the temporary file: %1")
-                                                            .arg(file->errorString()));
-                                Rewind(*file);
-                                return Values{Value::stream(rpc::StreamPtr(file))};
+                                return Values{Value::producedStream([filter](QIODevice& out) {
+                                    RunProduced([&] {
+                                        QSqlDatabase db = DM().Conn.database();
+                                        dataset::writeQueryPacket(db, DM().Conn.AdaptSQL(UserLogSelect()), &out,
+                                                                  dataset::catalogueTableInfo,
+                                                                  UserLogValues(filter));
+                                    });
+                                })};
                             });
                         });
     registry.addBuiltin(QStringLiteral("Provider.Close"), {T::Text, T::Bytes}, [cls](rpc::Call& c) {

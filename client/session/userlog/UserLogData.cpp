@@ -1,12 +1,11 @@
 #include "client/session/userlog/UserLogData.h"
 
 #include "client/session/DataModule.h"
+#include "client/session/RemoteData.h"
 #include "framework/core/IntDates.h"
 #include "platform/dataset/ClientDataSet.h"
-#include "platform/dataset/WirePacket.h"
 #include "platform/rpc/RpcError.h"
 
-#include <QFile>
 
 namespace prismara {
 
@@ -20,26 +19,6 @@ dataset::FieldDef CalculatedText(const char* name, int size)
     f.size = size;
     f.calculated = true;
     return f;
-}
-
-// The packet comes as a stream in a temporary file, removed once read.
-void LoadStream(dataset::ClientDataSet& ds, const rpc::Value& packet)
-{
-    if (packet.type() == rpc::ValueType::Bytes)
-        return dataset::decodeDataSet(ds, packet.toBytes());
-    const rpc::StreamPtr stream = packet.toStream();
-    if (!stream)
-        throw rpc::RpcError(QStringLiteral("The server sent no log rows."));
-    struct RemoveFile {
-        QIODevice& device;
-        ~RemoveFile()
-        {
-            device.close();
-            if (auto* file = qobject_cast<QFile*>(&device))
-                file->remove();
-        }
-    } removeFile{*stream};
-    dataset::decodeDataSet(ds, stream.get());
 }
 
 } // namespace
@@ -63,18 +42,11 @@ void PrepareUserLogDataSet(dataset::ClientDataSet& ds)
 void OpenUserLog(dataset::ClientDataSet& ds, const UserLogFilter& filter)
 {
     ds.close();
-    const rpc::Values answer = client::DM().Conn.call(
-        QString::fromLatin1(kUserLogOpen),
-        {rpc::Value::int32(filter.userId), rpc::Value::int32(filter.dateFrom), rpc::Value::int32(filter.dateTo),
-         rpc::Value::int32(filter.tableId), rpc::Value::real(filter.autoNo)});
-    if (answer.isEmpty())
-        throw rpc::RpcError(QStringLiteral("The server sent no log rows."));
-    try {
-        LoadStream(ds, answer.last());
-    } catch (...) {
-        ds.close();
-        throw;
-    }
+    LoadPacketCall(ds, QString::fromLatin1(kUserLogOpen),
+                   {rpc::Value::int32(filter.userId), rpc::Value::int32(filter.dateFrom),
+                    rpc::Value::int32(filter.dateTo), rpc::Value::int32(filter.tableId),
+                    rpc::Value::real(filter.autoNo)},
+                   QStringLiteral("The server sent no log rows."));
 }
 
 QString OperationName(int opSecurity, int opTable)

@@ -4,11 +4,15 @@
 #include "platform/dataset/provider/SelectAnalysis.h"
 #include "platform/sql/AdoTypes.h"
 
+#include <QBuffer>
+#include <QCborStreamWriter>
 #include <QDateTime>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <optional>
+#include <utility>
 
 namespace prismara::dataset {
 
@@ -75,33 +79,36 @@ int digitsAt(const QString& text, int from, int n)
 }
 
 // "yyyy-mm-dd" with an optional " hh:mm[:ss[.zzz]]" or "T..." read by hand:
-// a table of dates is read many thousand times a second this way.
-QDateTime fixedDateTime(const QString& text)
+// a table of dates is read many thousand times a second this way. Nothing
+// when the text has another form.
+std::optional<std::pair<QDate, QTime>> fixedDayAndTime(const QString& text)
 {
     const int n = int(text.size());
     if (n < 10 || text.at(4) != u'-' || text.at(7) != u'-')
-        return {};
+        return std::nullopt;
     const int year = digitsAt(text, 0, 4);
     const QDate day(year, digitsAt(text, 5, 2), digitsAt(text, 8, 2));
     if (year < 0 || !day.isValid())
-        return {};
+        return std::nullopt;
     if (n == 10)
-        return QDateTime(day, QTime(0, 0));
+        return std::make_pair(day, QTime(0, 0));
     if ((text.at(10) != u' ' && text.at(10) != u'T') || (n != 16 && n != 19 && n != 23) || text.at(13) != u':')
-        return {};
+        return std::nullopt;
     int second = 0, ms = 0;
     if (n >= 19) {
         if (text.at(16) != u':')
-            return {};
+            return std::nullopt;
         second = digitsAt(text, 17, 2);
     }
     if (n == 23) {
         if (text.at(19) != u'.')
-            return {};
+            return std::nullopt;
         ms = digitsAt(text, 20, 3);
     }
     const QTime time(digitsAt(text, 11, 2), digitsAt(text, 14, 2), second, ms);
-    return time.isValid() ? QDateTime(day, time) : QDateTime();
+    if (!time.isValid())
+        return std::nullopt;
+    return std::make_pair(day, time);
 }
 
 } // namespace
@@ -111,7 +118,12 @@ QVariant temporalFromText(const QVariant& stored, FieldType type)
     if (stored.isNull())
         return stored;
     const QString text = stored.toString().trimmed();
-    QDateTime at = fixedDateTime(text);
+    const auto fixed = fixedDayAndTime(text);
+    // A day needs no local time: making one looks the time zone up (a file
+    // check by the C library) for every value.
+    if (fixed && type == FieldType::Date)
+        return QVariant(fixed->first);
+    QDateTime at = fixed ? QDateTime(fixed->first, fixed->second) : QDateTime();
     if (!at.isValid())
         at = QDateTime::fromString(QString(text).replace(u' ', u'T'), Qt::ISODateWithMs);
     if (!at.isValid()) {
@@ -127,8 +139,115 @@ QVariant temporalFromText(const QVariant& stored, FieldType type)
     }
 }
 
+namespace {
+
+// A value in the packet's wire form (the one WirePacketWriter writes), after
+// coercion to the field type.
+void appendCoerced(QCborStreamWriter& w, const FieldDef& f, const QVariant& coerced)
+{
+    if (coerced.isNull() || !coerced.isValid()) {
+        w.append(nullptr);
+        return;
+    }
+    switch (f.type) {
+    case FieldType::Int16:
+    case FieldType::UInt16:
+    case FieldType::Int32:
+    case FieldType::AutoInc:
+    case FieldType::Int64: w.append(qint64(coerced.toLongLong())); break;
+    case FieldType::Double:
+    case FieldType::Money: w.append(coerced.toDouble()); break;
+    case FieldType::Boolean: w.append(coerced.toBool()); break;
+    case FieldType::Date: w.append(coerced.toDate().toString(Qt::ISODate)); break;
+    case FieldType::Time: w.append(coerced.toTime().toString(Qt::ISODateWithMs)); break;
+    case FieldType::DateTime:
+        w.append(coerced.toDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz")));
+        break;
+    case FieldType::Blob:
+    case FieldType::Graphic: w.append(coerced.toByteArray()); break;
+    default: w.append(coerced.toString());
+    }
+}
+
+// Writes a value the driver handed over. When its type already is the
+// field's, it is written as it stands; coercion (a new QVariant per value)
+// is left for the rest.
+void appendValue(QCborStreamWriter& w, const FieldDef& f, const QVariant& v)
+{
+    if (v.isNull() || !v.isValid()) {
+        w.append(nullptr);
+        return;
+    }
+    const int id = v.typeId();
+    switch (f.type) {
+    case FieldType::String:
+    case FieldType::WideString:
+    case FieldType::Memo:
+        if (id == QMetaType::QString)
+            return w.append(*static_cast<const QString*>(v.constData()));
+        break;
+    case FieldType::Int32:
+    case FieldType::AutoInc:
+        if (id == QMetaType::Int)
+            return w.append(qint64(*static_cast<const int*>(v.constData())));
+        break;
+    case FieldType::Int64:
+        if (id == QMetaType::LongLong)
+            return w.append(qint64(*static_cast<const qlonglong*>(v.constData())));
+        if (id == QMetaType::Int)
+            return w.append(qint64(*static_cast<const int*>(v.constData())));
+        break;
+    case FieldType::Double:
+        if (id == QMetaType::Double)
+            return w.append(*static_cast<const double*>(v.constData()));
+        break;
+    case FieldType::Boolean:
+        if (id == QMetaType::Bool)
+            return w.append(*static_cast<const bool*>(v.constData()));
+        break;
+    case FieldType::Date:
+        if (id == QMetaType::QDate && static_cast<const QDate*>(v.constData())->isValid())
+            return w.append(static_cast<const QDate*>(v.constData())->toString(Qt::ISODate));
+        break;
+    case FieldType::Blob:
+    case FieldType::Graphic:
+        if (id == QMetaType::QByteArray)
+            return w.append(*static_cast<const QByteArray*>(v.constData()));
+        break;
+    default: break;
+    }
+    appendCoerced(w, f, coerceValue(f, v));
+}
+
+// The packet's head: what WirePacketWriter writes before the first row (the
+// rows list is left open).
+QByteArray packetHead(const QList<FieldDef>& fields)
+{
+    QByteArray head;
+    QBuffer buffer(&head);
+    buffer.open(QIODevice::WriteOnly);
+    WirePacketWriter writer(&buffer, WirePacketWriter::Kind::DataSet, fields);
+    return head;
+}
+
+// Rows gathered in memory and handed to the device in pieces of this size:
+// one device write per piece instead of one per CBOR item.
+constexpr qsizetype kWriteBytes = 64 * 1024;
+
+// Hands what the buffer holds to the device and starts the buffer over
+// (its memory is kept).
+void writeOut(QIODevice* out, QBuffer& pending)
+{
+    const qint64 size = pending.pos();
+    if (out->write(pending.data().constData(), size) != size)
+        throw DataSetError(QStringLiteral("Cannot write the packet: %1").arg(out->errorString()));
+    pending.seek(0);
+}
+
+} // namespace
+
 qint64 writeQueryPacket(QSqlDatabase& db, const QString& select, QIODevice* out, const TableInfoSource& catalogue,
-                        const QVariantList& values)
+                        const QVariantList& values, const QStringList& hiddenColumns)
 {
     // The catalogue is read first: a forward-only PostgreSQL query streams its
     // rows and any other statement on the connection would discard them.
@@ -153,32 +272,49 @@ qint64 writeQueryPacket(QSqlDatabase& db, const QString& select, QIODevice* out,
 
     const QSqlRecord rec = q.record();
     QList<FieldDef> fields;
-    QList<int> textDates;  // columns read as text that hold dates
+    QList<int> columns;   // the query's column of each field
+    QList<bool> textDates;  // per field: read as text, holds dates
     for (int i = 0; i < rec.count(); ++i) {
         const QSqlField col = rec.field(i);
+        if (hiddenColumns.contains(col.name(), Qt::CaseInsensitive))
+            continue;
         FieldDef f = fieldDefForColumn(col.name(), col.metaType(), col.length());
         f.updatable = table && !realColumnName(*table, f.name).isEmpty();
-        if (const auto temporal = declaredTemporalType(table, col.name(), col.metaType())) {
+        const auto temporal = declaredTemporalType(table, col.name(), col.metaType());
+        if (temporal) {
             f.type = *temporal;
             f.size = 0;
-            textDates << i;
         }
+        textDates << bool(temporal);
+        columns << i;
         fields << f;
     }
-    WirePacketWriter writer(out, WirePacketWriter::Kind::DataSet, fields);
-    QVector<QVariant> row(fields.size());
+    QByteArray bytes = packetHead(fields);
+    bytes.reserve(kWriteBytes + 64 * 1024);
+    QBuffer pending(&bytes);
+    pending.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    pending.seek(bytes.size());
+    QCborStreamWriter writer(&pending);
     qint64 rows = 0;
     while (q.next()) {
-        for (int i = 0; i < fields.size(); ++i)
-            row[i] = q.value(i);
-        for (int i : textDates)
-            row[i] = temporalFromText(row[i], fields[i].type);
-        writer.writeRow(row);
+        writer.startArray(quint64(fields.size()));
+        for (int i = 0; i < fields.size(); ++i) {
+            if (textDates[i])
+                appendValue(writer, fields[i], temporalFromText(q.value(columns[i]), fields[i].type));
+            else
+                appendValue(writer, fields[i], q.value(columns[i]));
+        }
+        writer.endArray();
         ++rows;
+        if (pending.pos() >= kWriteBytes)
+            writeOut(out, pending);
     }
     if (q.lastError().isValid())
         throw DataSetError(QStringLiteral("Reading the rows failed: %1").arg(q.lastError().text()));
-    writer.finish();
+    // The end of the rows list and of the packet: a packet cut short reads as
+    // incomplete.
+    pending.write("\xff\xff", 2);
+    writeOut(out, pending);
     return rows;
 }
 

@@ -73,6 +73,7 @@ void MethodServerFixture::SetUp()
     rpc::ServerConfig config;
     config.address = QHostAddress::LocalHost;
     config.tcpPort = 0;
+    config.httpPort = 0;
     config.limits.tempFolder = appDir_.path() + QStringLiteral("/Temp");
     server_ = std::make_unique<rpc::RpcServer>(registry, config);
     server_->start();

@@ -6,6 +6,7 @@
 #include "platform/dataset/provider/ProviderSession.h"
 #include "platform/dataset/provider/SelectAnalysis.h"
 
+#include <QBuffer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -313,6 +314,95 @@ TEST_P(ProviderFixture, DateColumnsReadAsDatesAndEditInPlace)
     ASSERT_TRUE(again.locate(QStringLiteral("Id"), {2}));
     EXPECT_EQ(again.value(QStringLiteral("Day")).toDate(), QDate(2025, 5, 2));
     EXPECT_EQ(again.value(QStringLiteral("Seen")).toDateTime(), QDateTime(QDate(2025, 5, 2), QTime(12, 0)));
+}
+
+// A device that takes a few bytes and then fails, like a client gone away.
+class FailingDevice : public QIODevice {
+public:
+    FailingDevice() { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    qint64 taken = 0;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 size) override
+    {
+        if (taken > 0)
+            return -1;
+        taken += size;
+        return size;
+    }
+};
+
+TEST_P(ProviderFixture, QueryPacketsAreWhatTheWriterMakesWithoutTheHiddenColumns)
+{
+    const QString blob = postgres() ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
+    const QString real = postgres() ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("REAL");
+    exec(QStringLiteral("CREATE TABLE Mixed (Id INTEGER PRIMARY KEY, Big BIGINT, Name VARCHAR(40), Amount %1, "
+                        "Price NUMERIC(10,2), Day DATE, Flag BOOLEAN, Photo %2, Secret VARCHAR(20))")
+             .arg(real, blob));
+    // Enough rows that the packet goes out in several pieces.
+    QSqlQuery insert(db_);
+    ASSERT_TRUE(insert.prepare(QStringLiteral("INSERT INTO Mixed VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")));
+    db_.transaction();
+    for (int i = 1; i <= 3000; ++i) {
+        const bool blank = i % 7 == 0;
+        insert.addBindValue(i);
+        insert.addBindValue(blank ? QVariant() : QVariant(qint64(i) * 3000000000LL));
+        insert.addBindValue(blank ? QVariant() : QVariant(QStringLiteral("اسم %1 name").arg(i)));
+        insert.addBindValue(blank ? QVariant() : QVariant(i / 8.0));
+        insert.addBindValue(blank ? QVariant() : QVariant(QStringLiteral("%1.25").arg(i)));
+        insert.addBindValue(blank ? QVariant() : QVariant(QDate(2020, 1, 1).addDays(i)));
+        insert.addBindValue(blank ? QVariant() : QVariant(i % 2 == 0));
+        insert.addBindValue(blank ? QVariant() : QVariant(QByteArray(i % 50, char(i))));
+        insert.addBindValue(QStringLiteral("pw-%1").arg(i));
+        ASSERT_TRUE(insert.exec()) << insert.lastError().text().toStdString();
+    }
+    db_.commit();
+    const QString select = QStringLiteral("SELECT * FROM Mixed ORDER BY Id");
+
+    QByteArray packet;
+    QBuffer out(&packet);
+    out.open(QIODevice::WriteOnly);
+    EXPECT_EQ(writeQueryPacket(db_, select, &out, catalogueTableInfo, {}, {QStringLiteral("SECRET")}), 3000);
+    EXPECT_FALSE(packet.contains("pw-"));
+
+    // The same rows through the general writer, every value coerced.
+    QList<FieldDef> fields;
+    readDataSetRows(packet, [&](const QList<FieldDef>& f) { fields = f; }, [](const QVector<QVariant>&) {});
+    ASSERT_EQ(fields.size(), 8);
+    for (const FieldDef& f : fields)
+        EXPECT_NE(f.name.compare(QStringLiteral("Secret"), Qt::CaseInsensitive), 0);
+    QByteArray reference;
+    QBuffer refOut(&reference);
+    refOut.open(QIODevice::WriteOnly);
+    {
+        WirePacketWriter writer(&refOut, WirePacketWriter::Kind::DataSet, fields);
+        QSqlQuery q(db_);
+        ASSERT_TRUE(q.exec(select));
+        QVector<QVariant> row(fields.size());
+        while (q.next()) {
+            for (int i = 0; i < fields.size(); ++i) {
+                row[i] = q.value(i);
+                if (fields[i].type == FieldType::Date && row[i].typeId() == QMetaType::QString)
+                    row[i] = temporalFromText(row[i], FieldType::Date);
+            }
+            writer.writeRow(row);
+        }
+        writer.finish();
+    }
+    EXPECT_EQ(packet, reference);
+
+    ClientDataSet ds;
+    decodeDataSet(ds, packet);
+    EXPECT_EQ(ds.recordCount(), 3000);
+    ASSERT_TRUE(ds.locate(QStringLiteral("Id"), {12}));
+    EXPECT_EQ(ds.value(QStringLiteral("Day")).toDate(), QDate(2020, 1, 13));
+    EXPECT_EQ(ds.value(QStringLiteral("Name")).toString(), QStringLiteral("اسم 12 name"));
+
+    // A device that stops taking bytes stops the query with an error.
+    FailingDevice failing;
+    EXPECT_THROW(writeQueryPacket(db_, select, &failing), DataSetError);
+    EXPECT_GT(failing.taken, 0);
 }
 
 TEST(TemporalText, TextFormsOfDatesAndTimes)

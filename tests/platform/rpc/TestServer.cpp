@@ -63,6 +63,30 @@ QByteArray deviceHash(QIODevice& device)
 namespace {
 
 std::atomic<int> g_instances{0};
+std::atomic<qint64> g_produced{0};
+std::atomic<int> g_producersEnded{0};
+std::atomic<int> g_producersBroken{0};
+
+// "TTest.Produce": the test pattern written while it is sent, in small
+// writes; past `failAt` bytes (when not negative) it fails.
+void producePattern(QIODevice& out, qint64 size, qint64 failAt)
+{
+    struct Ended {
+        ~Ended() { ++g_producersEnded; }
+    } ended;
+    QByteArray block(1000, Qt::Uninitialized);
+    for (qint64 done = 0; done < size; done += block.size()) {
+        if (failAt >= 0 && done >= failAt)
+            throw std::runtime_error("The rows ran out part way");
+        block.resize(qMin<qint64>(1000, size - done));
+        fillPattern(block, done);
+        if (out.write(block) != block.size()) {
+            ++g_producersBroken;
+            throw RpcError(QStringLiteral("The client went away"));
+        }
+        g_produced += block.size();
+    }
+}
 
 // The test server class: one instance per session.
 class TTest {
@@ -142,6 +166,14 @@ std::shared_ptr<ServerRegistry> makeRegistry(const ServerOptions& options, const
                     const qint32 size = c.param(0).toInt32();
                     return Values{Value::int32(size), Value::stream(makePatternFile(tempFolder, size))};
                 })
+        .method(QStringLiteral("Produce"), {T::Int32, T::Int32},
+                [](TTest&, Call& c) {
+                    const qint64 size = c.param(0).toInt32();
+                    const qint64 failAt = c.param(1).toInt32();
+                    return Values{Value::int32(qint32(size)), Value::producedStream([size, failAt](QIODevice& out) {
+                                      producePattern(out, size, failAt);
+                                  })};
+                })
         .method(QStringLiteral("SetData"), {T::Text, T::Text},
                 [](TTest& t, Call& c) {
                     c.session().setData(c.param(0).toText(), c.param(1).toText());
@@ -179,6 +211,11 @@ std::shared_ptr<ServerRegistry> makeRegistry(const ServerOptions& options, const
 }
 
 } // namespace
+
+ProducerStats producerStats()
+{
+    return {g_produced.load(), g_producersEnded.load(), g_producersBroken.load()};
+}
 
 TestServer::TestServer(ServerOptions options) : m_options(std::move(options))
 {

@@ -25,6 +25,16 @@ void fillPattern(QByteArray& buffer, qint64 offset);
 QByteArray patternHash(qint64 size);
 QByteArray deviceHash(QIODevice& device);
 
+// What the streams of "TTest.Produce" (size, fail after bytes or -1) wrote
+// so far in this process, how many ended, and how many of those found the
+// client gone.
+struct ProducerStats {
+    qint64 written = 0;
+    int ended = 0;
+    int broken = 0;
+};
+ProducerStats producerStats();
+
 struct ServerOptions {
     bool requireLogin = false;
     int sessionIdleTimeoutMs = 1200000;
