@@ -41,6 +41,22 @@ void SetWorkWindowHost(WorkWindowHost host) { Host() = std::move(host); }
 
 QWidget* FindWorkWindow(const QString& kind) { return OpenWindows().value(kind).data(); }
 
+void RenameWorkWindow(QWidget* window, const QString& kind)
+{
+    auto& windows = OpenWindows();
+    bool open = false;
+    for (auto it = windows.begin(); it != windows.end();) {
+        if (it.value() == window) {
+            it = windows.erase(it);
+            open = true;
+        } else {
+            ++it;
+        }
+    }
+    if (open)
+        windows.insert(kind, window);
+}
+
 QWidget* ShowWorkWindow(const QString& kind, const std::function<QWidget*()>& make)
 {
     if (QWidget* open = FindWorkWindow(kind)) {

@@ -19,6 +19,9 @@ void SetWorkWindowHost(WorkWindowHost host);
 QWidget* ShowWorkWindow(const QString& kind, const std::function<QWidget*()>& make);
 // The open window of that kind, or null.
 QWidget* FindWorkWindow(const QString& kind);
+// Files an open work window (nothing else) under another kind (a new record once saved is
+// that record's window from then on).
+void RenameWorkWindow(QWidget* window, const QString& kind);
 // Closes a work window together with the MDI frame around it.
 void CloseWorkWindow(QWidget* window);
 

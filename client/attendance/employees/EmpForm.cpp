@@ -42,6 +42,8 @@ namespace {
 const QString kWhere = QStringLiteral("EmpForm");
 const QString kProviderBase = QStringLiteral("Emp_formdb");
 
+QString EmployeeWindowKind(qlonglong empId) { return QStringLiteral("Employee:%1").arg(empId); }
+
 const char* const kTextColumns[] = {"Badge", "Name_a", "Name_e", "Iqama_id"};
 const char* const kCodeColumns[] = {"Religion", "National_id", "Id_type", "Job_id", "Firm_id", "Contract_type"};
 const char* const kDateColumns[] = {"Card_Date", "Exp_date", "Contarct_Date", "Con_Start_Date", "Con_End_Date"};
@@ -366,11 +368,15 @@ void TEmpForm::requireChangeRight()
 
 void TEmpForm::saveColumns(const QMap<QString, QVariant>& columns)
 {
+    const bool wasNew = record_.IsNew();
     try {
         record_.Save(columns);
     } catch (const std::exception& e) {
         ShowErrorAbort(QStringLiteral("Error: ") + MessageOf(e));
     }
+    // Opening the saved employee from the list brings this window forward.
+    if (wasNew && !record_.IsNew())
+        RenameWorkWindow(this, EmployeeWindowKind(record_.Id()));
     showRecord();
 }
 
@@ -492,8 +498,7 @@ void TEmpForm::CameraPhoto(int index)
 void ShowEmployee(const EmployeeCodeNames& names, qlonglong empId)
 {
     static int newWindows = 0;
-    const QString kind = empId == 0 ? QStringLiteral("Employee:new:%1").arg(++newWindows)
-                                    : QStringLiteral("Employee:%1").arg(empId);
+    const QString kind = empId == 0 ? QStringLiteral("Employee:new:%1").arg(++newWindows) : EmployeeWindowKind(empId);
     try {
         ShowWorkWindow(kind, [&] { return new TEmpForm(empId, names); });
     } catch (const std::exception& e) {

@@ -297,6 +297,16 @@ TEST_F(EmployeeWindow, TheListOpensEmployeesAndNewOnes)
     ASSERT_NE(opened, nullptr);
     EXPECT_TRUE(opened->Record().IsNew());
     EXPECT_EQ(opened->Edit(QStringLiteral("Emp_id"))->text(), QStringLiteral("8"));
+    // Once saved, opening that employee brings the same window forward.
+    opened->Edit(QStringLiteral("Name_e"))->setText(QStringLiteral("Nour"));
+    opened->Button(QStringLiteral("btnSave"))->click();
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    ShowEmployee({}, 8);
+    EXPECT_EQ(openedWindow(), opened);
+    windows = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        windows += qobject_cast<TEmpForm*>(w) ? 1 : 0;
+    EXPECT_EQ(windows, 1);
 }
 
 } // namespace
