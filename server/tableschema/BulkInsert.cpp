@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QTime>
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <sqlite3.h>
 
@@ -15,7 +16,7 @@ namespace prismara {
 class BulkInsert::Engine {
 public:
     virtual ~Engine() = default;
-    virtual void add(const QVector<QVariant>& values, int rowNumber) = 0;
+    virtual void add(const BindValue* values, int count, int rowNumber) = 0;
     virtual void flush() = 0;
 };
 
@@ -52,11 +53,11 @@ public:
     }
     ~SqliteEngine() override { sqlite3_finalize(statement_); }
 
-    void add(const QVector<QVariant>& values, int rowNumber) override
+    void add(const BindValue* values, int count, int rowNumber) override
     {
         sqlite3_reset(statement_);
-        for (int i = 0; i < values.size(); ++i)
-            if (bind(i + 1, values.at(i)) != SQLITE_OK)
+        for (int i = 0; i < count; ++i)
+            if (bind(i + 1, values[i]) != SQLITE_OK)
                 throw sql::SqlError(RowsText(rowNumber, rowNumber) + QStringLiteral(": ")
                                     + QString::fromUtf8(sqlite3_errmsg(handle_)));
         if (sqlite3_step(statement_) != SQLITE_DONE) {
@@ -68,6 +69,25 @@ public:
     void flush() override {}
 
 private:
+    // Text goes in as the UTF-8 it arrived as: no UTF-16 copy for the engine
+    // to convert back. The bytes outlive the step, so nothing is copied.
+    int bind(int index, const BindValue& value)
+    {
+        switch (value.kind) {
+        case BindValue::Kind::Null: return sqlite3_bind_null(statement_, index);
+        case BindValue::Kind::Integer: return sqlite3_bind_int64(statement_, index, value.integer);
+        case BindValue::Kind::Text:
+            if (value.size > std::numeric_limits<int>::max())
+                return SQLITE_TOOBIG;
+            return sqlite3_bind_text(statement_, index, value.data, int(value.size), SQLITE_STATIC);
+        case BindValue::Kind::Blob:
+            if (value.size > std::numeric_limits<int>::max())
+                return SQLITE_TOOBIG;
+            return sqlite3_bind_blob(statement_, index, value.data ? value.data : "", int(value.size), SQLITE_STATIC);
+        case BindValue::Kind::Variant: break;
+        }
+        return bind(index, value.variant);
+    }
     int bindText(int index, const QString& text)
     {
         return sqlite3_bind_text16(statement_, index, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
@@ -131,12 +151,13 @@ public:
         oneRow_ = u'(' + QStringList(columns_, QStringLiteral("?")).join(u',') + u')';
     }
 
-    void add(const QVector<QVariant>& values, int rowNumber) override
+    void add(const BindValue* values, int count, int rowNumber) override
     {
         if (pendingRows_ == 0)
             firstRow_ = rowNumber;
         lastRow_ = rowNumber;
-        pending_ += values;
+        for (int i = 0; i < count; ++i)
+            pending_ << values[i].toVariant();
         pending_ += constants_;
         if (++pendingRows_ == batchRows_)
             flush();
@@ -189,9 +210,26 @@ BulkInsert::BulkInsert(QSqlDatabase db, const QString& quotedTable, const QStrin
 
 BulkInsert::~BulkInsert() = default;
 
-void BulkInsert::add(const QVector<QVariant>& values, int rowNumber)
+bool BulkInsert::bindsInPlace(const QSqlDatabase& db)
 {
-    engine_->add(values, rowNumber);
+    return SqliteOf(db) != nullptr;
+}
+
+QVariant BindValue::toVariant() const
+{
+    switch (kind) {
+    case Kind::Null: return QVariant();
+    case Kind::Integer: return QVariant(integer);
+    case Kind::Text: return QVariant(QString::fromUtf8(data, size));
+    case Kind::Blob: return QVariant(QByteArray(data, size));
+    case Kind::Variant: break;
+    }
+    return variant;
+}
+
+void BulkInsert::add(const BindValue* values, int count, int rowNumber)
+{
+    engine_->add(values, count, rowNumber);
 }
 
 void BulkInsert::flush()
