@@ -79,7 +79,7 @@ private:
         case BindValue::Kind::Text:
             if (value.size > std::numeric_limits<int>::max())
                 return SQLITE_TOOBIG;
-            return sqlite3_bind_text(statement_, index, value.data, int(value.size), SQLITE_STATIC);
+            return sqlite3_bind_text(statement_, index, value.data ? value.data : "", int(value.size), SQLITE_STATIC);
         case BindValue::Kind::Blob:
             if (value.size > std::numeric_limits<int>::max())
                 return SQLITE_TOOBIG;

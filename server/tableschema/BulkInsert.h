@@ -14,7 +14,7 @@ namespace prismara {
 namespace sql { class SqlDialect; }
 
 // One value to bind. Text and blob bytes are not copied: they must stay
-// valid until the row is written (add() on SQLite, flush() elsewhere).
+// valid until the row is written (by flush() at the latest).
 struct BindValue {
     enum class Kind : quint8 { Null, Integer, Text, Blob, Variant };
     Kind kind = Kind::Null;

@@ -31,8 +31,10 @@ namespace {
 
 // The upload is a binary packet (the migration's client sends one: its
 // values are read in place) or an XML datapacket from other callers.
+// done runs after the last row, while the values still point into the
+// packet.
 void ForEachUploadRow(const QString& fileName, const std::function<void(const QList<dataset::FieldDef>&)>& header,
-                      const std::function<void(const QVector<UploadValue>&)>& row)
+                      const std::function<void(const QVector<UploadValue>&)>& row, const std::function<void()>& done)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -45,6 +47,7 @@ void ForEachUploadRow(const QString& fileName, const std::function<void(const QL
         header(reader.fields());
         while (reader.next(values))
             row(values);
+        done();
         return;
     }
     dataset::ClientDataSet source;
@@ -56,6 +59,7 @@ void ForEachUploadRow(const QString& fileName, const std::function<void(const QL
             values[f].setVariant(source.value(f));
         row(values);
     }
+    done();
 }
 
 bool IsBlankRow(const QVector<UploadValue>& values)
@@ -297,9 +301,10 @@ bool LoadTableDataFromFile(const QString& tableName, const QString& upload, bool
         base = hasAutoNo
             ? static_cast<qint64>(connection.GetNextID(*actual, QStringLiteral("AutoNo"), QString()).toDouble())
             : 0;
-        ForEachUploadRow(upload, onHeader, onRow);
-        if (current)
-            current->flush();
+        ForEachUploadRow(upload, onHeader, onRow, [&] {
+            if (current)
+                current->flush();
+        });
     } catch (const std::exception& e) {
         return failWith(ExceptionText(e));
     }

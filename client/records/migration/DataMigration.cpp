@@ -1,4 +1,5 @@
 #include "client/records/migration/DataMigration.h"
+#include "client/records/migration/SqliteRowsPacket.h"
 #include "client/session/ServerProxies.h"
 #include "framework/core/Language.h"
 #include "platform/dataset/WirePacket.h"
@@ -9,6 +10,7 @@
 #include <QSet>
 #include <QTime>
 #include <cmath>
+#include <stdexcept>
 
 namespace prismara {
 
@@ -122,6 +124,40 @@ bool IsBlank(const QVariant& v)
         || (v.typeId() == QMetaType::QByteArray && v.toByteArray().isEmpty());
 }
 
+// The plan's columns as the source's catalogue has them; throws when one is
+// gone (or the table is).
+void CheckColumnsExist(MigrationSource& source, const MigrationPlan& plan)
+{
+    QSet<QString> present;
+    for (const SourceColumn& c : source.columns(plan.sourceTable))
+        present.insert(c.name);
+    for (const SourceColumn& c : plan.columns)
+        if (!present.contains(c.name))
+            throw std::runtime_error(
+                QStringLiteral("The column %1 is not in %2.").arg(c.name, plan.sourceTable).toStdString());
+}
+
+// An SQLite file's rows read by the engine itself, written straight as
+// packet rows (same bytes as the general path, a fraction of its time).
+RowsPacket BuildSqliteRowsPacket(MigrationSource& source, const MigrationPlan& plan, const QList<FieldDef>& defs,
+                                 const std::function<void(qint64, qint64)>& progress)
+{
+    CheckColumnsExist(source, plan);
+    SqliteRowsReader reader(source.sqliteFile(), plan.sourceTable, plan.columns, defs);
+    const qint64 total = progress ? source.rowCount(plan.sourceTable) : -1;
+    RowsPacket out;
+    out.data = reader.head();
+    while (reader.read(out.data, 500))
+        if (progress)
+            progress(reader.rowsRead(), total);
+    out.data += SqliteRowsReader::tail();
+    out.rows = reader.rowsWritten();
+    out.blankRowsSkipped = reader.blankRowsSkipped();
+    if (progress)
+        progress(reader.rowsRead(), total < 0 ? reader.rowsRead() : total);
+    return out;
+}
+
 } // namespace
 
 RowsPacket BuildRowsPacket(MigrationSource& source, const MigrationPlan& plan,
@@ -133,6 +169,8 @@ RowsPacket BuildRowsPacket(MigrationSource& source, const MigrationPlan& plan,
         defs << PacketField(c);
         names << c.name;
     }
+    if (!source.sqliteFile().isEmpty())
+        return BuildSqliteRowsPacket(source, plan, defs, progress);
     // Rows go straight from the source into the binary packet: no dataset
     // and no XML between (they took two thirds of a large migration).
     RowsPacket out;
