@@ -1,5 +1,6 @@
 #include "client/records/migration/DataMigration.h"
 #include "client/records/migration/SqliteRowsPacket.h"
+#include "client/records/migration/SqliteRowsStream.h"
 #include "client/session/ServerProxies.h"
 #include "framework/core/Language.h"
 #include "platform/dataset/WirePacket.h"
@@ -158,6 +159,14 @@ RowsPacket BuildSqliteRowsPacket(MigrationSource& source, const MigrationPlan& p
     return out;
 }
 
+QList<FieldDef> PacketFields(const MigrationPlan& plan)
+{
+    QList<FieldDef> defs;
+    for (const SourceColumn& c : plan.columns)
+        defs << PacketField(c);
+    return defs;
+}
+
 } // namespace
 
 RowsPacket BuildRowsPacket(MigrationSource& source, const MigrationPlan& plan,
@@ -220,17 +229,35 @@ QString RunMigration(TMethodAdminClient& admin, int userId, MigrationSource& sou
 {
     if (const QString refusal = CheckMigrationPlan(plan); !refusal.isEmpty())
         return refusal;
+    const auto unreadable = [](const QString& why) {
+        return LangText(QStringLiteral("تعذرت قراءة المصدر: "), QStringLiteral("The source could not be read: ")) + why;
+    };
     rpc::StreamPtr data;
+    std::shared_ptr<SqliteRowsStream> streamed;
     if (plan.copyData) {
         try {
-            data = rpc::BytesStream(BuildRowsPacket(source, plan, readProgress).data);
+            if (!source.sqliteFile().isEmpty()) {
+                // Read while sending: the upload does not wait for the whole packet.
+                CheckColumnsExist(source, plan);
+                streamed = std::make_shared<SqliteRowsStream>(
+                    source.sqliteFile(), plan.sourceTable, plan.columns, PacketFields(plan),
+                    readProgress ? source.rowCount(plan.sourceTable) : -1, readProgress);
+                data = streamed;
+            } else {
+                data = rpc::BytesStream(BuildRowsPacket(source, plan, readProgress).data);
+            }
         } catch (const std::exception& e) {
-            return LangText(QStringLiteral("تعذرت قراءة المصدر: "), QStringLiteral("The source could not be read: "))
-                + QString::fromUtf8(e.what());
+            return unreadable(QString::fromUtf8(e.what()));
         }
     }
     const QString design = QString::fromUtf8(FieldListPacket(BuildMigrationFieldList(plan)));
-    if (!admin.MigrateTableData(plan.tableName.trimmed(), design, data, uploadProgress, userId)) {
+    const bool done = admin.MigrateTableData(plan.tableName.trimmed(), design, data, uploadProgress, userId);
+    if (streamed) {
+        streamed->finish();
+        if (const QString why = streamed->error(); !why.isEmpty())
+            return unreadable(why);
+    }
+    if (!done) {
         const QString text = admin.ErrorMessage();
         return text.isEmpty() ? LangText(QStringLiteral("رفض الخادم الطلب."), QStringLiteral("The server refused the request.")) : text;
     }
