@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
+#include <QFileDevice>
 #include <QJsonValue>
 #include <QSet>
 #include <QSqlError>
@@ -91,8 +92,20 @@ bool LoadTableData(const QString& tableName, QIODevice& stream, bool tableExiste
 }
 
 ReceivedUpload::ReceivedUpload(QIODevice& stream, rpc::Callback* callback)
-    : fileName_(TTable_Operation::NewTempFileName(QStringLiteral(".Xml"), true))
 {
+    // The call's upload already sits whole in a file of its own: it is read
+    // there rather than copied (and synced to disk) once more. The callback
+    // hears the blocks a copy would have reported.
+    const auto* received = qobject_cast<QFileDevice*>(&stream);
+    if (received && !received->fileName().isEmpty() && received->pos() == 0) {
+        fileName_ = received->fileName();
+        owned_ = false;
+        if (callback)
+            for (qint64 left = received->size() - UploadBlockBytes; left > -UploadBlockBytes; left -= UploadBlockBytes)
+                NotifyCallback(callback, QJsonValue(static_cast<double>(std::clamp<qint64>(left, 0, UploadBlockBytes))));
+        return;
+    }
+    fileName_ = TTable_Operation::NewTempFileName(QStringLiteral(".Xml"), true);
     QString message;
     if (!CopyStreamToFile(stream, fileName_, callback, &message))
         error_ = message.isEmpty() ? QStringLiteral("The upload could not be read.") : message;
@@ -100,7 +113,8 @@ ReceivedUpload::ReceivedUpload(QIODevice& stream, rpc::Callback* callback)
 
 ReceivedUpload::~ReceivedUpload()
 {
-    QFile::remove(fileName_);
+    if (owned_)
+        QFile::remove(fileName_);
 }
 
 bool LoadTableDataInTransaction(const QString& tableName, QIODevice& stream, bool tableExisted, int userId,
