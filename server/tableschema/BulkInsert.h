@@ -1,8 +1,8 @@
 #pragma once
 // Inserts many rows of one column list into one table, as fast as the engine
-// allows: on SQLite through the engine's own statement calls (a Qt query per
-// row cost several times the engine's own work), elsewhere as multi-row
-// INSERTs. Runs inside the caller's transaction; nothing is committed here.
+// allows: multi-row INSERTs, on SQLite through the engine's own statement
+// calls (a Qt query per row cost several times the engine's own work).
+// Runs inside the caller's transaction; nothing is committed here.
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>

@@ -40,8 +40,10 @@ void ForEachUploadRow(const QString& fileName, const std::function<void(const QL
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw dataset::DataSetError(QStringLiteral("Cannot read the upload: %1").arg(file.errorString()));
-    const QByteArray bytes = file.readAll();
-    file.close();
+    // Mapped rather than read: the values are read in place anyway.
+    uchar* mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr;
+    const QByteArray bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file.size())
+                                    : file.readAll();
     QVector<UploadValue> values;
     if (dataset::looksLikeWirePacket(bytes)) {
         UploadRowReader reader(bytes);
