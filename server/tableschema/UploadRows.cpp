@@ -198,8 +198,9 @@ QVariant UploadValue::raw() const
     case Kind::Integer: return QVariant(integer_);
     case Kind::Double: return QVariant(real_);
     case Kind::Bool: return QVariant(integer_ != 0);
-    case Kind::Text: return QVariant(QString::fromUtf8(data_, size_));
-    case Kind::Bytes: return QVariant(QByteArray(data_, size_));
+    // Empty text and bytes decode as null strings, as the dataset decoder has them.
+    case Kind::Text: return QVariant(size_ ? QString::fromUtf8(data_, size_) : QString());
+    case Kind::Bytes: return QVariant(size_ ? QByteArray(data_, size_) : QByteArray());
     case Kind::Variant: break;
     }
     return variant_;
@@ -221,11 +222,21 @@ UploadRowReader::UploadRowReader(const QByteArray& packet)
 {
     // The header is small: read it as values. The rows are read by hand.
     QCborStreamReader r(packet);
+    mapIndefinite_ = !packet.isEmpty() && static_cast<quint8>(packet.at(0)) == 0xbf;
     if (!r.isMap() || !r.enterContainer())
         throw DataSetError(QStringLiteral("Invalid wire packet: not a packet"));
     bool kindSeen = false;
+    // A value cut off by the packet's end is not looked at: Qt's value of a
+    // cut-off string is not safe to read.
+    const auto next = [&r]() {
+        QCborValue v = QCborValue::fromCbor(r);
+        if (r.lastError() != QCborError::NoError)
+            throw DataSetError(QStringLiteral("Invalid wire packet: %1").arg(r.lastError().toString()));
+        return v;
+    };
     while (r.lastError() == QCborError::NoError && r.hasNext()) {
-        const QString key = QCborValue::fromCbor(r).toString();
+        const QCborValue keyValue = next();
+        const QString key = keyValue.isString() ? keyValue.toString() : QString();
         if (key == u"rows") {
             if (!kindSeen || fields_.isEmpty())
                 throw DataSetError(QStringLiteral("Invalid wire packet: rows before the fields"));
@@ -235,7 +246,7 @@ UploadRowReader::UploadRowReader(const QByteArray& packet)
             rowsLeft_ = head(4, &rowsIndefinite_);
             return;
         }
-        const QCborValue v = QCborValue::fromCbor(r);
+        const QCborValue v = next();
         if (key == u"kind") {
             if (v.toString() != u"dataset")
                 throw DataSetError(QStringLiteral("Invalid wire packet: expected a dataset packet"));
@@ -401,14 +412,17 @@ void UploadRowReader::readValue(UploadValue& value, const FieldDef& field)
 
 bool UploadRowReader::next(QVector<UploadValue>& row)
 {
-    if (rowsIndefinite_) {
-        if (peek() == 0xff) {
+    if (rowsIndefinite_ ? peek() == 0xff : rowsLeft_ == 0) {
+        if (rowsIndefinite_)
             ++at_;
-            return false;
-        }
-    } else if (rowsLeft_-- == 0) {
+        // The writer closes its map right after the rows: a packet without
+        // that end was cut off.
+        if (mapIndefinite_ && peek() != 0xff)
+            fail(QStringLiteral("more after the rows"));
         return false;
     }
+    if (!rowsIndefinite_)
+        --rowsLeft_;
     const qsizetype fieldCount = fields_.size();
     row.resize(fieldCount);
     bool indefinite = false;

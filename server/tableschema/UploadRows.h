@@ -89,6 +89,7 @@ private:
     const char* data_ = nullptr;
     qsizetype size_ = 0;
     qsizetype at_ = 0;
+    bool mapIndefinite_ = false;
     bool rowsIndefinite_ = false;
     quint64 rowsLeft_ = 0;
     QList<dataset::FieldDef> fields_;
