@@ -44,7 +44,7 @@ public:
     // Text in a numeric column must be a number or blank; non-text passes.
     bool isNumberOrBlank() const;
 
-    // Binds the value to field f (done once per row, before the checks).
+    // Ties the value to its field and decides whether it is plain.
     void classify(const dataset::FieldDef& field);
 
 private:
