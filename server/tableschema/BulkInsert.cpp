@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QTime>
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <sqlite3.h>
 
@@ -15,7 +16,7 @@ namespace prismara {
 class BulkInsert::Engine {
 public:
     virtual ~Engine() = default;
-    virtual void add(const QVector<QVariant>& values, int rowNumber) = 0;
+    virtual void add(const BindValue* values, int count, int rowNumber) = 0;
     virtual void flush() = 0;
 };
 
@@ -34,40 +35,102 @@ sqlite3* SqliteOf(const QSqlDatabase& db)
     return *static_cast<sqlite3* const*>(v.constData());
 }
 
-// One prepared statement, bound and stepped per row: values are bound as
-// Qt's SQLite driver binds them, so stored rows read back the same.
+// Multi-row INSERTs of the engine's own API: one statement runs for up to
+// 64 rows, which spares most of the engine's work per statement. Values are
+// bound as Qt's SQLite driver binds them, so stored rows read back the same;
+// the constants are parameters ?1..?k shared by every row of the statement
+// and bound once (bindings outlive sqlite3_reset).
 class SqliteEngine final : public BulkInsert::Engine {
 public:
-    SqliteEngine(sqlite3* handle, const QString& sql, int columns, const QVector<QVariant>& constants)
-        : handle_(handle)
+    SqliteEngine(sqlite3* handle, QString head, int columns, const QVector<QVariant>& constants)
+        : handle_(handle), head_(std::move(head)), constants_(constants),
+          varying_(columns - int(constants.size())), batchRows_(std::clamp(30000 / std::max(varying_, 1), 1, 64))
     {
-        if (sqlite3_prepare16_v2(handle_, sql.utf16(), int(sql.size() * sizeof(char16_t)), &statement_, nullptr)
-            != SQLITE_OK)
-            throw sql::SqlError(QString::fromUtf8(sqlite3_errmsg(handle_)), sql);
-        // Bindings outlive sqlite3_reset: the constants are bound once.
-        const int first = columns - int(constants.size());
-        for (int i = 0; i < constants.size(); ++i)
-            if (bind(first + i + 1, constants.at(i)) != SQLITE_OK)
-                throw sql::SqlError(QString::fromUtf8(sqlite3_errmsg(handle_)), sql);
+        statementFor(batchRows_);
     }
-    ~SqliteEngine() override { sqlite3_finalize(statement_); }
-
-    void add(const QVector<QVariant>& values, int rowNumber) override
+    ~SqliteEngine() override
     {
+        for (const auto& [rows, statement] : statements_)
+            sqlite3_finalize(statement);
+    }
+
+    void add(const BindValue* values, int count, int rowNumber) override
+    {
+        if (pendingRows_ == 0)
+            firstRow_ = rowNumber;
+        lastRow_ = rowNumber;
+        for (int i = 0; i < count; ++i)
+            pending_.append(values[i]);
+        if (++pendingRows_ == batchRows_)
+            flush();
+    }
+    void flush() override
+    {
+        if (pendingRows_ == 0)
+            return;
+        statement_ = statementFor(pendingRows_);
         sqlite3_reset(statement_);
-        for (int i = 0; i < values.size(); ++i)
-            if (bind(i + 1, values.at(i)) != SQLITE_OK)
-                throw sql::SqlError(RowsText(rowNumber, rowNumber) + QStringLiteral(": ")
+        const int first = int(constants_.size()) + 1;
+        for (int i = 0; i < pending_.size(); ++i)
+            if (bind(first + i, pending_.at(i)) != SQLITE_OK)
+                throw sql::SqlError(RowsText(firstRow_, lastRow_) + QStringLiteral(": ")
                                     + QString::fromUtf8(sqlite3_errmsg(handle_)));
         if (sqlite3_step(statement_) != SQLITE_DONE) {
             const QString text = QString::fromUtf8(sqlite3_errmsg(handle_));
             sqlite3_reset(statement_);
-            throw sql::SqlError(RowsText(rowNumber, rowNumber) + QStringLiteral(": ") + text);
+            throw sql::SqlError(RowsText(firstRow_, lastRow_) + QStringLiteral(": ") + text);
         }
+        pending_.resize(0);
+        pendingRows_ = 0;
     }
-    void flush() override {}
 
 private:
+    sqlite3_stmt* statementFor(int rows)
+    {
+        sqlite3_stmt*& statement = statements_[rows];
+        if (statement)
+            return statement;
+        const int k = int(constants_.size());
+        QStringList shared;
+        for (int c = 1; c <= k; ++c)
+            shared << QStringLiteral("?%1").arg(c);
+        QStringList tuples;
+        for (int r = 0; r < rows; ++r) {
+            QStringList params;
+            for (int c = 0; c < varying_; ++c)
+                params << QStringLiteral("?%1").arg(k + 1 + r * varying_ + c);
+            tuples << u'(' + (params + shared).join(u',') + u')';
+        }
+        const QString sql = head_ + tuples.join(u',');
+        if (sqlite3_prepare16_v2(handle_, sql.utf16(), int(sql.size() * sizeof(char16_t)), &statement, nullptr)
+            != SQLITE_OK)
+            throw sql::SqlError(QString::fromUtf8(sqlite3_errmsg(handle_)), sql);
+        statement_ = statement;
+        for (int c = 0; c < k; ++c)
+            if (bind(c + 1, constants_.at(c)) != SQLITE_OK)
+                throw sql::SqlError(QString::fromUtf8(sqlite3_errmsg(handle_)), sql);
+        return statement;
+    }
+
+    // Text goes in as the UTF-8 it arrived as: no UTF-16 copy for the engine
+    // to convert back. The bytes outlive the step, so nothing is copied.
+    int bind(int index, const BindValue& value)
+    {
+        switch (value.kind) {
+        case BindValue::Kind::Null: return sqlite3_bind_null(statement_, index);
+        case BindValue::Kind::Integer: return sqlite3_bind_int64(statement_, index, value.integer);
+        case BindValue::Kind::Text:
+            if (value.size > std::numeric_limits<int>::max())
+                return SQLITE_TOOBIG;
+            return sqlite3_bind_text(statement_, index, value.data ? value.data : "", int(value.size), SQLITE_STATIC);
+        case BindValue::Kind::Blob:
+            if (value.size > std::numeric_limits<int>::max())
+                return SQLITE_TOOBIG;
+            return sqlite3_bind_blob(statement_, index, value.data ? value.data : "", int(value.size), SQLITE_STATIC);
+        case BindValue::Kind::Variant: break;
+        }
+        return bind(index, value.variant);
+    }
     int bindText(int index, const QString& text)
     {
         return sqlite3_bind_text16(statement_, index, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
@@ -117,7 +180,16 @@ private:
     }
 
     sqlite3* handle_;
-    sqlite3_stmt* statement_ = nullptr;
+    QString head_;
+    QVector<QVariant> constants_;
+    int varying_;
+    int batchRows_;
+    std::map<int, sqlite3_stmt*> statements_;   // by rows per statement
+    sqlite3_stmt* statement_ = nullptr;        // the one being bound
+    QVector<BindValue> pending_;
+    int pendingRows_ = 0;
+    int firstRow_ = 0;
+    int lastRow_ = 0;
 };
 
 // Up to 100 rows a statement (well below every engine's limit on bound
@@ -131,12 +203,13 @@ public:
         oneRow_ = u'(' + QStringList(columns_, QStringLiteral("?")).join(u',') + u')';
     }
 
-    void add(const QVector<QVariant>& values, int rowNumber) override
+    void add(const BindValue* values, int count, int rowNumber) override
     {
         if (pendingRows_ == 0)
             firstRow_ = rowNumber;
         lastRow_ = rowNumber;
-        pending_ += values;
+        for (int i = 0; i < count; ++i)
+            pending_ << values[i].toVariant();
         pending_ += constants_;
         if (++pendingRows_ == batchRows_)
             flush();
@@ -181,17 +254,33 @@ BulkInsert::BulkInsert(QSqlDatabase db, const QString& quotedTable, const QStrin
     const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(quotedTable, quotedColumns.join(u','));
     const int columns = int(quotedColumns.size());
     if (sqlite3* handle = SqliteOf(db))
-        engine_ = std::make_unique<SqliteEngine>(
-            handle, head + u'(' + QStringList(columns, QStringLiteral("?")).join(u',') + u')', columns, constants);
+        engine_ = std::make_unique<SqliteEngine>(handle, head, columns, constants);
     else
         engine_ = std::make_unique<BatchedEngine>(std::move(db), head, columns, constants);
 }
 
 BulkInsert::~BulkInsert() = default;
 
-void BulkInsert::add(const QVector<QVariant>& values, int rowNumber)
+bool BulkInsert::bindsInPlace(const QSqlDatabase& db)
 {
-    engine_->add(values, rowNumber);
+    return SqliteOf(db) != nullptr;
+}
+
+QVariant BindValue::toVariant() const
+{
+    switch (kind) {
+    case Kind::Null: return QVariant();
+    case Kind::Integer: return QVariant(integer);
+    case Kind::Text: return QVariant(QString::fromUtf8(data, size));
+    case Kind::Blob: return QVariant(QByteArray(data, size));
+    case Kind::Variant: break;
+    }
+    return variant;
+}
+
+void BulkInsert::add(const BindValue* values, int count, int rowNumber)
+{
+    engine_->add(values, count, rowNumber);
 }
 
 void BulkInsert::flush()

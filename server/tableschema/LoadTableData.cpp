@@ -11,10 +11,12 @@
 #include "server/methods/SqlNames.h"
 #include "server/methods/StreamCopy.h"
 #include "server/tableschema/BulkInsert.h"
+#include "server/tableschema/UploadRows.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
+#include <QFileDevice>
 #include <QJsonValue>
 #include <QSet>
 #include <QSqlError>
@@ -28,63 +30,44 @@ namespace prismara {
 
 namespace {
 
-// Null, or text of white space only; text is looked at in place (this runs
-// for every value of a large load).
-bool IsBlankValue(const QVariant& v)
-{
-    if (v.isNull())
-        return true;
-    if (v.typeId() == QMetaType::QString) {
-        for (const QChar c : *static_cast<const QString*>(v.constData()))
-            if (!c.isSpace())
-                return false;
-        return true;
-    }
-    return v.toString().trimmed().isEmpty();
-}
-
-bool IsBlankRow(const QVector<QVariant>& values)
-{
-    return std::all_of(values.cbegin(), values.cend(), IsBlankValue);
-}
-
-// The upload is an XML datapacket or a binary packet (the migration's
-// client sends the latter: it is read row by row, with no dataset between).
+// The upload is a binary packet (the migration's client sends one: its
+// values are read in place) or an XML datapacket from other callers.
+// done runs after the last row, while the values still point into the
+// packet.
 void ForEachUploadRow(const QString& fileName, const std::function<void(const QList<dataset::FieldDef>&)>& header,
-                      const std::function<void(const QVector<QVariant>&)>& row)
+                      const std::function<void(const QVector<UploadValue>&)>& row, const std::function<void()>& done)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw dataset::DataSetError(QStringLiteral("Cannot read the upload: %1").arg(file.errorString()));
-    const QByteArray bytes = file.readAll();
-    file.close();
+    // Mapped rather than read: the values are read in place anyway.
+    uchar* mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr;
+    const QByteArray bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file.size())
+                                    : file.readAll();
+    QVector<UploadValue> values;
     if (dataset::looksLikeWirePacket(bytes)) {
-        dataset::readDataSetRows(bytes, header, row);
+        UploadRowReader reader(bytes);
+        header(reader.fields());
+        while (reader.next(values))
+            row(values);
+        done();
         return;
     }
     dataset::ClientDataSet source;
     dataset::loadDataPacketXml(source, bytes);
     header(source.fields());
-    QVector<QVariant> values(source.fieldCount());
+    values.resize(source.fieldCount());
     for (source.first(); !source.eof(); source.next()) {
         for (int f = 0; f < values.size(); ++f)
-            values[f] = source.value(f);
+            values[f].setVariant(source.value(f));
         row(values);
     }
+    done();
 }
 
-bool IsNumberOrEmpty(const sql::ColumnInfo& column, const QVariant& value)
+bool IsBlankRow(const QVector<UploadValue>& values)
 {
-    if (!sql::IsNumericAdoType(column.adoType) || value.isNull())
-        return true;
-    const int type = value.typeId();
-    if (type != QMetaType::QString && type != QMetaType::QByteArray)
-        return true;
-    const QString text = value.toString().trimmed();
-    bool ok = text.isEmpty();
-    if (!ok)
-        text.toDouble(&ok);
-    return ok;
+    return std::all_of(values.cbegin(), values.cend(), [](const UploadValue& v) { return v.isBlank(); });
 }
 
 } // namespace
@@ -111,8 +94,20 @@ bool LoadTableData(const QString& tableName, QIODevice& stream, bool tableExiste
 }
 
 ReceivedUpload::ReceivedUpload(QIODevice& stream, rpc::Callback* callback)
-    : fileName_(TTable_Operation::NewTempFileName(QStringLiteral(".Xml"), true))
 {
+    // The call's upload already sits whole in a file of its own: it is read
+    // there rather than copied (and synced to disk) once more. The callback
+    // hears the blocks a copy would have reported.
+    const auto* received = qobject_cast<QFileDevice*>(&stream);
+    if (received && !received->fileName().isEmpty() && received->pos() == 0) {
+        fileName_ = received->fileName();
+        owned_ = false;
+        if (callback)
+            for (qint64 left = received->size() - UploadBlockBytes; left > -UploadBlockBytes; left -= UploadBlockBytes)
+                NotifyCallback(callback, QJsonValue(static_cast<double>(std::clamp<qint64>(left, 0, UploadBlockBytes))));
+        return;
+    }
+    fileName_ = TTable_Operation::NewTempFileName(QStringLiteral(".Xml"), true);
     QString message;
     if (!CopyStreamToFile(stream, fileName_, callback, &message))
         error_ = message.isEmpty() ? QStringLiteral("The upload could not be read.") : message;
@@ -120,7 +115,8 @@ ReceivedUpload::ReceivedUpload(QIODevice& stream, rpc::Callback* callback)
 
 ReceivedUpload::~ReceivedUpload()
 {
-    QFile::remove(fileName_);
+    if (owned_)
+        QFile::remove(fileName_);
 }
 
 bool LoadTableDataInTransaction(const QString& tableName, QIODevice& stream, bool tableExisted, int userId,
@@ -231,17 +227,22 @@ bool LoadTableDataFromFile(const QString& tableName, const QString& upload, bool
     int i = 0, reported = 0;
     qint64 base = 0;
     QByteArray present;
-    QVector<QVariant> row;
-    const auto onRow = [&](const QVector<QVariant>& values) {
+    QVector<BindValue> row;
+    // SQLite takes text and blobs as they arrived; other engines get variants.
+    const bool bindsInPlace = BulkInsert::bindsInPlace(db);
+    const auto onRow = [&](const QVector<UploadValue>& values) {
         if (values.size() != uses.size())
             throw dataset::DataSetError(QStringLiteral("Row %1 does not match the fields.").arg(i + 1));
         if (IsBlankRow(values))
             return;
         present.fill('0', uses.size());
-        row.clear();
+        int n = 0;
+        if (row.size() < uses.size() + 1)
+            row.resize(uses.size() + 1);
+        const auto next = [&]() -> BindValue& { return row[n++]; };
         for (int f = 0; f < uses.size(); ++f) {
             const Slot& slot = uses.at(f);
-            const QVariant& value = values.at(f);
+            const UploadValue& value = values.at(f);
             if (slot.use == Use::StoredFile) {
                 if (value.isNull())
                     continue;
@@ -249,24 +250,38 @@ bool LoadTableDataFromFile(const QString& tableName, const QString& upload, bool
                     folder = StorageFolder(connection, true);
                 const QString name = NewStoredName();
                 QFile file(folder + name);
-                if (!file.open(QIODevice::WriteOnly) || file.write(value.toByteArray()) < 0)
+                const QByteArray bytes = value.isPlain() ? QByteArray::fromRawData(value.data(), value.size())
+                                                         : value.variant().toByteArray();
+                if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0)
                     throw dataset::DataSetError(file.errorString());
                 written << file.fileName();
                 present[f] = '1';
-                row << name;
+                next().setVariant(name);
             } else if (slot.use == Use::Column) {
                 // SQLite would keep text in a numeric column as it is.
-                if (!IsNumberOrEmpty(slot.column, value))
-                    throw dataset::DataSetError(QStringLiteral("Row %1: the value \"%2\" of %3 is not a number.")
-                                                    .arg(i + 1)
-                                                    .arg(value.toString(), slot.fieldName));
-                const bool blankNumber = slot.numeric && !value.isNull() && IsBlankValue(value);
+                if (slot.numeric && !value.isNumberOrBlank())
+                    throw dataset::DataSetError(
+                        QStringLiteral("Row %1: the value \"%2\" of %3 is not a number.")
+                            .arg(i + 1)
+                            .arg(value.isPlain() ? QString::fromUtf8(value.data(), value.size())
+                                                 : value.variant().toString(),
+                                 slot.fieldName));
                 present[f] = '1';
-                row << (blankNumber ? QVariant() : dialect.toStorage(value));
+                BindValue& bound = next();
+                // Empty text or bytes decode as null strings, which were always
+                // stored as NULL.
+                if (value.isNull() || (slot.numeric && value.isBlank()) || (value.isPlain() && value.size() == 0))
+                    bound.setNull();
+                else if (bindsInPlace && value.isPlain() && value.kind() == UploadValue::Kind::Bytes)
+                    bound.setBlob(value.data(), value.size());
+                else if (bindsInPlace && value.isPlain())
+                    bound.setText(value.data(), value.size());
+                else
+                    bound.setVariant(dialect.toStorage(value.variant()));
             }
         }
         if (hasAutoNo)
-            row << base + i;
+            next().setInteger(base + i);
         if (!current || present != currentKey) {
             // Rows keep their order: the waiting rows of the last list go first.
             if (current)
@@ -289,7 +304,7 @@ bool LoadTableDataFromFile(const QString& tableName, const QString& upload, bool
             current = inserter.get();
             currentKey = present;
         }
-        current->add(row, i + 1);
+        current->add(row.constData(), n, i + 1);
 
         if (i % 100 == 0 && callback) {
             NotifyCallback(callback, QJsonValue(i - reported));
@@ -302,9 +317,10 @@ bool LoadTableDataFromFile(const QString& tableName, const QString& upload, bool
         base = hasAutoNo
             ? static_cast<qint64>(connection.GetNextID(*actual, QStringLiteral("AutoNo"), QString()).toDouble())
             : 0;
-        ForEachUploadRow(upload, onHeader, onRow);
-        if (current)
-            current->flush();
+        ForEachUploadRow(upload, onHeader, onRow, [&] {
+            if (current)
+                current->flush();
+        });
     } catch (const std::exception& e) {
         return failWith(ExceptionText(e));
     }

@@ -36,7 +36,8 @@ bool LoadTableDataFromFile(const QString& tableName, const QString& uploadFile, 
                            QString* error);
 
 // An upload received into a new file of the server's Temp folder, removed
-// when this goes. ok() false with error() when the stream broke.
+// when this goes, or the file the call received it into already. ok()
+// false with error() when the stream broke.
 class ReceivedUpload {
 public:
     ReceivedUpload(QIODevice& stream, rpc::Callback* callback);
@@ -50,6 +51,7 @@ public:
 private:
     QString fileName_;
     QString error_;
+    bool owned_ = true;
 };
 
 } // namespace prismara

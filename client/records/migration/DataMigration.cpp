@@ -1,4 +1,6 @@
 #include "client/records/migration/DataMigration.h"
+#include "client/records/migration/SqliteRowsPacket.h"
+#include "client/records/migration/SqliteRowsStream.h"
 #include "client/session/ServerProxies.h"
 #include "framework/core/Language.h"
 #include "platform/dataset/WirePacket.h"
@@ -9,6 +11,7 @@
 #include <QSet>
 #include <QTime>
 #include <cmath>
+#include <stdexcept>
 
 namespace prismara {
 
@@ -122,6 +125,48 @@ bool IsBlank(const QVariant& v)
         || (v.typeId() == QMetaType::QByteArray && v.toByteArray().isEmpty());
 }
 
+// The plan's columns as the source's catalogue has them; throws when one is
+// gone (or the table is).
+void CheckColumnsExist(MigrationSource& source, const MigrationPlan& plan)
+{
+    QSet<QString> present;
+    for (const SourceColumn& c : source.columns(plan.sourceTable))
+        present.insert(c.name);
+    for (const SourceColumn& c : plan.columns)
+        if (!present.contains(c.name))
+            throw std::runtime_error(
+                QStringLiteral("The column %1 is not in %2.").arg(c.name, plan.sourceTable).toStdString());
+}
+
+// An SQLite file's rows read by the engine itself, written straight as
+// packet rows (same bytes as the general path, a fraction of its time).
+RowsPacket BuildSqliteRowsPacket(MigrationSource& source, const MigrationPlan& plan, const QList<FieldDef>& defs,
+                                 const std::function<void(qint64, qint64)>& progress)
+{
+    CheckColumnsExist(source, plan);
+    SqliteRowsReader reader(source.sqliteFile(), plan.sourceTable, plan.columns, defs);
+    const qint64 total = progress ? source.rowCount(plan.sourceTable) : -1;
+    RowsPacket out;
+    out.data = reader.head();
+    while (reader.read(out.data, 500))
+        if (progress)
+            progress(reader.rowsRead(), total);
+    out.data += SqliteRowsReader::tail();
+    out.rows = reader.rowsWritten();
+    out.blankRowsSkipped = reader.blankRowsSkipped();
+    if (progress)
+        progress(reader.rowsRead(), total < 0 ? reader.rowsRead() : total);
+    return out;
+}
+
+QList<FieldDef> PacketFields(const MigrationPlan& plan)
+{
+    QList<FieldDef> defs;
+    for (const SourceColumn& c : plan.columns)
+        defs << PacketField(c);
+    return defs;
+}
+
 } // namespace
 
 RowsPacket BuildRowsPacket(MigrationSource& source, const MigrationPlan& plan,
@@ -133,6 +178,8 @@ RowsPacket BuildRowsPacket(MigrationSource& source, const MigrationPlan& plan,
         defs << PacketField(c);
         names << c.name;
     }
+    if (!source.sqliteFile().isEmpty())
+        return BuildSqliteRowsPacket(source, plan, defs, progress);
     // Rows go straight from the source into the binary packet: no dataset
     // and no XML between (they took two thirds of a large migration).
     RowsPacket out;
@@ -182,17 +229,35 @@ QString RunMigration(TMethodAdminClient& admin, int userId, MigrationSource& sou
 {
     if (const QString refusal = CheckMigrationPlan(plan); !refusal.isEmpty())
         return refusal;
+    const auto unreadable = [](const QString& why) {
+        return LangText(QStringLiteral("تعذرت قراءة المصدر: "), QStringLiteral("The source could not be read: ")) + why;
+    };
     rpc::StreamPtr data;
+    std::shared_ptr<SqliteRowsStream> streamed;
     if (plan.copyData) {
         try {
-            data = rpc::BytesStream(BuildRowsPacket(source, plan, readProgress).data);
+            if (!source.sqliteFile().isEmpty()) {
+                // Read while sending: the upload does not wait for the whole packet.
+                CheckColumnsExist(source, plan);
+                streamed = std::make_shared<SqliteRowsStream>(
+                    source.sqliteFile(), plan.sourceTable, plan.columns, PacketFields(plan),
+                    readProgress ? source.rowCount(plan.sourceTable) : -1, readProgress);
+                data = streamed;
+            } else {
+                data = rpc::BytesStream(BuildRowsPacket(source, plan, readProgress).data);
+            }
         } catch (const std::exception& e) {
-            return LangText(QStringLiteral("تعذرت قراءة المصدر: "), QStringLiteral("The source could not be read: "))
-                + QString::fromUtf8(e.what());
+            return unreadable(QString::fromUtf8(e.what()));
         }
     }
     const QString design = QString::fromUtf8(FieldListPacket(BuildMigrationFieldList(plan)));
-    if (!admin.MigrateTableData(plan.tableName.trimmed(), design, data, uploadProgress, userId)) {
+    const bool done = admin.MigrateTableData(plan.tableName.trimmed(), design, data, uploadProgress, userId);
+    if (streamed) {
+        streamed->finish();
+        if (const QString why = streamed->error(); !why.isEmpty())
+            return unreadable(why);
+    }
+    if (!done) {
         const QString text = admin.ErrorMessage();
         return text.isEmpty() ? LangText(QStringLiteral("رفض الخادم الطلب."), QStringLiteral("The server refused the request.")) : text;
     }

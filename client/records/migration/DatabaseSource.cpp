@@ -24,7 +24,8 @@ std::runtime_error Failure(const QString& text)
 class DatabaseSource : public MigrationSource {
 public:
     explicit DatabaseSource(const DatabaseSourceParams& p)
-        : name_(QStringLiteral("migration-source-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+        : name_(QStringLiteral("migration-source-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+          sqliteFile_(p.kind == DatabaseSourceParams::SqliteFile ? p.fileOrDatabase : QString())
     {
         const char* driver = p.kind == DatabaseSourceParams::Postgres ? "QPSQL"
                            : p.kind == DatabaseSourceParams::Odbc     ? "QODBC"
@@ -87,6 +88,8 @@ public:
         return -1;
     }
 
+    QString sqliteFile() const override { return sqliteFile_; }
+
     void readRows(const QString& table, const QStringList& columnNames,
                   const std::function<bool(const QVariantList&)>& row) override
     {
@@ -139,6 +142,7 @@ private:
     }
 
     QString name_;
+    QString sqliteFile_;
 };
 
 } // namespace

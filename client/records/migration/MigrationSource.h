@@ -32,6 +32,9 @@ public:
                           const std::function<bool(const QVariantList&)>& row) = 0;
     // The row count when the source knows it cheaply, else -1.
     virtual qint64 rowCount(const QString& table) { Q_UNUSED(table); return -1; }
+    // The file when the source is an SQLite file, else empty: its rows can
+    // then be read through the engine itself.
+    virtual QString sqliteFile() const { return {}; }
 };
 
 // The kinds of database sources and their connection parameters.

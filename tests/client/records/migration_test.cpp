@@ -214,6 +214,49 @@ TEST_P(Records, SqliteFileMigratesWithItsOwnAutoNoAndRenamedColumn)
     EXPECT_EQ(renamed.at(1).convertedName, QStringLiteral("F1st"));
 }
 
+// An SQLite file is read while its rows are sent: a value that fails part
+// way, after rows already went out, leaves the packet cut short; the server
+// keeps nothing and the reader's own error is reported.
+TEST_P(Records, SqliteSourceFailingWhileSentLeavesNothing)
+{
+    const QString file = dir_.filePath(QStringLiteral("dates.sqlite"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dates-source"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE Visits (Who TEXT, Day TEXT)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+                                          "INSERT INTO Visits SELECT 'Visitor ' || i, "
+                                          "CASE WHEN i = 5000 THEN 'no day' ELSE '2024-01-02' END FROM n")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("dates-source"));
+    auto source = OpenDatabaseSource({DatabaseSourceParams::SqliteFile, file});
+    MigrationPlan plan = planFor(*source, QStringLiteral("Visits"), QStringLiteral("Visits"));
+    plan.columns[1].typeCode = kDate;
+    QList<qint64> seen;
+    const QString error = RunMigration(*admin_, 1, *source, plan, {}, [&](qint64 read, qint64 total) {
+        seen << read;
+        EXPECT_EQ(total, 6000);
+    });
+    EXPECT_TRUE(error.startsWith(u"The source could not be read: ")) << error.toStdString();
+    EXPECT_TRUE(error.contains(u"'Day'")) << error.toStdString();
+    EXPECT_FALSE(admin_->CheckIfTableExist(QStringLiteral("Visits")));
+    EXPECT_EQ(admin_->DCount(QStringLiteral("Table_List"), QStringLiteral("Table_Name='Visits'")), 0);
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_GE(seen.last(), 4000);
+
+    // The same rows without the bad one arrive whole, progress to the end.
+    plan.columns[1].typeCode = kText;
+    seen.clear();
+    ASSERT_EQ(RunMigration(*admin_, 1, *source, plan, {}, [&](qint64 read, qint64) { seen << read; }), QString());
+    EXPECT_EQ(admin_->DCount(QStringLiteral("Visits"), QString()), 6000);
+    EXPECT_EQ(seen.last(), 6000);
+    EXPECT_EQ(lookup(QStringLiteral("Visits"), QStringLiteral("AutoNo"), QStringLiteral("Who='Visitor 6000'")),
+              QStringLiteral("6000"));
+}
+
 TEST_P(Records, OdbcDataSourceMigrates)
 {
     const QString driver = QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so");

@@ -453,6 +453,57 @@ TEST_P(TableSchema, FailedCreateOrLoadLeavesNothingAndARetrySucceeds)
     EXPECT_FALSE(schemaOf(QStringLiteral("People")).isEmpty());
 }
 
+// A binary packet's values in forms the migration's client does not write
+// (whole numbers) load as the XML datapacket of the same rows loads them; a
+// row the table refuses (a unique column's value twice) fails the load,
+// naming the rows written with it, and keeps none of them.
+TEST_P(TableSchema, BinaryValuesInOtherFormsAndRefusedRows)
+{
+    loginWithAllRights(1);
+    const auto fields = WithSystemFields({{"Code", 0, 20, true, 0}, {"Age", 1, 0, false, 0}, {"Note", 0, 40, false, 0}});
+    for (const char* table : {"CodedBin", "CodedXml"})
+        ASSERT_TRUE(admin_->CreateTableSchema(QString::fromLatin1(table), FieldList(fields), nullptr, 1))
+            << admin_->ErrorMessage().toStdString();
+    const auto fill = [](dataset::ClientDataSet& data, int count, int repeatAt) {
+        data.setFields({Def("Code", FieldType::WideString, 20), Def("Age", FieldType::Int32),
+                        Def("Note", FieldType::Int64)});
+        data.createDataSet();
+        for (int i = 1; i <= count; ++i) {
+            data.append();
+            data.setValue(QStringLiteral("Code"), QStringLiteral("C%1").arg(i == repeatAt ? 3 : i));
+            data.setValue(QStringLiteral("Age"), i % 9 == 0 ? QVariant() : QVariant(i - 50));
+            data.setValue(QStringLiteral("Note"), qint64(i) * 10000000000LL);
+            data.post();
+        }
+    };
+    dataset::ClientDataSet good;
+    fill(good, 150, 0);
+    ASSERT_TRUE(admin_->MigrateTableData(QStringLiteral("CodedBin"), QString(),
+                                         rpc::BytesStream(dataset::encodeDataSet(good)), nullptr, 1))
+        << admin_->ErrorMessage().toStdString();
+    ASSERT_TRUE(admin_->MigrateTableData(QStringLiteral("CodedXml"), QString(),
+                                         rpc::BytesStream(dataset::saveDataPacketXml(good)), nullptr, 1))
+        << admin_->ErrorMessage().toStdString();
+    for (const char* code : {"C1", "C9", "C77", "C150"})
+        for (const char* column : {"Age", "Note", "AutoNo"}) {
+            const QString criteria = QStringLiteral("Code='%1'").arg(QString::fromLatin1(code));
+            EXPECT_EQ(admin_->DLookup(QStringLiteral("CodedBin"), QString::fromLatin1(column), criteria),
+                      admin_->DLookup(QStringLiteral("CodedXml"), QString::fromLatin1(column), criteria))
+                << code << " " << column;
+        }
+    EXPECT_EQ(admin_->DLookup(QStringLiteral("CodedBin"), QStringLiteral("Age"), QStringLiteral("Code='C77'")),
+              QStringLiteral("27"));
+    EXPECT_EQ(admin_->DCount(QStringLiteral("CodedBin"), QStringLiteral("Age Is Null")), 16);
+
+    // Row 140 repeats row 3's code: the load fails and row 1 is gone too.
+    dataset::ClientDataSet repeated;
+    fill(repeated, 150, 140);
+    EXPECT_FALSE(admin_->MigrateTableData(QStringLiteral("CodedBin"), QString(),
+                                          rpc::BytesStream(dataset::encodeDataSet(repeated)), nullptr, 1));
+    EXPECT_TRUE(admin_->ErrorMessage().contains(u"Rows ")) << admin_->ErrorMessage().toStdString();
+    EXPECT_EQ(admin_->DCount(QStringLiteral("CodedBin"), QString()), 150);
+}
+
 TEST_P(TableSchema, PictureArchiveKeepsEachRowsAutoNo)
 {
     loginWithAllRights(1);
