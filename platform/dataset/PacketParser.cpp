@@ -226,10 +226,8 @@ void appendCoerced(TypedColumn& column, const FieldDef& field, const QVariant& v
     column.append(coerceValue(field, value));
 }
 
-void appendText(TypedColumn& column, const FieldDef& field, const QByteArray& utf8)
+void appendText(TypedColumn& column, const FieldDef& field, const char* p, qsizetype n)
 {
-    const char* p = utf8.constData();
-    const qsizetype n = utf8.size();
     const bool ascii = isAscii(p, n);
     switch (field.type) {
     case FieldType::String:
@@ -324,7 +322,7 @@ void PacketParser::finish()
 void PacketParser::dropRows()
 {
     for (TypedColumn& c : columns_)
-        c.truncate(0);
+        c.clear();
     rows_ = 0;
 }
 
@@ -531,19 +529,19 @@ void PacketParser::decodeRows(const char* data, qsizetype length, qsizetype coun
                 break;
             }
             case QCborStreamReader::String: {
-                text_.clear();
+                qsizetype had = 0;
                 for (;;) {
                     const qsizetype chunk = std::max<qsizetype>(r.currentStringChunkSize(), 0);
-                    const qsizetype had = text_.size();
-                    text_.resize(had + chunk);
+                    if (text_.size() < size_t(had + chunk))
+                        text_.resize(size_t(had + chunk));
                     const auto got = r.readStringChunk(text_.data() + had, chunk);
                     if (got.status == QCborStreamReader::Error)
                         malformed(r.lastError().toString());
-                    text_.resize(had + (got.status == QCborStreamReader::Ok ? got.data : 0));
                     if (got.status == QCborStreamReader::EndOfString)
                         break;
+                    had += got.data;
                 }
-                appendText(column, field, text_);
+                appendText(column, field, text_.data(), had);
                 break;
             }
             default:

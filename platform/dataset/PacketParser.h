@@ -59,7 +59,7 @@ private:
     qsizetype rowsHead_ = 0;                 // where the rows list's head is in rowsHeadIn_
     const char* rowsHeadIn_ = nullptr;       // the bytes being read, while its rows come next
     QByteArray scratch_;                     // rows behind a list head of their own
-    QByteArray text_;              // one text value's UTF-8 bytes, reused
+    std::vector<char> text_;       // one text value's UTF-8 bytes, reused
 };
 
 } // namespace prismara::dataset

@@ -88,7 +88,7 @@ QVariant TypedColumn::value(qsizetype slot) const
 QString TypedColumn::textAt(qsizetype slot) const
 {
     const TextRef& t = texts_[size_t(slot)];
-    const char* at = textBuffer_.constData() + t.offset;
+    const char* at = textData(t);
     if (t.length & kWide)
         return QString(reinterpret_cast<const QChar*>(at), qsizetype(t.length & ~kWide));
     return QString::fromLatin1(at, qsizetype(t.length));
@@ -221,7 +221,7 @@ void TypedColumn::storeTextAt(TextRef& ref, QStringView text)
     // the dataset is loaded again).
     const bool fits = bytes <= oldBytes && (!wide || ref.offset % 2 == 0);
     if (fits && oldBytes > 0) {
-        char* at = textBuffer_.data() + ref.offset;
+        char* at = textBuffer_.at(ref.offset);
         if (wide)
             memcpy(at, text.utf16(), size_t(bytes));
         else
@@ -234,57 +234,35 @@ void TypedColumn::storeTextAt(TextRef& ref, QStringView text)
         ref = placeText(reinterpret_cast<const char*>(text.utf16()), bytes, text.size(), true);
         return;
     }
-    const qsizetype at = textBuffer_.size();
-    if (at + bytes > qsizetype(std::numeric_limits<quint32>::max()))
+    if (text.size() >= qsizetype(kWide))
         throw DataSetError(QStringLiteral("The texts of one field are larger than a dataset can hold"));
-    textBuffer_.resize(at + bytes);
-    char* out = textBuffer_.data() + at;
+    const quint32 at = textBuffer_.place(nullptr, bytes, false);
+    char* out = textBuffer_.at(at);
     for (qsizetype k = 0; k < text.size(); ++k)
         out[k] = char(text[k].unicode());
-    ref = TextRef{quint32(at), quint32(text.size())};
+    ref = TextRef{at, quint32(text.size())};
 }
 
 TypedColumn::TextRef TypedColumn::placeText(const char* bytes, qsizetype byteCount, qsizetype chars, bool wide)
 {
-    if (wide && textBuffer_.size() % 2 != 0)
-        textBuffer_.append('\0');   // UTF-16 starts on an even offset
-    const qsizetype at = textBuffer_.size();
-    if (at + byteCount > qsizetype(std::numeric_limits<quint32>::max()) || chars >= qsizetype(kWide))
+    if (chars >= qsizetype(kWide))
         throw DataSetError(QStringLiteral("The texts of one field are larger than a dataset can hold"));
-    textBuffer_.append(bytes, byteCount);
-    return TextRef{quint32(at), quint32(chars) | (wide ? kWide : 0)};
+    return TextRef{textBuffer_.place(bytes, byteCount, wide), quint32(chars) | (wide ? kWide : 0)};
 }
 
-void TypedColumn::truncate(qsizetype rows)
+void TypedColumn::clear()
 {
-    if (rows >= size())
-        return;
-    const size_t n = size_t(rows);
-    nulls_.resize(n);
-    switch (kind_) {
-    case Kind::Int32: int32s_.resize(n); break;
-    case Kind::Int64: int64s_.resize(n); break;
-    case Kind::Double: doubles_.resize(n); break;
-    case Kind::Bool: bools_.resize(n); break;
-    case Kind::Bytes: bytes_.resize(n); break;
-    case Kind::Date: dates_.resize(n); break;
-    case Kind::Time: times_.resize(n); break;
-    case Kind::DateTime: dateTimes_.resize(n); break;
-    case Kind::Text: {
-        // Texts of a load are placed in slot order: the buffer ends after the last kept one.
-        qsizetype end = 0;
-        for (size_t k = n; k-- > 0;)
-            if (!nulls_[k]) {
-                const TextRef& t = texts_[k];
-                end = qsizetype(t.offset) + ((t.length & kWide) ? qsizetype(t.length & ~kWide) * 2 : qsizetype(t.length));
-                break;
-            }
-        texts_.resize(n);
-        if (end < textBuffer_.size())
-            textBuffer_.truncate(end);
-        break;
-    }
-    }
+    nulls_.clear();
+    int32s_.clear();
+    int64s_.clear();
+    doubles_.clear();
+    bools_.clear();
+    texts_.clear();
+    textBuffer_.clear();
+    bytes_.clear();
+    dates_.clear();
+    times_.clear();
+    dateTimes_.clear();
 }
 
 void TypedColumn::squeeze()
@@ -307,7 +285,7 @@ void TypedColumn::squeeze()
 int TypedColumn::compareText(qsizetype slot, QStringView other, bool caseInsensitive) const
 {
     const TextRef& t = texts_[size_t(slot)];
-    const char* at = textBuffer_.constData() + t.offset;
+    const char* at = textData(t);
     const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     if (t.length & kWide)
         return sign(QStringView(reinterpret_cast<const QChar*>(at), qsizetype(t.length & ~kWide)).compare(other, cs));
@@ -317,7 +295,7 @@ int TypedColumn::compareText(qsizetype slot, QStringView other, bool caseInsensi
 bool TypedColumn::textMatches(qsizetype slot, QStringView key, bool partial, Qt::CaseSensitivity cs) const
 {
     const TextRef& t = texts_[size_t(slot)];
-    const char* at = textBuffer_.constData() + t.offset;
+    const char* at = textData(t);
     if (t.length & kWide) {
         const QStringView have(reinterpret_cast<const QChar*>(at), qsizetype(t.length & ~kWide));
         return partial ? have.startsWith(key, cs) : have.compare(key, cs) == 0;
@@ -352,17 +330,17 @@ int TypedColumn::compare(qsizetype a, qsizetype b, bool caseInsensitive) const
             return order(decimalAt(a), decimalAt(b));
         if (texts_[j].length & kWide) {
             const TextRef& t = texts_[j];
-            return compareText(a, QStringView(reinterpret_cast<const QChar*>(textBuffer_.constData() + t.offset),
+            return compareText(a, QStringView(reinterpret_cast<const QChar*>(textData(t)),
                                               qsizetype(t.length & ~kWide)), caseInsensitive);
         }
         if (!(texts_[i].length & kWide)) {
             const TextRef& x = texts_[i];
             const TextRef& y = texts_[j];
-            return sign(QLatin1StringView(textBuffer_.constData() + x.offset, qsizetype(x.length))
-                            .compare(QLatin1StringView(textBuffer_.constData() + y.offset, qsizetype(y.length)),
+            return sign(QLatin1StringView(textData(x), qsizetype(x.length))
+                            .compare(QLatin1StringView(textData(y), qsizetype(y.length)),
                                      caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive));
         }
-        return -compareText(b, QStringView(reinterpret_cast<const QChar*>(textBuffer_.constData() + texts_[i].offset),
+        return -compareText(b, QStringView(reinterpret_cast<const QChar*>(textData(texts_[i])),
                                            qsizetype(texts_[i].length & ~kWide)), caseInsensitive);
     }
     return 0;

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/dataset/FieldDef.h"
+#include "platform/dataset/TextArena.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -43,8 +44,8 @@ public:
     void appendTime(QTime time);
     void appendDateTime(const QDateTime& dateTime);
 
-    // Drops the slots from rows on (a row read only in part).
-    void truncate(qsizetype rows);
+    // Drops every slot, keeping some room for the next ones.
+    void clear();
     // Gives back the room kept for growth once a load is done.
     void squeeze();
 
@@ -63,8 +64,8 @@ private:
     enum class Kind { Int32, Int64, Double, Bool, Text, Bytes, Date, Time, DateTime };
     static Kind kindOf(FieldType type);
 
-    // A text slot: where it starts in the buffer and its length; the top bit
-    // of the length says UTF-16.
+    // A text slot: its position in the arena and its length in characters;
+    // the top bit of the length says UTF-16.
     struct TextRef {
         quint32 offset = 0;
         quint32 length = 0;
@@ -74,6 +75,7 @@ private:
     void storeText(qsizetype slot, QStringView text);
     void storeTextAt(TextRef& ref, QStringView text);
     TextRef placeText(const char* bytes, qsizetype byteCount, qsizetype chars, bool wide);
+    const char* textData(const TextRef& ref) const { return textBuffer_.at(ref.offset); }
     QString textAt(qsizetype slot) const;
     int compareText(qsizetype slot, QStringView other, bool caseInsensitive) const;
     double decimalAt(qsizetype slot) const;
@@ -88,7 +90,7 @@ private:
     std::vector<double> doubles_;
     std::vector<quint8> bools_;
     std::vector<TextRef> texts_;
-    QByteArray textBuffer_;
+    TextArena textBuffer_;
     std::vector<QByteArray> bytes_;
     std::vector<QDate> dates_;
     std::vector<QTime> times_;

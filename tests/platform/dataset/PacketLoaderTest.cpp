@@ -4,6 +4,7 @@
 #include "platform/dataset/WirePacket.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QCborArray>
 #include <QCborMap>
 #include <QCborStreamWriter>
@@ -12,6 +13,7 @@
 #include <QDateTime>
 #include <QTime>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace prismara::dataset;
 
@@ -279,4 +281,34 @@ TEST(PacketLoader, ReadDataSetRowsGivesEachRowCoerced)
             EXPECT_EQ(got[r][i].typeId(), want.typeId()) << fields[i].name.toStdString();
             EXPECT_TRUE(sameValue(got[r][i], want)) << fields[i].name.toStdString();
         }
+}
+
+TEST(PacketLoader, FeedsOnAnotherThreadLeaveTheDataSetAloneUntilFinish)
+{
+    const QList<FieldDef> fields = {{QStringLiteral("Id"), FieldType::Int32}, {QStringLiteral("Name"), FieldType::WideString}};
+    const QByteArray before = writePacket(fields, {{1, QStringLiteral("old")}});
+    const QByteArray after = writePacket(fields, {{1, QStringLiteral("a")}, {2, QStringLiteral("b")}, {3, QStringLiteral("c")}});
+    ClientDataSet ds;
+    decodeDataSet(ds, before);
+    int signalsSeen = 0;
+    QObject::connect(&ds, &ClientDataSet::dataChanged, [&] { ++signalsSeen; });
+    QObject::connect(&ds, &ClientDataSet::stateChanged, [&] { ++signalsSeen; });
+
+    PacketLoader loader(ds);
+    std::thread([&] {
+        loader.feed(after.constData(), after.size() / 2);
+        loader.feed(after.constData() + after.size() / 2, after.size() - after.size() / 2);
+    }).join();
+    EXPECT_EQ(signalsSeen, 0);
+    EXPECT_EQ(ds.recordCount(), 1);
+    loader.finish();
+    EXPECT_GT(signalsSeen, 0);
+    EXPECT_EQ(ds.recordCount(), 3);
+
+    // A bad piece on the other thread: the dataset closes on its own thread.
+    PacketLoader bad(ds);
+    std::thread([&] { EXPECT_THROW(bad.feed("\x9f", 1), DataSetError); }).join();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ds.isActive());
+    EXPECT_THROW(bad.finish(), DataSetError);
 }
