@@ -6,6 +6,7 @@
 #include "client/session/proxies/MethodAdminClient.h"
 #include "framework/core/LetterPairs.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/PacketLoader.h"
 #include "platform/dataset/WirePacket.h"
 #include "platform/dataset/provider/ProviderQuery.h"
 #include "server/core/DataModule.h"
@@ -143,6 +144,25 @@ void BM_DecodeDataSetInProcess(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+// The same load fed in 64 KB pieces, as a client decoding while it receives.
+void BM_DecodeInPiecesInProcess(benchmark::State& state)
+{
+    const QByteArray packet = MakePacket();
+    constexpr qsizetype kPiece = 64 * 1024;
+    int rows = 0;
+    for (auto _ : state) {
+        dataset::ClientDataSet set;
+        dataset::PacketLoader loader(set);
+        for (qsizetype at = 0; at < packet.size(); at += kPiece)
+            loader.feed(packet.constData() + at, std::min(kPiece, packet.size() - at));
+        loader.finish();
+        rows = set.recordCount();
+    }
+    if (rows != kRows)
+        return state.SkipWithError("wrong row count");
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
 // What the opened dataset keeps in the client's heap, against the packet.
 void BM_DataSetMemory(benchmark::State& state)
 {
@@ -246,6 +266,7 @@ void AddDataSetBenchmarks(Engine engine, BenchServer& server)
     configure(benchmark::RegisterBenchmark(("BM_DropPacketColumnInProcess" + suffix).c_str(),
                                            BM_DropPacketColumnInProcess));
     configure(benchmark::RegisterBenchmark(("BM_DecodeDataSetInProcess" + suffix).c_str(), BM_DecodeDataSetInProcess));
+    configure(benchmark::RegisterBenchmark(("BM_DecodeInPiecesInProcess" + suffix).c_str(), BM_DecodeInPiecesInProcess));
     configure(benchmark::RegisterBenchmark(("BM_DataSetMemory" + suffix).c_str(), BM_DataSetMemory));
     configure(benchmark::RegisterBenchmark(("BM_LocateTextPartialCaseInsensitive" + suffix).c_str(),
                                            [](benchmark::State& s) { BM_Locate(s, true); }));
