@@ -192,7 +192,6 @@ private:
     std::function<bool(Slot, Slot)> indexOrder(const IndexDef& ix) const;
     const IndexDef* activeIndex() const;
     void checkUnique(const QVector<QVariant>& values, Slot self) const;
-    void checkUnique(Slot row) const;
     void calculate(QVector<QVariant>& values) const;
     void calculate(Slot slot);
     void setState(DataSetState s);

@@ -301,16 +301,15 @@ void PacketParser::feed(const char* data, qsizetype size)
 {
     if (size <= 0)
         return;
-    if (buffer_.isEmpty()) {
+    if (buffer_.empty()) {
         // Read straight from the caller's bytes; keep only what is left over.
         const qsizetype used = parse(data, size);
-        if (used < size)
-            buffer_ = QByteArray(data + used, size - used);
+        buffer_.assign(data + used, data + size);
         return;
     }
-    buffer_.append(data, size);
-    const qsizetype used = parse(buffer_.constData(), buffer_.size());
-    buffer_.remove(0, used);
+    buffer_.insert(buffer_.end(), data, data + size);
+    const qsizetype used = parse(buffer_.data(), qsizetype(buffer_.size()));
+    buffer_.erase(buffer_.begin(), buffer_.begin() + used);
 }
 
 void PacketParser::finish()

@@ -39,7 +39,7 @@ public:
     void dropRows();
 
 private:
-    enum class Phase { MapHead, Entry, RowsHead, Rows, Done };
+    enum class Phase { MapHead, Entry, Rows, Done };
 
     // Reads what it can of the bytes; gives how many it used.
     qsizetype parse(const char* data, qsizetype size);
@@ -47,7 +47,7 @@ private:
     void startRows();
 
     Phase phase_ = Phase::MapHead;
-    QByteArray buffer_;            // bytes of a row (or header item) not complete yet
+    std::vector<char> buffer_;     // bytes of a row (or header item) not complete yet
     qint64 entriesLeft_ = -1;      // of the packet's map; -1 when it ends with a break
     qint64 rowsLeft_ = -1;         // of the rows array; -1 when it ends with a break
     bool kindSeen_ = false;
