@@ -6,6 +6,7 @@
 #include "client/session/proxies/MethodAdminClient.h"
 #include "framework/core/LetterPairs.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/PacketLoader.h"
 #include "platform/dataset/WirePacket.h"
 #include "platform/dataset/provider/ProviderQuery.h"
 #include "server/core/DataModule.h"
@@ -17,6 +18,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <stdexcept>
 
 using namespace prismara;
@@ -142,6 +144,80 @@ void BM_DecodeDataSetInProcess(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+// The same load fed in 64 KB pieces, as a client decoding while it receives.
+void BM_DecodeInPiecesInProcess(benchmark::State& state)
+{
+    const QByteArray packet = MakePacket();
+    constexpr qsizetype kPiece = 64 * 1024;
+    int rows = 0;
+    for (auto _ : state) {
+        dataset::ClientDataSet set;
+        dataset::PacketLoader loader(set);
+        for (qsizetype at = 0; at < packet.size(); at += kPiece)
+            loader.feed(packet.constData() + at, std::min(kPiece, packet.size() - at));
+        loader.finish();
+        rows = set.recordCount();
+    }
+    if (rows != kRows)
+        return state.SkipWithError("wrong row count");
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// What the opened dataset keeps in the client's heap, against the packet.
+void BM_DataSetMemory(benchmark::State& state)
+{
+    const QByteArray packet = MakePacket();
+    double held = 0;
+    for (auto _ : state) {
+        const size_t before = mallinfo2().uordblks;
+        auto set = std::make_unique<dataset::ClientDataSet>();
+        dataset::decodeDataSet(*set, packet);
+        held = double(mallinfo2().uordblks) - double(before);
+        if (set->recordCount() != kRows)
+            return state.SkipWithError("wrong row count");
+    }
+    state.counters["held_bytes"] = held;
+    state.counters["held_per_packet_byte"] = held / double(packet.size());
+}
+
+// Locate from the first row to one near the end (row 99,990), over a text
+// field with a case-insensitive partial key, or over an integer field.
+void BM_Locate(benchmark::State& state, bool text)
+{
+    dataset::ClientDataSet set;
+    dataset::decodeDataSet(set, MakePacket());
+    const QString field = text ? QStringLiteral("Full_name") : QStringLiteral("Id");
+    const QVariant key = text ? QVariant(QStringLiteral("holder NUMBER 99990")) : QVariant(kRows - 10);
+    const dataset::LocateOptions options =
+        text ? dataset::LocateOption::CaseInsensitive | dataset::LocateOption::PartialKey : dataset::LocateOptions();
+    for (auto _ : state) {
+        set.first();
+        if (!set.locate(field, {key}, options))
+            return state.SkipWithError("not found");
+    }
+    if (set.recNo() != kRows - 10)
+        return state.SkipWithError("wrong row found");
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// A filter over every row (on, count, off).
+void BM_Filter(benchmark::State& state)
+{
+    dataset::ClientDataSet set;
+    dataset::decodeDataSet(set, MakePacket());
+    const int qty = set.fieldIndex(QStringLiteral("Qty"));
+    set.setFilter([qty](const dataset::RecordRef& r) { return r.value(qty).toInt() == 5; });
+    int count = 0;
+    for (auto _ : state) {
+        set.setFiltered(true);
+        count = set.recordCount();
+        set.setFiltered(false);
+    }
+    if (count != kRows / 97 + (kRows % 97 >= 5 ? 1 : 0))
+        return state.SkipWithError("wrong filtered count");
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
 // load: also read the packet into a client dataset, as a client's open does.
 void OpenOverTcp(benchmark::State& state, BenchServer& server, bool load)
 {
@@ -190,6 +266,13 @@ void AddDataSetBenchmarks(Engine engine, BenchServer& server)
     configure(benchmark::RegisterBenchmark(("BM_DropPacketColumnInProcess" + suffix).c_str(),
                                            BM_DropPacketColumnInProcess));
     configure(benchmark::RegisterBenchmark(("BM_DecodeDataSetInProcess" + suffix).c_str(), BM_DecodeDataSetInProcess));
+    configure(benchmark::RegisterBenchmark(("BM_DecodeInPiecesInProcess" + suffix).c_str(), BM_DecodeInPiecesInProcess));
+    configure(benchmark::RegisterBenchmark(("BM_DataSetMemory" + suffix).c_str(), BM_DataSetMemory));
+    configure(benchmark::RegisterBenchmark(("BM_LocateTextPartialCaseInsensitive" + suffix).c_str(),
+                                           [](benchmark::State& s) { BM_Locate(s, true); }));
+    configure(benchmark::RegisterBenchmark(("BM_LocateInteger" + suffix).c_str(),
+                                           [](benchmark::State& s) { BM_Locate(s, false); }));
+    configure(benchmark::RegisterBenchmark(("BM_Filter" + suffix).c_str(), BM_Filter));
     configure(benchmark::RegisterBenchmark(("BM_ProviderOpenCallOverTcp" + suffix).c_str(),
                                            [&server](benchmark::State& s) { OpenOverTcp(s, server, false); }));
     configure(benchmark::RegisterBenchmark(("BM_OpenDataSetOverTcp" + suffix).c_str(),

@@ -5,28 +5,12 @@
 
 namespace prismara::dataset {
 
-struct ClientDataSet::Record {
-    quint64 id = 0;
-    QVector<QVariant> values;   // one slot per field, calculated ones included
-    bool deleted = false;       // kept until the change log is merged or cancelled
-};
-
 struct ClientDataSet::Change {
     ChangeKind kind = ChangeKind::Inserted;
     QVector<QVariant> original;
 };
 
 namespace {
-
-int compareField(const FieldDef& def, const QVariant& a, const QVariant& b, bool caseInsensitive)
-{
-    if (def.type == FieldType::Bcd && !a.isNull() && !b.isNull()) {
-        const double x = a.toString().toDouble();
-        const double y = b.toString().toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    return compareValues(a, b, caseInsensitive);
-}
 
 QStringList splitFieldNames(const QString& names)
 {
@@ -45,7 +29,16 @@ QStringList splitFieldNames(const QString& names)
 
 QVariant RecordRef::value(const QString& fieldName) const
 {
-    return values_.value(ds_.fieldIndex(fieldName));
+    return value(ds_.fieldIndex(fieldName));
+}
+
+QVariant RecordRef::value(int fieldIndex) const
+{
+    if (values_)
+        return values_->value(fieldIndex);
+    if (fieldIndex < 0 || fieldIndex >= ds_.fieldCount())
+        return QVariant();
+    return ds_.columns_[size_t(fieldIndex)].value(slot_);
 }
 
 QVariant CalcRecord::value(const QString& fieldName) const
@@ -128,10 +121,7 @@ void ClientDataSet::createDataSet()
 {
     if (fields_.isEmpty())
         throw DataSetError(QStringLiteral("The dataset has no fields"));
-    records_.clear();
-    view_.clear();
-    changes_.clear();
-    changeOrder_.clear();
+    resetRows();
     cur_ = -1;
     bof_ = eof_ = true;
     buffer_.clear();
@@ -164,12 +154,23 @@ void ClientDataSet::openWithFields(const QList<FieldDef>& storedFields)
     createDataSet();
 }
 
-void ClientDataSet::close()
+void ClientDataSet::resetRows()
 {
+    columns_.clear();
+    columns_.reserve(size_t(fields_.size()));
+    for (const FieldDef& f : fields_)
+        columns_.emplace_back(f.type);
+    deleted_.clear();
     records_.clear();
     view_.clear();
     changes_.clear();
     changeOrder_.clear();
+}
+
+void ClientDataSet::close()
+{
+    resetRows();
+    columns_.clear();
     cur_ = -1;
     bof_ = eof_ = true;
     buffer_.clear();
@@ -182,10 +183,7 @@ void ClientDataSet::emptyDataSet()
     requireActive();
     if (state_ != DataSetState::Browse)
         cancel();
-    records_.clear();
-    view_.clear();
-    changes_.clear();
-    changeOrder_.clear();
+    resetRows();
     cur_ = -1;
     bof_ = eof_ = true;
     notifyData();
@@ -207,24 +205,73 @@ void ClientDataSet::beginLoad()
 
 void ClientDataSet::loadRow(const QVector<QVariant>& values)
 {
-    auto r = std::make_unique<Record>();
-    r->id = nextId_++;
-    r->values.resize(fields_.size());
+    // Coerce every value first, so a bad one leaves no half row behind.
+    QVector<QVariant> row(fields_.size());
     int k = 0;
     for (int i = 0; i < fields_.size(); ++i) {
         if (fields_[i].calculated)
             continue;
-        r->values[i] = coerceValue(fields_[i], values.value(k++));
+        row[i] = coerceValue(fields_[i], values.value(k++));
     }
-    records_.push_back(std::move(r));
+    const Slot slot = Slot(deleted_.size());
+    for (int i = 0; i < fields_.size(); ++i)
+        columns_[size_t(i)].append(row[i]);
+    deleted_.push_back(0);
+    records_.push_back(slot);
+}
+
+ClientDataSet::Slot ClientDataSet::addSlot()
+{
+    if (deleted_.size() >= size_t(kNoSlot))
+        throw DataSetError(QStringLiteral("The dataset cannot hold more rows"));
+    const Slot slot = Slot(deleted_.size());
+    for (TypedColumn& c : columns_)
+        c.appendNull();
+    deleted_.push_back(0);
+    return slot;
+}
+
+void ClientDataSet::adoptColumns(std::vector<TypedColumn>&& stored, qsizetype rows)
+{
+    size_t k = 0;
+    for (int i = 0; i < fields_.size(); ++i) {
+        if (fields_[i].calculated) {
+            TypedColumn& c = columns_[size_t(i)];
+            for (qsizetype r = 0; r < rows; ++r)
+                c.appendNull();
+        } else {
+            columns_[size_t(i)] = std::move(stored[k++]);
+        }
+    }
+    deleted_.assign(size_t(rows), 0);
+    records_.resize(size_t(rows));
+    for (qsizetype r = 0; r < rows; ++r)
+        records_[size_t(r)] = Slot(r);
+}
+
+QVector<QVariant> ClientDataSet::rowValues(Slot slot) const
+{
+    QVector<QVariant> out;
+    out.reserve(fields_.size());
+    for (const TypedColumn& c : columns_)
+        out.append(c.value(slot));
+    return out;
+}
+
+void ClientDataSet::storeRow(Slot slot, const QVector<QVariant>& values)
+{
+    for (size_t i = 0; i < columns_.size(); ++i)
+        columns_[i].set(slot, values.value(qsizetype(i)));
 }
 
 void ClientDataSet::endLoad()
 {
     loading_ = false;
+    for (TypedColumn& c : columns_)
+        c.squeeze();
     if (hasCalcFields_ && calc_)
-        for (auto& r : records_)
-            calculate(r->values);
+        for (Slot slot : records_)
+            calculate(slot);
     rebuildView();
     cur_ = view_.empty() ? -1 : 0;
     bof_ = true;
@@ -235,19 +282,19 @@ void ClientDataSet::endLoad()
 
 int ClientDataSet::naturalRowCount() const
 {
-    return int(std::count_if(records_.begin(), records_.end(), [](const auto& r) { return !r->deleted; }));
+    return int(std::count_if(records_.begin(), records_.end(), [this](Slot s) { return !deleted_[s]; }));
 }
 
 void ClientDataSet::forEachNaturalRow(const std::function<void(const QVector<QVariant>&)>& visit) const
 {
     QVector<QVariant> stored;
-    for (const auto& r : records_) {
-        if (r->deleted)
+    for (Slot slot : records_) {
+        if (deleted_[slot])
             continue;
         stored.clear();
         for (int i = 0; i < fields_.size(); ++i)
             if (!fields_[i].calculated)
-                stored.append(r->values[i]);
+                stored.append(columns_[size_t(i)].value(slot));
         visit(stored);
     }
 }
@@ -266,15 +313,14 @@ const IndexDef* ClientDataSet::activeIndex() const
     return nullptr;
 }
 
-std::function<bool(const ClientDataSet::Record*, const ClientDataSet::Record*)>
-ClientDataSet::indexOrder(const IndexDef& ix) const
+std::function<bool(ClientDataSet::Slot, ClientDataSet::Slot)> ClientDataSet::indexOrder(const IndexDef& ix) const
 {
-    QVector<int> cols;
+    std::vector<const TypedColumn*> cols;
     for (const QString& f : ix.fields)
-        cols << requireField(f);
-    return [this, cols, descending = ix.descending, ci = ix.caseInsensitive](const Record* a, const Record* b) {
-        for (int c : cols) {
-            int cmp = compareField(fields_[c], a->values[c], b->values[c], ci);
+        cols.push_back(&columns_[size_t(requireField(f))]);
+    return [cols, descending = ix.descending, ci = ix.caseInsensitive](Slot a, Slot b) {
+        for (const TypedColumn* c : cols) {
+            int cmp = c->compare(a, b, ci);
             if (descending)
                 cmp = -cmp;
             if (cmp != 0)
@@ -286,7 +332,7 @@ ClientDataSet::indexOrder(const IndexDef& ix) const
 
 // Puts one changed or new record where the index puts it, without sorting
 // the whole view again; it becomes current when it is visible.
-void ClientDataSet::placeInView(Record* r)
+void ClientDataSet::placeInView(Slot r)
 {
     const IndexDef* ix = activeIndex();
     if (!ix) {
@@ -295,7 +341,7 @@ void ClientDataSet::placeInView(Record* r)
     }
     const int oldCur = cur_;
     view_.erase(std::remove(view_.begin(), view_.end(), r), view_.end());
-    if (r->deleted || !passesFilter(*r)) {
+    if (deleted_[r] || !passesFilter(r)) {
         cur_ = view_.empty() ? -1 : std::clamp(oldCur, 0, int(view_.size()) - 1);
         return;
     }
@@ -304,25 +350,25 @@ void ClientDataSet::placeInView(Record* r)
     view_.insert(at, r);
 }
 
-bool ClientDataSet::passesFilter(const Record& r) const
+bool ClientDataSet::passesFilter(Slot slot) const
 {
     if (!filtered_ || !filter_)
         return true;
-    return filter_(RecordRef(*this, r.values));
+    return filter_(RecordRef(*this, slot));
 }
 
-void ClientDataSet::rebuildView(const Record* keep)
+void ClientDataSet::rebuildView(Slot keep)
 {
     const int oldCur = cur_;
     view_.clear();
     view_.reserve(records_.size());
-    for (const auto& r : records_)
-        if (!r->deleted && passesFilter(*r))
-            view_.push_back(r.get());
+    for (Slot r : records_)
+        if (!deleted_[r] && passesFilter(r))
+            view_.push_back(r);
     if (const IndexDef* ix = activeIndex())
         std::stable_sort(view_.begin(), view_.end(), indexOrder(*ix));
     cur_ = -1;
-    if (keep) {
+    if (keep != kNoSlot) {
         const auto it = std::find(view_.begin(), view_.end(), keep);
         if (it != view_.end())
             cur_ = int(it - view_.begin());
@@ -333,17 +379,9 @@ void ClientDataSet::rebuildView(const Record* keep)
         bof_ = eof_ = true;
 }
 
-ClientDataSet::Record* ClientDataSet::currentRecord() const
+ClientDataSet::Slot ClientDataSet::currentSlot() const
 {
-    return cur_ >= 0 && cur_ < int(view_.size()) ? view_[cur_] : nullptr;
-}
-
-const QVector<QVariant>* ClientDataSet::currentValues() const
-{
-    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
-        return &buffer_;
-    const Record* r = currentRecord();
-    return r ? &r->values : nullptr;
+    return cur_ >= 0 && cur_ < int(view_.size()) ? view_[size_t(cur_)] : kNoSlot;
 }
 
 // --- navigation -------------------------------------------------------------
@@ -433,10 +471,10 @@ bool ClientDataSet::locate(const QString& fieldNames, const QVariantList& values
     const bool ci = options.testFlag(LocateOption::CaseInsensitive);
     const bool partial = options.testFlag(LocateOption::PartialKey);
 
-    struct Key { int field; QVariant value; bool text; bool impossible; };
+    struct Key { int field; QVariant value; bool text; bool impossible; QString textValue; };
     QVector<Key> keys;
     for (int k = 0; k < names.size(); ++k) {
-        Key key{requireField(names[k]), values[k], false, false};
+        Key key{requireField(names[k]), values[k], false, false, QString()};
         const FieldDef& def = fields_[key.field];
         key.text = def.isText();
         if (!key.text && !key.value.isNull()) {
@@ -446,25 +484,25 @@ bool ClientDataSet::locate(const QString& fieldNames, const QVariantList& values
                 key.impossible = true;   // a value the field cannot hold matches no row
             }
         }
+        if (key.text)
+            key.textValue = key.value.toString();
         keys << key;
     }
+    const Qt::CaseSensitivity cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (int row = 0; row < int(view_.size()); ++row) {
-        const QVector<QVariant>& v = view_[row]->values;
+        const Slot slot = view_[size_t(row)];
         bool match = true;
         for (const Key& key : keys) {
-            const QVariant& have = v[key.field];
+            const TypedColumn& column = columns_[size_t(key.field)];
             if (key.impossible) { match = false; break; }
             if (key.value.isNull() || !key.value.isValid()) {
-                match = have.isNull();
-            } else if (have.isNull()) {
+                match = column.isNull(slot);
+            } else if (column.isNull(slot)) {
                 match = false;
             } else if (key.text) {
-                const QString want = key.value.toString();
-                const QString got = have.toString();
-                const Qt::CaseSensitivity cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
-                match = partial ? got.startsWith(want, cs) : got.compare(want, cs) == 0;
+                match = column.textMatches(slot, key.textValue, partial, cs);
             } else {
-                match = compareField(fields_[key.field], have, key.value, false) == 0;
+                match = column.compareTo(slot, key.value, false) == 0;
             }
             if (!match)
                 break;
@@ -490,8 +528,10 @@ QVariant ClientDataSet::value(int fieldIndex) const
     requireActive();
     if (fieldIndex < 0 || fieldIndex >= fields_.size())
         throw DataSetError(QStringLiteral("Field index %1 out of range").arg(fieldIndex));
-    const QVector<QVariant>* v = currentValues();
-    return v ? v->value(fieldIndex) : QVariant();
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
+        return buffer_.value(fieldIndex);
+    const Slot slot = currentSlot();
+    return slot == kNoSlot ? QVariant() : columns_[size_t(fieldIndex)].value(slot);
 }
 
 QVariant ClientDataSet::valueAt(int row, int fieldIndex) const
@@ -500,7 +540,7 @@ QVariant ClientDataSet::valueAt(int row, int fieldIndex) const
         return QVariant();
     if (row == cur_ && state_ == DataSetState::Edit)
         return buffer_.value(fieldIndex);
-    return view_[row]->values.value(fieldIndex);
+    return columns_[size_t(fieldIndex)].value(view_[size_t(row)]);
 }
 
 void ClientDataSet::setValue(const QString& fieldName, const QVariant& value)
@@ -540,10 +580,8 @@ void ClientDataSet::insert()
     checkBrowseMode();
     buffer_ = QVector<QVariant>(fields_.size());
     insertAt_ = int(records_.size());
-    if (const Record* r = currentRecord()) {
-        const auto it = std::find_if(records_.begin(), records_.end(), [r](const auto& p) { return p.get() == r; });
-        insertAt_ = int(it - records_.begin());
-    }
+    if (const Slot r = currentSlot(); r != kNoSlot)
+        insertAt_ = int(std::find(records_.begin(), records_.end(), r) - records_.begin());
     modified_ = false;
     setState(DataSetState::Insert);
 }
@@ -557,12 +595,12 @@ void ClientDataSet::edit()
         append();
         return;
     }
-    buffer_ = currentRecord()->values;
+    buffer_ = rowValues(currentSlot());
     modified_ = false;
     setState(DataSetState::Edit);
 }
 
-void ClientDataSet::checkUnique(const QVector<QVariant>& values, const Record* self) const
+void ClientDataSet::checkUnique(const QVector<QVariant>& values, Slot self) const
 {
     for (const IndexDef& ix : indexes_) {
         if (!ix.unique)
@@ -570,11 +608,11 @@ void ClientDataSet::checkUnique(const QVector<QVariant>& values, const Record* s
         QVector<int> cols;
         for (const QString& f : ix.fields)
             cols << requireField(f);
-        for (const auto& r : records_) {
-            if (r.get() == self || r->deleted)
+        for (Slot r : records_) {
+            if (r == self || deleted_[r])
                 continue;
             const bool same = std::all_of(cols.begin(), cols.end(), [&](int c) {
-                return compareField(fields_[c], r->values[c], values[c], ix.caseInsensitive) == 0;
+                return columns_[size_t(c)].compareTo(r, values[c], ix.caseInsensitive) == 0;
             });
             if (same)
                 throw DataSetError(QStringLiteral("Key violation: index '%1' already holds these values").arg(ix.name));
@@ -593,6 +631,17 @@ void ClientDataSet::calculate(QVector<QVariant>& values) const
     calc_(rec);
 }
 
+void ClientDataSet::calculate(Slot slot)
+{
+    if (!hasCalcFields_ || !calc_)
+        return;
+    QVector<QVariant> values = rowValues(slot);
+    calculate(values);
+    for (int i = 0; i < fields_.size(); ++i)
+        if (fields_[i].calculated)
+            columns_[size_t(i)].set(slot, values[i]);
+}
+
 void ClientDataSet::post()
 {
     requireActive();
@@ -603,16 +652,15 @@ void ClientDataSet::post()
         if (f.required && !f.calculated && buffer_[i].isNull())
             throw DataSetError(QStringLiteral("Field '%1' must have a value").arg(f.name));
     }
-    Record* self = state_ == DataSetState::Edit ? currentRecord() : nullptr;
+    const Slot self = state_ == DataSetState::Edit ? currentSlot() : kNoSlot;
     checkUnique(buffer_, self);
 
     if (state_ == DataSetState::Insert) {
-        auto rec = std::make_unique<Record>();
-        rec->id = nextId_++;
-        rec->values = buffer_;
-        calculate(rec->values);
-        Record* r = rec.get();
-        records_.insert(records_.begin() + std::clamp(insertAt_, 0, int(records_.size())), std::move(rec));
+        QVector<QVariant> values = buffer_;
+        calculate(values);
+        const Slot r = addSlot();
+        storeRow(r, values);
+        records_.insert(records_.begin() + std::clamp(insertAt_, 0, int(records_.size())), r);
         logChange(r, int(ChangeKind::Inserted), {});
         buffer_.clear();
         modified_ = false;
@@ -624,9 +672,10 @@ void ClientDataSet::post()
         return;
     }
 
-    const QVector<QVariant> before = self->values;
-    self->values = buffer_;
-    calculate(self->values);
+    const QVector<QVariant> before = rowValues(self);
+    QVector<QVariant> values = buffer_;
+    calculate(values);
+    storeRow(self, values);
     logChange(self, int(ChangeKind::Modified), before);
     buffer_.clear();
     modified_ = false;
@@ -659,24 +708,24 @@ void ClientDataSet::deleteRecord()
         return;
     }
     cancel();
-    Record* r = currentRecord();
-    if (!r)
+    const Slot r = currentSlot();
+    if (r == kNoSlot)
         throw DataSetError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     if (!logChanges_) {
         removeRecord(r);
-    } else if (const auto existing = changes_.value(r->id); existing && existing->kind == ChangeKind::Inserted) {
+    } else if (const auto existing = changes_.value(r); existing && existing->kind == ChangeKind::Inserted) {
         removeRecord(r);   // an insert that is deleted again leaves nothing to send
     } else {
         if (!existing) {
             auto c = std::make_shared<Change>();
             c->kind = ChangeKind::Deleted;
-            c->original = r->values;
-            changes_.insert(r->id, c);
-            changeOrder_.push_back(r->id);
+            c->original = rowValues(r);
+            changes_.insert(r, c);
+            changeOrder_.push_back(r);
         } else {
             existing->kind = ChangeKind::Deleted;   // keeps the values from before the edit
         }
-        r->deleted = true;
+        deleted_[r] = 1;
     }
     rebuildView();
     if (view_.empty())
@@ -685,48 +734,48 @@ void ClientDataSet::deleteRecord()
     notifyScroll();
 }
 
-void ClientDataSet::removeRecord(Record* r)
+// The slot itself stays in the columns, unused, until the rows are loaded again.
+void ClientDataSet::removeRecord(Slot r)
 {
-    const quint64 id = r->id;
-    if (changes_.remove(id))
-        changeOrder_.erase(std::remove(changeOrder_.begin(), changeOrder_.end(), id), changeOrder_.end());
+    if (changes_.remove(r))
+        changeOrder_.erase(std::remove(changeOrder_.begin(), changeOrder_.end(), quint64(r)), changeOrder_.end());
     view_.erase(std::remove(view_.begin(), view_.end(), r), view_.end());
-    records_.erase(std::find_if(records_.begin(), records_.end(), [r](const auto& p) { return p.get() == r; }));
+    records_.erase(std::find(records_.begin(), records_.end(), r));
 }
 
-void ClientDataSet::logChange(Record* r, int kind, const QVector<QVariant>& before)
+void ClientDataSet::logChange(Slot r, int kind, const QVector<QVariant>& before)
 {
     if (!logChanges_)
         return;
-    const auto existing = changes_.value(r->id);
+    const auto existing = changes_.value(r);
     if (ChangeKind(kind) == ChangeKind::Inserted) {
         auto c = std::make_shared<Change>();
         c->kind = ChangeKind::Inserted;
-        changes_.insert(r->id, c);
-        changeOrder_.push_back(r->id);
+        changes_.insert(r, c);
+        changeOrder_.push_back(r);
         return;
     }
-    const auto storedSame = [this](const QVector<QVariant>& a, const QVector<QVariant>& b) {
+    const auto storedSame = [this, r](const QVector<QVariant>& a) {
         for (int i = 0; i < fields_.size(); ++i)
-            if (!fields_[i].calculated && !sameValue(a.value(i), b.value(i)))
+            if (!fields_[i].calculated && !columns_[size_t(i)].sameAs(r, a.value(i)))
                 return false;
         return true;
     };
     if (existing) {
         // An edit after an insert stays an insert; an edit back to the original drops the entry.
-        if (existing->kind == ChangeKind::Modified && storedSame(existing->original, r->values)) {
-            changes_.remove(r->id);
-            changeOrder_.erase(std::remove(changeOrder_.begin(), changeOrder_.end(), r->id), changeOrder_.end());
+        if (existing->kind == ChangeKind::Modified && storedSame(existing->original)) {
+            changes_.remove(r);
+            changeOrder_.erase(std::remove(changeOrder_.begin(), changeOrder_.end(), quint64(r)), changeOrder_.end());
         }
         return;
     }
-    if (storedSame(before, r->values))
+    if (storedSame(before))
         return;
     auto c = std::make_shared<Change>();
     c->kind = ChangeKind::Modified;
     c->original = before;
-    changes_.insert(r->id, c);
-    changeOrder_.push_back(r->id);
+    changes_.insert(r, c);
+    changeOrder_.push_back(r);
 }
 
 // --- change log -----------------------------------------------------------------
@@ -740,9 +789,6 @@ Delta ClientDataSet::delta() const
             cols << i;
             d.fields.append(fields_[i]);
         }
-    QHash<quint64, const Record*> byId;
-    for (const auto& r : records_)
-        byId.insert(r->id, r.get());
     const auto project = [&cols](const QVector<QVariant>& all) {
         QVector<QVariant> out;
         out.reserve(cols.size());
@@ -752,13 +798,13 @@ Delta ClientDataSet::delta() const
     };
     for (quint64 id : changeOrder_) {
         const Change& c = *changes_.value(id);
-        const Record* r = byId.value(id);
+        const Slot r = Slot(id);
         DeltaRow row;
         row.kind = c.kind;
         if (c.kind != ChangeKind::Inserted)
             row.original = project(c.original);
         if (c.kind != ChangeKind::Deleted)
-            row.current = project(r->values);
+            row.current = project(rowValues(r));
         if (c.kind == ChangeKind::Modified) {
             bool any = false;
             for (int i = 0; i < cols.size() && !any; ++i)
@@ -775,25 +821,22 @@ void ClientDataSet::cancelUpdates()
 {
     requireActive();
     cancel();
-    const Record* keep = currentRecord();
-    QHash<quint64, Record*> byId;
-    for (const auto& r : records_)
-        byId.insert(r->id, r.get());
+    Slot keep = currentSlot();
     const std::vector<quint64> order = changeOrder_;
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         const auto c = changes_.value(*it);
-        Record* r = byId.value(*it);
-        if (!c || !r)
+        const Slot r = Slot(*it);
+        if (!c)
             continue;
         if (c->kind == ChangeKind::Inserted) {
             if (keep == r)
-                keep = nullptr;
+                keep = kNoSlot;
             removeRecord(r);
             continue;
         }
-        r->values = c->original;
-        r->deleted = false;
-        calculate(r->values);
+        storeRow(r, c->original);
+        deleted_[r] = 0;
+        calculate(r);
     }
     changes_.clear();
     changeOrder_.clear();
@@ -806,7 +849,7 @@ void ClientDataSet::cancelUpdates()
 
 void ClientDataSet::mergeChangeLog()
 {
-    records_.erase(std::remove_if(records_.begin(), records_.end(), [](const auto& r) { return r->deleted; }),
+    records_.erase(std::remove_if(records_.begin(), records_.end(), [this](Slot r) { return deleted_[r] != 0; }),
                    records_.end());
     changes_.clear();
     changeOrder_.clear();
@@ -831,11 +874,11 @@ void ClientDataSet::addIndex(const IndexDef& index)
         requireField(f);
     if (ix.unique && isActive()) {
         // Refuse an index that the rows already violate.
-        for (const auto& r : records_)
-            if (!r->deleted) {
+        for (Slot r : records_)
+            if (!deleted_[r]) {
                 indexes_.append(ix);
                 try {
-                    checkUnique(r->values, r.get());
+                    checkUnique(rowValues(r), r);
                 } catch (...) {
                     indexes_.removeLast();
                     throw;
@@ -873,7 +916,7 @@ void ClientDataSet::setIndexName(const QString& name)
     indexName_ = name;
     indexFieldNames_.clear();
     if (isActive()) {
-        rebuildView(currentRecord());
+        rebuildView(currentSlot());
         notifyData();
     }
 }
@@ -889,7 +932,7 @@ void ClientDataSet::setIndexFieldNames(const QString& fieldNames)
     fieldNamesIndex_ = IndexDef{QString(), names, false, false, false};
     indexName_.clear();
     if (isActive()) {
-        rebuildView(currentRecord());
+        rebuildView(currentSlot());
         notifyData();
     }
 }
@@ -901,7 +944,7 @@ void ClientDataSet::setFilter(RecordFilter filter)
     filter_ = std::move(filter);
     if (filtered_ && isActive()) {
         checkBrowseMode();
-        rebuildView(currentRecord());
+        rebuildView(currentSlot());
         notifyData();
     }
 }
@@ -914,7 +957,7 @@ void ClientDataSet::setFiltered(bool on)
         checkBrowseMode();
     filtered_ = on;
     if (isActive()) {
-        rebuildView(currentRecord());
+        rebuildView(currentSlot());
         if (!view_.empty())
             bof_ = eof_ = false;
         notifyData();
@@ -932,8 +975,8 @@ void ClientDataSet::refreshCalcFields()
 {
     if (!hasCalcFields_ || !calc_)
         return;
-    for (auto& r : records_)
-        calculate(r->values);
+    for (Slot r : records_)
+        calculate(r);
     notifyData();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/dataset/Delta.h"
 #include "platform/dataset/FieldDef.h"
+#include "platform/dataset/TypedColumn.h"
 
 #include <QHash>
 #include <QList>
@@ -31,13 +32,18 @@ struct IndexDef {
 // Read access to one record of a dataset (for filters and calculations).
 class RecordRef {
 public:
-    RecordRef(const ClientDataSet& dataSet, const QVector<QVariant>& values) : ds_(dataSet), values_(values) {}
+    RecordRef(const ClientDataSet& dataSet, const QVector<QVariant>& values) : ds_(dataSet), values_(&values) {}
     QVariant value(const QString& fieldName) const;
-    QVariant value(int fieldIndex) const { return values_.value(fieldIndex); }
+    QVariant value(int fieldIndex) const;
 
 private:
+    friend class ClientDataSet;
+    // A stored row, its values made only when asked for.
+    RecordRef(const ClientDataSet& dataSet, quint32 slot) : ds_(dataSet), slot_(slot) {}
+
     const ClientDataSet& ds_;
-    const QVector<QVariant>& values_;
+    const QVector<QVariant>* values_ = nullptr;
+    quint32 slot_ = 0;
 };
 
 // Access to a record being calculated: stored fields read, calculated fields written.
@@ -162,34 +168,46 @@ signals:
     void scrolled();               // the current record moved
 
 private:
-    struct Record;
+    friend class RecordRef;
+    friend class PacketLoader;
+    // A row's place in the columns; it never moves while the rows are loaded.
+    using Slot = quint32;
+    static constexpr Slot kNoSlot = ~Slot(0);
     struct Change;
 
     void requireActive() const;
     void requireBrowse(const char* what) const;
     void checkBrowseMode();
-    const QVector<QVariant>* currentValues() const;
-    Record* currentRecord() const;
+    void resetRows();
+    Slot currentSlot() const;
     int requireField(const QString& name) const;
-    void rebuildView(const Record* keep = nullptr);
-    void placeInView(Record* r);
-    bool passesFilter(const Record& r) const;
-    std::function<bool(const Record*, const Record*)> indexOrder(const IndexDef& ix) const;
+    QVector<QVariant> rowValues(Slot slot) const;
+    void storeRow(Slot slot, const QVector<QVariant>& values);
+    Slot addSlot();
+    // Takes the stored fields' columns of a finished load, in stored-field order.
+    void adoptColumns(std::vector<TypedColumn>&& stored, qsizetype rows);
+    void rebuildView(Slot keep = kNoSlot);
+    void placeInView(Slot slot);
+    bool passesFilter(Slot slot) const;
+    std::function<bool(Slot, Slot)> indexOrder(const IndexDef& ix) const;
     const IndexDef* activeIndex() const;
-    void checkUnique(const QVector<QVariant>& values, const Record* self) const;
+    void checkUnique(const QVector<QVariant>& values, Slot self) const;
     void calculate(QVector<QVariant>& values) const;
+    void calculate(Slot slot);
     void setState(DataSetState s);
     void moveTo(int index);
     void notifyData();
     void notifyRecord(int row);
     void notifyScroll();
-    void logChange(Record* r, int kind, const QVector<QVariant>& before);
-    void removeRecord(Record* r);
+    void logChange(Slot slot, int kind, const QVector<QVariant>& before);
+    void removeRecord(Slot slot);
 
     QList<FieldDef> fields_;
     QVariantMap params_;
-    std::vector<std::unique_ptr<Record>> records_;   // natural order, deleted ones kept for cancelUpdates
-    std::vector<Record*> view_;                      // visible rows in index order
+    std::vector<TypedColumn> columns_;               // one per field (calculated ones too), by slot
+    std::vector<quint8> deleted_;                    // by slot: deleted, kept for cancelUpdates
+    std::vector<Slot> records_;                      // natural order
+    std::vector<Slot> view_;                         // visible rows in index order
     int cur_ = -1;
     bool bof_ = true;
     bool eof_ = true;
@@ -197,7 +215,6 @@ private:
     QVector<QVariant> buffer_;                       // edit/insert buffer
     bool modified_ = false;
     int insertAt_ = -1;                              // natural position of a record being inserted
-    quint64 nextId_ = 1;
     bool loading_ = false;
 
     QList<IndexDef> indexes_;

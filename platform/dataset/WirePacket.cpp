@@ -1,6 +1,8 @@
 #include "platform/dataset/WirePacket.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataSetError.h"
+#include "platform/dataset/PacketLoader.h"
+#include "platform/dataset/PacketParser.h"
 
 #include <QBuffer>
 #include <QCborArray>
@@ -88,29 +90,6 @@ QVector<QVariant> readValues(const QList<FieldDef>& fields, const QCborValue& v)
     return out;
 }
 
-QList<FieldDef> readFields(const QCborValue& v)
-{
-    if (!v.isArray())
-        throw DataSetError(QStringLiteral("Invalid wire packet: no field list"));
-    QList<FieldDef> fields;
-    for (const QCborValue& item : v.toArray()) {
-        const QCborMap m = item.toMap();
-        FieldDef f;
-        f.name = m.value(QStringLiteral("name")).toString();
-        if (f.name.isEmpty() || !fieldTypeFromName(m.value(QStringLiteral("type")).toString(), &f.type))
-            throw DataSetError(QStringLiteral("Invalid wire packet: bad field definition"));
-        f.size = int(m.value(QStringLiteral("size")).toInteger());
-        f.decimals = int(m.value(QStringLiteral("decimals")).toInteger());
-        f.required = m.value(QStringLiteral("required")).toBool();
-        f.readOnly = m.value(QStringLiteral("readOnly")).toBool();
-        f.updatable = m.value(QStringLiteral("updatable")).toBool(true);
-        fields << f;
-    }
-    if (fields.isEmpty())
-        throw DataSetError(QStringLiteral("Invalid wire packet: no fields"));
-    return fields;
-}
-
 [[noreturn]] void readerFailed(QCborStreamReader& r)
 {
     throw DataSetError(QStringLiteral("Invalid wire packet: %1").arg(r.lastError().toString()));
@@ -149,7 +128,7 @@ void readPacket(QCborStreamReader& r, WirePacketWriter::Kind expected,
                     throw DataSetError(QStringLiteral("Invalid wire packet: expected a %1 packet").arg(want));
                 kindSeen = true;
             } else if (key == kFields) {
-                fields = readFields(v);
+                fields = readPacketFields(v);
             } else if (key == kParams) {
                 params = v.toMap().toVariantMap();
             }
@@ -251,45 +230,45 @@ QByteArray encodeDataSet(const ClientDataSet& dataSet)
 
 void decodeDataSet(ClientDataSet& dataSet, const QByteArray& packet)
 {
-    QCborStreamReader r(packet);
-    QList<FieldDef> fields;
-    try {
-        readPacket(
-            r, WirePacketWriter::Kind::DataSet,
-            [&](const QList<FieldDef>& f, const QVariantMap& params) {
-                fields = f;
-                dataSet.openWithFields(f);
-                dataSet.params() = params;
-                dataSet.beginLoad();
-            },
-            [&](const QCborValue& row) { dataSet.loadRow(readValues(fields, row)); });
-        dataSet.endLoad();
-    } catch (...) {
-        dataSet.close();
-        throw;
-    }
+    PacketLoader loader(dataSet);
+    loader.feed(packet.constData(), packet.size());
+    loader.finish();
 }
 
 void decodeDataSet(ClientDataSet& dataSet, QIODevice* in)
 {
-    // A reader over a device reads it in many small pieces: loading a
-    // received packet file that way took three times as long as over its
-    // bytes, and the dataset is about this size in memory anyway.
-    decodeDataSet(dataSet, in->readAll());
+    // Large reads: the loader keeps only the part of a row a read cuts off.
+    constexpr qsizetype kPiece = 1 << 20;
+    PacketLoader loader(dataSet);
+    QByteArray piece(kPiece, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = in->read(piece.data(), kPiece);
+        if (got < 0) {
+            dataSet.close();
+            throw DataSetError(QStringLiteral("The packet could not be read: %1").arg(in->errorString()));
+        }
+        if (got == 0)
+            break;
+        loader.feed(piece.constData(), qsizetype(got));
+    }
+    loader.finish();
 }
 
 void readDataSetRows(const QByteArray& packet, const std::function<void(const QList<FieldDef>&)>& header,
                      const std::function<void(const QVector<QVariant>&)>& row)
 {
-    QCborStreamReader r(packet);
-    QList<FieldDef> fields;
-    readPacket(
-        r, WirePacketWriter::Kind::DataSet,
-        [&](const QList<FieldDef>& f, const QVariantMap&) {
-            fields = f;
-            header(fields);
-        },
-        [&](const QCborValue& v) { row(readValues(fields, v)); });
+    PacketParser parser;
+    parser.onHeader = header;
+    QVector<QVariant> values;
+    parser.onRow = [&](qsizetype slot) {
+        values.clear();
+        for (const TypedColumn& c : parser.columns())
+            values.append(c.value(slot));
+        parser.dropRows();
+        row(values);
+    };
+    parser.feed(packet.constData(), packet.size());
+    parser.finish();
 }
 
 bool looksLikeWirePacket(const QByteArray& head)
