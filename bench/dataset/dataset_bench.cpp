@@ -253,6 +253,44 @@ void OpenOverTcp(benchmark::State& state, BenchServer& server, bool load)
     state.counters["packet_MB"] = double(bytes) / 1e6;
 }
 
+// As the client opens a provider: the rows are decoded while the packet
+// arrives, so the decode overlaps the server's query.
+void OpenOverTcpWhileReceiving(benchmark::State& state, BenchServer& server)
+{
+    auto connection = server.openClient(rpc::ConnectionParams::Protocol::Tcp);
+    TMethodAdminClient admin(connection.get());
+    if (!admin.SetProviderSQLEncr(EncodeLetterPairs(kProvider), EncodeSqlText(kSelect), QString()))
+        return state.SkipWithError(qPrintable(admin.ErrorMessage()));
+    rpc::Command open(*connection);
+    open.prepare(QStringLiteral("Provider.Open"));
+    open.setText(0, kProvider);
+    open.setBytes(1, {});
+    dataset::PacketLoader* loader = nullptr;
+    qint64 bytes = 0;
+    open.setStreamSink(0, [&](const char* data, qsizetype size) {
+        bytes += size;
+        loader->feed(data, size);
+    });
+    qint64 rows = 0;
+    try {
+        for (auto _ : state) {
+            dataset::ClientDataSet rowsRead;
+            dataset::PacketLoader load(rowsRead);
+            loader = &load;
+            bytes = 0;
+            open.execute();
+            load.finish();
+            rows = rowsRead.recordCount();
+        }
+    } catch (const std::exception& e) {
+        return state.SkipWithError(e.what());
+    }
+    if (rows != kRows)
+        return state.SkipWithError("wrong row count");
+    state.SetItemsProcessed(state.iterations() * kRows);
+    state.counters["packet_MB"] = double(bytes) / 1e6;
+}
+
 void AddDataSetBenchmarks(Engine engine, BenchServer& server)
 {
     FillTable(engine);
@@ -277,6 +315,8 @@ void AddDataSetBenchmarks(Engine engine, BenchServer& server)
                                            [&server](benchmark::State& s) { OpenOverTcp(s, server, false); }));
     configure(benchmark::RegisterBenchmark(("BM_OpenDataSetOverTcp" + suffix).c_str(),
                                            [&server](benchmark::State& s) { OpenOverTcp(s, server, true); }));
+    configure(benchmark::RegisterBenchmark(("BM_OpenDataSetOverTcpWhileReceiving" + suffix).c_str(),
+                                           [&server](benchmark::State& s) { OpenOverTcpWhileReceiving(s, server); }));
 }
 
 } // namespace

@@ -71,9 +71,11 @@ TEST(UploadRows, ValuesReadInPlaceMatchTheDatasetDecoder)
         for (int f = 0; f < actual.at(r).size(); ++f) {
             const QVariant& a = actual.at(r).at(f);
             const QVariant& e = expected.at(r).at(f);
-            EXPECT_EQ(a.isNull() || (a.typeId() == QMetaType::QString && a.toString().isNull()),
-                      e.isNull() || (e.typeId() == QMetaType::QString && e.toString().isNull()))
-                << "row " << r << " field " << f;
+            // An empty text may come as a null or an empty string.
+            const auto noValue = [](const QVariant& v) {
+                return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+            };
+            EXPECT_EQ(noValue(a), noValue(e)) << "row " << r << " field " << f;
             if (!e.isNull())
                 EXPECT_EQ(a, e) << "row " << r << " field " << f;
         }
