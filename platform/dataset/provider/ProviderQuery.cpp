@@ -141,6 +141,38 @@ QVariant temporalFromText(const QVariant& stored, FieldType type)
 
 namespace {
 
+// ASCII texts (most of a card table) go out as they are, without a UTF-8
+// copy per value; the bytes are those append(QString) writes.
+void appendText(QCborStreamWriter& w, const QString& text)
+{
+    constexpr qsizetype kMax = 256;
+    const qsizetype n = text.size();
+    if (n > kMax)
+        return w.append(text);
+    char ascii[kMax];
+    const QChar* chars = text.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (chars[i].unicode() >= 0x80)
+            return w.append(text);
+        ascii[i] = char(chars[i].unicode());
+    }
+    w.appendTextString(ascii, n);
+}
+
+// A day as ISO text (yyyy-MM-dd) without formatting a QString per value.
+void appendDay(QCborStreamWriter& w, QDate day)
+{
+    int y = 0, m = 0, d = 0;
+    day.getDate(&y, &m, &d);
+    if (y < 1 || y > 9999)
+        return w.append(day.toString(Qt::ISODate));
+    const char text[10] = {char('0' + y / 1000),     char('0' + y / 100 % 10), char('0' + y / 10 % 10),
+                           char('0' + y % 10),       '-',                      char('0' + m / 10),
+                           char('0' + m % 10),       '-',                      char('0' + d / 10),
+                           char('0' + d % 10)};
+    w.appendTextString(text, 10);
+}
+
 // A value in the packet's wire form (the one WirePacketWriter writes), after
 // coercion to the field type.
 void appendCoerced(QCborStreamWriter& w, const FieldDef& f, const QVariant& coerced)
@@ -158,14 +190,14 @@ void appendCoerced(QCborStreamWriter& w, const FieldDef& f, const QVariant& coer
     case FieldType::Double:
     case FieldType::Money: w.append(coerced.toDouble()); break;
     case FieldType::Boolean: w.append(coerced.toBool()); break;
-    case FieldType::Date: w.append(coerced.toDate().toString(Qt::ISODate)); break;
+    case FieldType::Date: appendDay(w, coerced.toDate()); break;
     case FieldType::Time: w.append(coerced.toTime().toString(Qt::ISODateWithMs)); break;
     case FieldType::DateTime:
         w.append(coerced.toDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz")));
         break;
     case FieldType::Blob:
     case FieldType::Graphic: w.append(coerced.toByteArray()); break;
-    default: w.append(coerced.toString());
+    default: appendText(w, coerced.toString());
     }
 }
 
@@ -184,7 +216,7 @@ void appendValue(QCborStreamWriter& w, const FieldDef& f, const QVariant& v)
     case FieldType::WideString:
     case FieldType::Memo:
         if (id == QMetaType::QString)
-            return w.append(*static_cast<const QString*>(v.constData()));
+            return appendText(w, *static_cast<const QString*>(v.constData()));
         break;
     case FieldType::Int32:
     case FieldType::AutoInc:
@@ -207,7 +239,7 @@ void appendValue(QCborStreamWriter& w, const FieldDef& f, const QVariant& v)
         break;
     case FieldType::Date:
         if (id == QMetaType::QDate && static_cast<const QDate*>(v.constData())->isValid())
-            return w.append(static_cast<const QDate*>(v.constData())->toString(Qt::ISODate));
+            return appendDay(w, *static_cast<const QDate*>(v.constData()));
         break;
     case FieldType::Blob:
     case FieldType::Graphic:

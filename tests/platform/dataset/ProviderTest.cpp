@@ -337,7 +337,7 @@ TEST_P(ProviderFixture, QueryPacketsAreWhatTheWriterMakesWithoutTheHiddenColumns
 {
     const QString blob = postgres() ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
     const QString real = postgres() ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("REAL");
-    exec(QStringLiteral("CREATE TABLE Mixed (Id INTEGER PRIMARY KEY, Big BIGINT, Name VARCHAR(40), Amount %1, "
+    exec(QStringLiteral("CREATE TABLE Mixed (Id INTEGER PRIMARY KEY, Big BIGINT, Name VARCHAR(400), Amount %1, "
                         "Price NUMERIC(10,2), Day DATE, Flag BOOLEAN, Photo %2, Secret VARCHAR(20))")
              .arg(real, blob));
     // Enough rows that the packet goes out in several pieces.
@@ -348,10 +348,17 @@ TEST_P(ProviderFixture, QueryPacketsAreWhatTheWriterMakesWithoutTheHiddenColumns
         const bool blank = i % 7 == 0;
         insert.addBindValue(i);
         insert.addBindValue(blank ? QVariant() : QVariant(qint64(i) * 3000000000LL));
-        insert.addBindValue(blank ? QVariant() : QVariant(QStringLiteral("اسم %1 name").arg(i)));
+        // Arabic, plain ASCII, empty and long texts take different paths to the wire.
+        const QString name = i % 13 == 0 ? QString()
+                             : i % 11 == 0 ? QString(300, QLatin1Char('a' + i % 26))
+                             : i % 2 == 0  ? QStringLiteral("name %1").arg(i)
+                                           : QStringLiteral("اسم %1 name").arg(i);
+        insert.addBindValue(blank ? QVariant() : QVariant(name));
         insert.addBindValue(blank ? QVariant() : QVariant(i / 8.0));
         insert.addBindValue(blank ? QVariant() : QVariant(QStringLiteral("%1.25").arg(i)));
-        insert.addBindValue(blank ? QVariant() : QVariant(QDate(2020, 1, 1).addDays(i)));
+        // Years of one to four digits as well.
+        const QDate day = i % 5 == 0 ? QDate(1 + i * 3, 3, 1) : QDate(2020, 1, 1).addDays(i);
+        insert.addBindValue(blank ? QVariant() : QVariant(day));
         insert.addBindValue(blank ? QVariant() : QVariant(i % 2 == 0));
         insert.addBindValue(blank ? QVariant() : QVariant(QByteArray(i % 50, char(i))));
         insert.addBindValue(QStringLiteral("pw-%1").arg(i));
@@ -397,7 +404,10 @@ TEST_P(ProviderFixture, QueryPacketsAreWhatTheWriterMakesWithoutTheHiddenColumns
     EXPECT_EQ(ds.recordCount(), 3000);
     ASSERT_TRUE(ds.locate(QStringLiteral("Id"), {12}));
     EXPECT_EQ(ds.value(QStringLiteral("Day")).toDate(), QDate(2020, 1, 13));
-    EXPECT_EQ(ds.value(QStringLiteral("Name")).toString(), QStringLiteral("اسم 12 name"));
+    EXPECT_EQ(ds.value(QStringLiteral("Name")).toString(), QStringLiteral("name 12"));
+    ASSERT_TRUE(ds.locate(QStringLiteral("Id"), {15}));
+    EXPECT_EQ(ds.value(QStringLiteral("Day")).toDate(), QDate(46, 3, 1));
+    EXPECT_EQ(ds.value(QStringLiteral("Name")).toString(), QStringLiteral("اسم 15 name"));
 
     // A device that stops taking bytes stops the query with an error.
     FailingDevice failing;
