@@ -274,6 +274,11 @@ void appendText(TypedColumn& column, const FieldDef& field, const char* p, qsize
 
 } // namespace
 
+qsizetype wholeItemLength(const QByteArray& bytes)
+{
+    return itemLength(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size());
+}
+
 QList<FieldDef> readPacketFields(const QCborValue& v)
 {
     if (!v.isArray())

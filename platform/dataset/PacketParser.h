@@ -15,6 +15,12 @@ namespace prismara::dataset {
 // The field list of a packet.
 QList<FieldDef> readPacketFields(const QCborValue& v);
 
+// The length in bytes of the CBOR item the bytes begin with; -1 when it has
+// not fully arrived. Throws DataSetError on a malformed item head or nesting
+// deeper than the packets have. Qt's QCborValue::fromCbor must only be given
+// a whole item: a cut one can crash it.
+qsizetype wholeItemLength(const QByteArray& bytes);
+
 // Reads a dataset packet (see WirePacket.h) from pieces of bytes into typed
 // columns, one per field of the packet, without a QCborValue or a QVariant
 // per value. Only whole rows are read: the bytes of a row that has not fully

@@ -294,6 +294,9 @@ QByteArray encodeDelta(const Delta& delta)
 
 Delta decodeDelta(const QByteArray& packet)
 {
+    // Deltas come from clients; the reader below takes only a whole packet.
+    if (wholeItemLength(packet) < 0)
+        throw DataSetError(QStringLiteral("Invalid wire packet: it ends part way"));
     QCborStreamReader r(packet);
     Delta d;
     readPacket(

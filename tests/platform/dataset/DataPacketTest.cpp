@@ -211,3 +211,22 @@ TEST(WirePacket, RoundTripAndRefusals)
     EXPECT_THROW(decodeDataSet(bad, encodeDelta(ds.delta())), DataSetError);   // a delta is no dataset
     EXPECT_THROW(decodeDelta(packet), DataSetError);
 }
+
+TEST(WirePacket, ADeltaCutAnywhereIsRefused)
+{
+    // Deltas come from clients: a cut one must be refused, never read.
+    ClientDataSet ds;
+    makeAllTypes(ds);
+    ds.mergeChangeLog();
+    ds.first();
+    ds.edit();
+    ds.setValue(QStringLiteral("W"), QStringLiteral("new"));
+    ds.post();
+    ds.append();
+    ds.setValue(QStringLiteral("W"), QStringLiteral("inserted"));
+    ds.post();
+    const QByteArray packet = encodeDelta(ds.delta());
+    for (qsizetype n = 0; n < packet.size(); ++n)
+        EXPECT_THROW(decodeDelta(packet.left(n)), DataSetError) << "cut at " << n;
+    EXPECT_EQ(decodeDelta(packet).rows.size(), 2);
+}
