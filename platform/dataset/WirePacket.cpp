@@ -95,6 +95,16 @@ QVector<QVariant> readValues(const QList<FieldDef>& fields, const QCborValue& v)
     throw DataSetError(QStringLiteral("Invalid wire packet: %1").arg(r.lastError().toString()));
 }
 
+// One item as a value. Qt's value of an item the reader failed on (cut off,
+// text that is no UTF-8) is not safe to read, so the error comes first.
+QCborValue readItem(QCborStreamReader& r)
+{
+    QCborValue v = QCborValue::fromCbor(r);
+    if (r.lastError() != QCborError::NoError)
+        readerFailed(r);
+    return v;
+}
+
 // Walks a packet: header callbacks first, then each row as it is read.
 void readPacket(QCborStreamReader& r, WirePacketWriter::Kind expected,
                 const std::function<void(const QList<FieldDef>&, const QVariantMap&)>& onHeader,
@@ -107,7 +117,7 @@ void readPacket(QCborStreamReader& r, WirePacketWriter::Kind expected,
     bool headerDone = false;
     bool kindSeen = false;
     while (r.lastError() == QCborError::NoError && r.hasNext()) {
-        const QString key = QCborValue::fromCbor(r).toString();
+        const QString key = readItem(r).toString();
         if (key == kRows) {
             if (!kindSeen || fields.isEmpty())
                 throw DataSetError(QStringLiteral("Invalid wire packet: rows before the fields"));
@@ -116,12 +126,12 @@ void readPacket(QCborStreamReader& r, WirePacketWriter::Kind expected,
             if (!r.isArray() || !r.enterContainer())
                 throw DataSetError(QStringLiteral("Invalid wire packet: rows are not a list"));
             while (r.lastError() == QCborError::NoError && r.hasNext())
-                onRow(QCborValue::fromCbor(r));
+                onRow(readItem(r));
             if (r.lastError() != QCborError::NoError)
                 readerFailed(r);
             r.leaveContainer();
         } else {
-            const QCborValue v = QCborValue::fromCbor(r);
+            const QCborValue v = readItem(r);
             if (key == kKind) {
                 const QString want = expected == WirePacketWriter::Kind::DataSet ? QStringLiteral("dataset") : QStringLiteral("delta");
                 if (v.toString() != want)

@@ -212,7 +212,7 @@ TEST(WirePacket, RoundTripAndRefusals)
     EXPECT_THROW(decodeDelta(packet), DataSetError);
 }
 
-TEST(WirePacket, ADeltaCutAnywhereIsRefused)
+TEST(WirePacket, ADeltaCutOrWithBrokenTextIsRefused)
 {
     // Deltas come from clients: a cut one must be refused, never read.
     ClientDataSet ds;
@@ -229,4 +229,12 @@ TEST(WirePacket, ADeltaCutAnywhereIsRefused)
     for (qsizetype n = 0; n < packet.size(); ++n)
         EXPECT_THROW(decodeDelta(packet.left(n)), DataSetError) << "cut at " << n;
     EXPECT_EQ(decodeDelta(packet).rows.size(), 2);
+    // A key, a field name and a value that are no UTF-8.
+    for (const QByteArray& text : {QByteArray("kind"), QByteArray("name"), QByteArray("inserted")}) {
+        QByteArray broken = packet;
+        const qsizetype at = broken.indexOf(text);
+        ASSERT_GE(at, 0) << text.constData();
+        broken[at + 1] = char(0xff);
+        EXPECT_THROW(decodeDelta(broken), DataSetError) << text.constData();
+    }
 }
