@@ -42,7 +42,8 @@ QVariant toInteger(const FieldDef& field, const QVariant& value, qint64 low, qin
     case QMetaType::Double:
     case QMetaType::Float: {
         const double d = value.toDouble();
-        if (!std::isfinite(d) || d != std::floor(d) || d < double(low) || d > double(high))
+        // high + 1: the largest 64-bit integer rounds up to 2^63 as a double.
+        if (!std::isfinite(d) || d != std::floor(d) || d < double(low) || d >= double(high) + 1.0)
             badValue(field, value);
         n = qint64(d);
         ok = true;

@@ -274,6 +274,18 @@ void appendText(TypedColumn& column, const FieldDef& field, const char* p, qsize
 
 } // namespace
 
+qint64 packetInteger(const QCborValue& v, qint64 fallback)
+{
+    if (v.isInteger())
+        return v.toInteger();
+    if (!v.isDouble())
+        return fallback;
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || d != std::floor(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+        return fallback;
+    return qint64(d);
+}
+
 qsizetype wholeItemLength(const QByteArray& bytes)
 {
     return itemLength(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size());
@@ -290,8 +302,8 @@ QList<FieldDef> readPacketFields(const QCborValue& v)
         f.name = m.value(QStringLiteral("name")).toString();
         if (f.name.isEmpty() || !fieldTypeFromName(m.value(QStringLiteral("type")).toString(), &f.type))
             throw DataSetError(QStringLiteral("Invalid wire packet: bad field definition"));
-        f.size = int(m.value(QStringLiteral("size")).toInteger());
-        f.decimals = int(m.value(QStringLiteral("decimals")).toInteger());
+        f.size = int(packetInteger(m.value(QStringLiteral("size"))));
+        f.decimals = int(packetInteger(m.value(QStringLiteral("decimals"))));
         f.required = m.value(QStringLiteral("required")).toBool();
         f.readOnly = m.value(QStringLiteral("readOnly")).toBool();
         f.updatable = m.value(QStringLiteral("updatable")).toBool(true);

@@ -15,6 +15,11 @@ namespace prismara::dataset {
 // The field list of a packet.
 QList<FieldDef> readPacketFields(const QCborValue& v);
 
+// A packet's integer: an integer as it is, a double only when it is a whole
+// number in range, anything else the fallback (Qt's toInteger casts any
+// double, out of range too).
+qint64 packetInteger(const QCborValue& v, qint64 fallback = 0);
+
 // The length in bytes of the CBOR item the bytes begin with; -1 when it has
 // not fully arrived. Throws DataSetError on a malformed item head or nesting
 // deeper than the packets have. Qt's QCborValue::fromCbor must only be given

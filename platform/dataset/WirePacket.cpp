@@ -314,7 +314,7 @@ Delta decodeDelta(const QByteArray& packet)
         [&](const QList<FieldDef>& f, const QVariantMap&) { d.fields = f; },
         [&](const QCborValue& v) {
             const QCborArray a = v.toArray();
-            const qint64 kind = a.at(0).toInteger(-1);
+            const qint64 kind = packetInteger(a.at(0), -1);
             if (!v.isArray() || a.size() != 3 || kind < 1 || kind > 3)
                 throw DataSetError(QStringLiteral("Invalid wire packet: bad delta row"));
             DeltaRow row;

@@ -1,5 +1,6 @@
 #include "server/tableschema/UploadRows.h"
 #include "platform/dataset/DataSetError.h"
+#include "platform/dataset/PacketParser.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -260,8 +261,8 @@ UploadRowReader::UploadRowReader(const QByteArray& packet)
                 f.name = m.value(QStringLiteral("name")).toString();
                 if (f.name.isEmpty() || !dataset::fieldTypeFromName(m.value(QStringLiteral("type")).toString(), &f.type))
                     throw DataSetError(QStringLiteral("Invalid wire packet: bad field definition"));
-                f.size = int(m.value(QStringLiteral("size")).toInteger());
-                f.decimals = int(m.value(QStringLiteral("decimals")).toInteger());
+                f.size = int(dataset::packetInteger(m.value(QStringLiteral("size"))));
+                f.decimals = int(dataset::packetInteger(m.value(QStringLiteral("decimals"))));
                 f.required = m.value(QStringLiteral("required")).toBool();
                 f.readOnly = m.value(QStringLiteral("readOnly")).toBool();
                 f.updatable = m.value(QStringLiteral("updatable")).toBool(true);

@@ -2,6 +2,8 @@
 #include "platform/dataset/DataSetError.h"
 
 #include <QSignalSpy>
+#include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 
 using namespace prismara::dataset;
@@ -130,6 +132,17 @@ TEST(ClientDataSet, RefusesBadInput)
     EXPECT_THROW(ds.post(), DataSetError);   // unique index
     ds.cancel();
     EXPECT_EQ(ds.recordCount(), 1);
+
+    // Doubles for integer fields: whole and in range only (2^63 is one past
+    // the largest 64-bit integer, though the two are equal as doubles).
+    const FieldDef big{QStringLiteral("Big"), FieldType::Int64};
+    EXPECT_EQ(coerceValue(big, 9007199254740992.0).toLongLong(), 9007199254740992LL);
+    EXPECT_EQ(coerceValue(big, -9223372036854775808.0).toLongLong(), std::numeric_limits<qint64>::min());
+    for (const double bad : {9223372036854775808.0, 1e300, -1e300, 2.5, std::nan("")})
+        EXPECT_THROW(coerceValue(big, bad), DataSetError) << bad;
+    const FieldDef small{QStringLiteral("Small"), FieldType::Int16};
+    EXPECT_EQ(coerceValue(small, 32767.0).toInt(), 32767);
+    EXPECT_THROW(coerceValue(small, 32768.0), DataSetError);
 }
 
 // Each case edits the loaded People rows and states the delta it must give.
