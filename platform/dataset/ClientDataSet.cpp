@@ -233,6 +233,19 @@ ClientDataSet::Slot ClientDataSet::addSlot()
 
 void ClientDataSet::adoptColumns(std::vector<TypedColumn>&& stored, qsizetype rows)
 {
+    // Columns read from a peer's packet are checked whole before any is used.
+    size_t storedFields = 0;
+    for (const FieldDef& f : fields_)
+        storedFields += f.calculated ? 0 : 1;
+    bool fits = stored.size() == storedFields;
+    for (size_t i = 0, k = 0; fits && i < size_t(fields_.size()); ++i) {
+        if (fields_[int(i)].calculated)
+            continue;
+        const TypedColumn& c = stored[k++];
+        fits = c.type() == fields_[int(i)].type && c.holdsRows(rows);
+    }
+    if (!fits)
+        throw DataSetError(QStringLiteral("Invalid wire packet: the rows do not match the fields"));
     size_t k = 0;
     for (int i = 0; i < fields_.size(); ++i) {
         if (fields_[i].calculated) {

@@ -378,6 +378,8 @@ qsizetype PacketParser::parse(const char* data, qsizetype size)
                     return at;
                 if (!kindSeen_ || fields_.isEmpty())
                     malformed(QStringLiteral("rows before the fields"));
+                if (rowsSeen_)
+                    malformed(QStringLiteral("a second list of rows"));
                 if (h.major != 4)
                     malformed(QStringLiteral("rows are not a list"));
                 at += keyLength + h.size;
@@ -397,6 +399,9 @@ qsizetype PacketParser::parse(const char* data, qsizetype size)
                     malformed(QStringLiteral("expected a dataset packet"));
                 kindSeen_ = true;
             } else if (key == QLatin1String("fields")) {
+                // The rows read so far were read for the fields they came after.
+                if (rowsSeen_)
+                    malformed(QStringLiteral("fields after the rows"));
                 fields_ = readPacketFields(v);
             } else if (key == QLatin1String("params")) {
                 params_ = v.toMap().toVariantMap();

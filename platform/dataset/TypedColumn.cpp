@@ -94,6 +94,23 @@ QString TypedColumn::textAt(qsizetype slot) const
     return QString::fromLatin1(at, qsizetype(t.length));
 }
 
+bool TypedColumn::holdsRows(qsizetype rows) const
+{
+    size_t values = 0;
+    switch (kind_) {
+    case Kind::Int32: values = int32s_.size(); break;
+    case Kind::Int64: values = int64s_.size(); break;
+    case Kind::Double: values = doubles_.size(); break;
+    case Kind::Bool: values = bools_.size(); break;
+    case Kind::Text: values = texts_.size(); break;
+    case Kind::Bytes: values = bytes_.size(); break;
+    case Kind::Date: values = dates_.size(); break;
+    case Kind::Time: values = times_.size(); break;
+    case Kind::DateTime: values = dateTimes_.size(); break;
+    }
+    return rows >= 0 && nulls_.size() == size_t(rows) && values == size_t(rows);
+}
+
 // --- writing ------------------------------------------------------------------
 
 void TypedColumn::growSlot()

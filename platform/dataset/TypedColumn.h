@@ -25,6 +25,8 @@ public:
 
     FieldType type() const { return type_; }
     qsizetype size() const { return qsizetype(nulls_.size()); }
+    // True when the column holds exactly rows slots of its own kind.
+    bool holdsRows(qsizetype rows) const;
     bool isNull(qsizetype slot) const { return nulls_[size_t(slot)]; }
     QVariant value(qsizetype slot) const;
 

@@ -226,6 +226,10 @@ TEST(PacketLoader, MalformedOrIncompletePacketsThrowAndLeaveTheDataSetClosed)
     deep.append(char(0x81));
     deep.append(QByteArray(200, char(0x81)));
     deep.append(char(0x01));
+    // The packet's map ends with a break: entries after the rows go before it.
+    ASSERT_EQ(good.right(2), QByteArray("\xff\xff"));
+    const QByteArray twoRowLists = good.chopped(1) + QByteArray::fromHex("64726f77738182036163ff");
+    const QByteArray fieldsAfterRows = good.chopped(1) + QByteArray::fromHex("666669656c647380ff");
 
     struct Case { const char* what; QByteArray packet; const char* message; };
     const QList<Case> cases = {
@@ -236,6 +240,8 @@ TEST(PacketLoader, MalformedOrIncompletePacketsThrowAndLeaveTheDataSetClosed)
         {"list as a value", nested, "unexpected kind"},
         {"row that is no list", rowNotList, "a row does not match the fields"},
         {"nesting too deep", deep, "nested too deeply"},
+        {"a second list of rows", twoRowLists, "a second list of rows"},
+        {"fields after the rows", fieldsAfterRows, "fields after the rows"},
     };
     for (const Case& c : cases) {
         for (bool split : {false, true}) {
