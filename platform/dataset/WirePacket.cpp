@@ -22,44 +22,6 @@ const QString kFields = QStringLiteral("fields");
 const QString kParams = QStringLiteral("params");
 const QString kRows = QStringLiteral("rows");
 
-void writeValue(QCborStreamWriter& w, const FieldDef& f, const QVariant& v)
-{
-    if (v.isNull() || !v.isValid()) {
-        w.append(nullptr);
-        return;
-    }
-    switch (f.type) {
-    case FieldType::Int16:
-    case FieldType::UInt16:
-    case FieldType::Int32:
-    case FieldType::AutoInc:
-    case FieldType::Int64:
-        w.append(qint64(v.toLongLong()));
-        break;
-    case FieldType::Double:
-    case FieldType::Money:
-        w.append(v.toDouble());
-        break;
-    case FieldType::Boolean:
-        w.append(v.toBool());
-        break;
-    case FieldType::Date:
-        w.append(v.toDate().toString(Qt::ISODate));
-        break;
-    case FieldType::Time:
-        w.append(v.toTime().toString(Qt::ISODateWithMs));
-        break;
-    case FieldType::DateTime:
-        w.append(v.toDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz")));
-        break;
-    case FieldType::Blob:
-    case FieldType::Graphic:
-        w.append(v.toByteArray());
-        break;
-    default:
-        w.append(v.toString());
-    }
-}
 
 QVariant readValue(const FieldDef& f, const QCborValue& v)
 {
@@ -153,6 +115,61 @@ void readPacket(QCborStreamReader& r, WirePacketWriter::Kind expected,
 
 } // namespace
 
+void writeWireText(QCborStreamWriter& w, const QString& text)
+{
+    // ASCII texts (most of a card table) go out as they are, without a UTF-8
+    // copy per value; the bytes are those append(QString) writes.
+    constexpr qsizetype kMax = 256;
+    const qsizetype n = text.size();
+    if (n > kMax)
+        return w.append(text);
+    char ascii[kMax];
+    const QChar* chars = text.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (chars[i].unicode() >= 0x80)
+            return w.append(text);
+        ascii[i] = char(chars[i].unicode());
+    }
+    w.appendTextString(ascii, n);
+}
+
+void writeWireDay(QCborStreamWriter& w, QDate day)
+{
+    int y = 0, m = 0, d = 0;
+    day.getDate(&y, &m, &d);
+    if (y < 1 || y > 9999)
+        return w.append(day.toString(Qt::ISODate));
+    const char text[10] = {char('0' + y / 1000),     char('0' + y / 100 % 10), char('0' + y / 10 % 10),
+                           char('0' + y % 10),       '-',                      char('0' + m / 10),
+                           char('0' + m % 10),       '-',                      char('0' + d / 10),
+                           char('0' + d % 10)};
+    w.appendTextString(text, 10);
+}
+
+void writeWireValue(QCborStreamWriter& w, const FieldDef& f, const QVariant& coerced)
+{
+    if (coerced.isNull() || !coerced.isValid()) {
+        w.append(nullptr);
+        return;
+    }
+    switch (f.type) {
+    case FieldType::Int16:
+    case FieldType::UInt16:
+    case FieldType::Int32:
+    case FieldType::AutoInc:
+    case FieldType::Int64: w.append(qint64(coerced.toLongLong())); break;
+    case FieldType::Double:
+    case FieldType::Money: w.append(coerced.toDouble()); break;
+    case FieldType::Boolean: w.append(coerced.toBool()); break;
+    case FieldType::Date: writeWireDay(w, coerced.toDate()); break;
+    case FieldType::Time: w.append(coerced.toTime().toString(Qt::ISODateWithMs)); break;
+    case FieldType::DateTime: w.append(coerced.toDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz"))); break;
+    case FieldType::Blob:
+    case FieldType::Graphic: w.append(coerced.toByteArray()); break;
+    default: writeWireText(w, coerced.toString());
+    }
+}
+
 WirePacketWriter::WirePacketWriter(QIODevice* out, Kind kind, const QList<FieldDef>& fields, const QVariantMap& params)
     : writer_(out), fields_(fields)
 {
@@ -194,7 +211,7 @@ void WirePacketWriter::writeValues(const QVector<QVariant>& values)
         throw DataSetError(QStringLiteral("A row has %1 values for %2 fields").arg(values.size()).arg(fields_.size()));
     writer_.startArray(quint64(fields_.size()));
     for (int i = 0; i < fields_.size(); ++i)
-        writeValue(writer_, fields_[i], coerceValue(fields_[i], values[i]));
+        writeWireValue(writer_, fields_[i], coerceValue(fields_[i], values[i]));
     writer_.endArray();
 }
 

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QCborStreamWriter>
+#include <QDate>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
@@ -36,6 +37,13 @@ private:
     QList<FieldDef> fields_;
     bool finished_ = false;
 };
+
+// One value in its wire form, after coerceValue to the field's type.
+void writeWireValue(QCborStreamWriter& w, const FieldDef& field, const QVariant& coerced);
+// Texts and days as writeWireValue writes them, for writers that have them
+// typed already.
+void writeWireText(QCborStreamWriter& w, const QString& text);
+void writeWireDay(QCborStreamWriter& w, QDate day);
 
 QByteArray encodeDataSet(const ClientDataSet& dataSet);
 // Replaces the dataset's fields and rows (change log empty). Throws DataSetError

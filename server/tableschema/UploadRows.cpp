@@ -2,8 +2,6 @@
 #include "platform/dataset/DataSetError.h"
 #include "platform/dataset/PacketParser.h"
 
-#include <QCborArray>
-#include <QCborMap>
 #include <QCborStreamReader>
 #include <QCborValue>
 #include <QDate>
@@ -253,23 +251,7 @@ UploadRowReader::UploadRowReader(const QByteArray& packet)
                 throw DataSetError(QStringLiteral("Invalid wire packet: expected a dataset packet"));
             kindSeen = true;
         } else if (key == u"fields") {
-            if (!v.isArray())
-                throw DataSetError(QStringLiteral("Invalid wire packet: no field list"));
-            for (const QCborValue& item : v.toArray()) {
-                const QCborMap m = item.toMap();
-                FieldDef f;
-                f.name = m.value(QStringLiteral("name")).toString();
-                if (f.name.isEmpty() || !dataset::fieldTypeFromName(m.value(QStringLiteral("type")).toString(), &f.type))
-                    throw DataSetError(QStringLiteral("Invalid wire packet: bad field definition"));
-                f.size = int(dataset::packetInteger(m.value(QStringLiteral("size"))));
-                f.decimals = int(dataset::packetInteger(m.value(QStringLiteral("decimals"))));
-                f.required = m.value(QStringLiteral("required")).toBool();
-                f.readOnly = m.value(QStringLiteral("readOnly")).toBool();
-                f.updatable = m.value(QStringLiteral("updatable")).toBool(true);
-                fields_ << f;
-            }
-            if (fields_.isEmpty())
-                throw DataSetError(QStringLiteral("Invalid wire packet: no fields"));
+            fields_ = dataset::readPacketFields(v);
         }
     }
     if (r.lastError() != QCborError::NoError)

@@ -141,66 +141,6 @@ QVariant temporalFromText(const QVariant& stored, FieldType type)
 
 namespace {
 
-// ASCII texts (most of a card table) go out as they are, without a UTF-8
-// copy per value; the bytes are those append(QString) writes.
-void appendText(QCborStreamWriter& w, const QString& text)
-{
-    constexpr qsizetype kMax = 256;
-    const qsizetype n = text.size();
-    if (n > kMax)
-        return w.append(text);
-    char ascii[kMax];
-    const QChar* chars = text.constData();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (chars[i].unicode() >= 0x80)
-            return w.append(text);
-        ascii[i] = char(chars[i].unicode());
-    }
-    w.appendTextString(ascii, n);
-}
-
-// A day as ISO text (yyyy-MM-dd) without formatting a QString per value.
-void appendDay(QCborStreamWriter& w, QDate day)
-{
-    int y = 0, m = 0, d = 0;
-    day.getDate(&y, &m, &d);
-    if (y < 1 || y > 9999)
-        return w.append(day.toString(Qt::ISODate));
-    const char text[10] = {char('0' + y / 1000),     char('0' + y / 100 % 10), char('0' + y / 10 % 10),
-                           char('0' + y % 10),       '-',                      char('0' + m / 10),
-                           char('0' + m % 10),       '-',                      char('0' + d / 10),
-                           char('0' + d % 10)};
-    w.appendTextString(text, 10);
-}
-
-// A value in the packet's wire form (the one WirePacketWriter writes), after
-// coercion to the field type.
-void appendCoerced(QCborStreamWriter& w, const FieldDef& f, const QVariant& coerced)
-{
-    if (coerced.isNull() || !coerced.isValid()) {
-        w.append(nullptr);
-        return;
-    }
-    switch (f.type) {
-    case FieldType::Int16:
-    case FieldType::UInt16:
-    case FieldType::Int32:
-    case FieldType::AutoInc:
-    case FieldType::Int64: w.append(qint64(coerced.toLongLong())); break;
-    case FieldType::Double:
-    case FieldType::Money: w.append(coerced.toDouble()); break;
-    case FieldType::Boolean: w.append(coerced.toBool()); break;
-    case FieldType::Date: appendDay(w, coerced.toDate()); break;
-    case FieldType::Time: w.append(coerced.toTime().toString(Qt::ISODateWithMs)); break;
-    case FieldType::DateTime:
-        w.append(coerced.toDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz")));
-        break;
-    case FieldType::Blob:
-    case FieldType::Graphic: w.append(coerced.toByteArray()); break;
-    default: appendText(w, coerced.toString());
-    }
-}
-
 // Writes a value the driver handed over. When its type already is the
 // field's, it is written as it stands; coercion (a new QVariant per value)
 // is left for the rest.
@@ -216,7 +156,7 @@ void appendValue(QCborStreamWriter& w, const FieldDef& f, const QVariant& v)
     case FieldType::WideString:
     case FieldType::Memo:
         if (id == QMetaType::QString)
-            return appendText(w, *static_cast<const QString*>(v.constData()));
+            return writeWireText(w, *static_cast<const QString*>(v.constData()));
         break;
     case FieldType::Int32:
     case FieldType::AutoInc:
@@ -239,7 +179,7 @@ void appendValue(QCborStreamWriter& w, const FieldDef& f, const QVariant& v)
         break;
     case FieldType::Date:
         if (id == QMetaType::QDate && static_cast<const QDate*>(v.constData())->isValid())
-            return appendDay(w, *static_cast<const QDate*>(v.constData()));
+            return writeWireDay(w, *static_cast<const QDate*>(v.constData()));
         break;
     case FieldType::Blob:
     case FieldType::Graphic:
@@ -248,7 +188,7 @@ void appendValue(QCborStreamWriter& w, const FieldDef& f, const QVariant& v)
         break;
     default: break;
     }
-    appendCoerced(w, f, coerceValue(f, v));
+    writeWireValue(w, f, coerceValue(f, v));
 }
 
 // The packet's head: what WirePacketWriter writes before the first row (the
