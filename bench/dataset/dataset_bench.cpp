@@ -219,43 +219,13 @@ void BM_Filter(benchmark::State& state)
 }
 
 // load: also read the packet into a client dataset, as a client's open does.
-void OpenOverTcp(benchmark::State& state, BenchServer& server, bool load)
-{
-    auto connection = server.openClient(rpc::ConnectionParams::Protocol::Tcp);
-    TMethodAdminClient admin(connection.get());
-    if (!admin.SetProviderSQLEncr(EncodeLetterPairs(kProvider), EncodeSqlText(kSelect), QString()))
-        return state.SkipWithError(qPrintable(admin.ErrorMessage()));
-    rpc::Command open(*connection);
-    open.prepare(QStringLiteral("Provider.Open"));
-    open.setText(0, kProvider);
-    open.setBytes(1, {});
-    qint64 rows = 0, bytes = 0;
-    try {
-        for (auto _ : state) {
-            open.execute();
-            // The packet arrives as a stream in a temporary file, as the client reads it.
-            const rpc::StreamPtr packet = open.results().value(0).toStream();
-            bytes = packet ? packet->size() : 0;
-            if (load && packet) {
-                dataset::ClientDataSet rowsRead;
-                dataset::decodeDataSet(rowsRead, packet.get());
-                rows = rowsRead.recordCount();
-            } else {
-                rows = kRows;
-            }
-        }
-    } catch (const std::exception& e) {
-        return state.SkipWithError(e.what());
-    }
-    if (rows != kRows)
-        return state.SkipWithError("wrong row count");
-    state.SetItemsProcessed(state.iterations() * kRows);
-    state.counters["packet_MB"] = double(bytes) / 1e6;
-}
+enum class OpenMode {
+    CallOnly,            // the packet received into a file, not loaded
+    LoadAfterTheCall,    // then loaded from that file
+    LoadWhileReceiving,  // fed to a loader as it arrives, as the client opens a provider
+};
 
-// As the client opens a provider: the rows are decoded while the packet
-// arrives, so the decode overlaps the server's query.
-void OpenOverTcpWhileReceiving(benchmark::State& state, BenchServer& server)
+void OpenOverTcp(benchmark::State& state, BenchServer& server, OpenMode mode)
 {
     auto connection = server.openClient(rpc::ConnectionParams::Protocol::Tcp);
     TMethodAdminClient admin(connection.get());
@@ -266,21 +236,33 @@ void OpenOverTcpWhileReceiving(benchmark::State& state, BenchServer& server)
     open.setText(0, kProvider);
     open.setBytes(1, {});
     dataset::PacketLoader* loader = nullptr;
-    qint64 bytes = 0;
-    open.setStreamSink(0, [&](const char* data, qsizetype size) {
-        bytes += size;
-        loader->feed(data, size);
-    });
-    qint64 rows = 0;
+    qint64 rows = 0, bytes = 0;
+    if (mode == OpenMode::LoadWhileReceiving)
+        open.setStreamSink(0, [&](const char* data, qsizetype size) {
+            bytes += size;
+            loader->feed(data, size);
+        });
     try {
         for (auto _ : state) {
             dataset::ClientDataSet rowsRead;
-            dataset::PacketLoader load(rowsRead);
-            loader = &load;
-            bytes = 0;
+            if (mode == OpenMode::LoadWhileReceiving) {
+                dataset::PacketLoader load(rowsRead);
+                loader = &load;
+                bytes = 0;
+                open.execute();
+                load.finish();
+                rows = rowsRead.recordCount();
+                continue;
+            }
             open.execute();
-            load.finish();
-            rows = rowsRead.recordCount();
+            const rpc::StreamPtr packet = open.results().value(0).toStream();
+            bytes = packet ? packet->size() : 0;
+            if (mode == OpenMode::LoadAfterTheCall && packet) {
+                dataset::decodeDataSet(rowsRead, packet.get());
+                rows = rowsRead.recordCount();
+            } else {
+                rows = kRows;
+            }
         }
     } catch (const std::exception& e) {
         return state.SkipWithError(e.what());
@@ -312,11 +294,11 @@ void AddDataSetBenchmarks(Engine engine, BenchServer& server)
                                            [](benchmark::State& s) { BM_Locate(s, false); }));
     configure(benchmark::RegisterBenchmark(("BM_Filter" + suffix).c_str(), BM_Filter));
     configure(benchmark::RegisterBenchmark(("BM_ProviderOpenCallOverTcp" + suffix).c_str(),
-                                           [&server](benchmark::State& s) { OpenOverTcp(s, server, false); }));
+                                           [&server](benchmark::State& s) { OpenOverTcp(s, server, OpenMode::CallOnly); }));
     configure(benchmark::RegisterBenchmark(("BM_OpenDataSetOverTcp" + suffix).c_str(),
-                                           [&server](benchmark::State& s) { OpenOverTcp(s, server, true); }));
+                                           [&server](benchmark::State& s) { OpenOverTcp(s, server, OpenMode::LoadAfterTheCall); }));
     configure(benchmark::RegisterBenchmark(("BM_OpenDataSetOverTcpWhileReceiving" + suffix).c_str(),
-                                           [&server](benchmark::State& s) { OpenOverTcpWhileReceiving(s, server); }));
+                                           [&server](benchmark::State& s) { OpenOverTcp(s, server, OpenMode::LoadWhileReceiving); }));
 }
 
 } // namespace
