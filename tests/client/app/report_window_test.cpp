@@ -14,34 +14,22 @@
 #include "platform/report/ReportModel.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportRender.h"
+#include "tests/support/cups/CupsTestQueue.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace prismara::testing {
 namespace {
 
-// Before anything asks CUPS for printers: point this process at the test
-// scheduler when the ctest fixture started one.
-[[maybe_unused]] const bool kCupsEnvironment = [] {
-    QFile env(qEnvironmentVariable("PRISMARA_CUPS_STATE") + QStringLiteral("/cups.env"));
-    if (!env.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& line : env.readAll().split('\n')) {
-        const int eq = line.indexOf('=');
-        if (eq > 0)
-            qputenv(line.left(eq).constData(), line.mid(eq + 1).trimmed());
-    }
-    return true;
-}();
+// Before anything asks CUPS for printers.
+[[maybe_unused]] const bool kCupsEnvironment = UseCupsTestScheduler();
 
 QByteArray ReadAll(const QString& path)
 {
@@ -168,25 +156,14 @@ TEST_F(ReportFilesTest, WindowMovesBetweenPagesAndZooms)
 // the folder its PDF printer writes to.
 TEST_F(ReportFilesTest, PrintsToTheCupsQueue)
 {
-    const QString out = qEnvironmentVariable("PRISMARA_CUPS_PDF_DIR");
-    const QString queue = qEnvironmentVariable("PRISMARA_CUPS_QUEUE");
-    if (out.isEmpty() || queue.isEmpty() || !report::availablePrinterNames().contains(queue))
+    const auto queue = CupsTestQueue::Find();
+    if (!queue)
         GTEST_SKIP() << "no private CUPS queue (run through ctest with the cups fixture)";
-    const QDir folder(out);
-    const QStringList before = folder.entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    const QStringList before = queue->pdfs();
     TReportWindow window(longReport(100), QStringLiteral("CupsList"));
-    ASSERT_TRUE(window.PrintToPrinter(queue)) << boxes_.join(u'\n').toStdString();
-    QString job;
-    QElapsedTimer timer;
-    timer.start();
-    while (job.isEmpty() && timer.elapsed() < 60000) {
-        for (const QString& name : folder.entryList({QStringLiteral("*.pdf")}, QDir::Files))
-            if (!before.contains(name))
-                job = folder.filePath(name);
-        QThread::msleep(200);
-    }
-    ASSERT_FALSE(job.isEmpty()) << "no PDF from the queue";
-    QThread::msleep(500);
+    ASSERT_TRUE(window.PrintToPrinter(queue->name())) << boxes_.join(u'\n').toStdString();
+    const QString job = queue->waitForNewPdf(before);
+    ASSERT_FALSE(job.isEmpty()) << "no finished PDF from the queue";
     // The PDF printer rewrites the fonts without their text map, so the
     // words do not come back; the pages and their one line each do.
     QProcess info;

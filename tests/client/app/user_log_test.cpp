@@ -22,12 +22,12 @@
 #include "framework/ui/GuardedSlot.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/report/ReportRender.h"
+#include "tests/support/cups/CupsTestQueue.h"
 #include "tests/support/server/SqliteFile.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QThread>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QRegularExpression>
@@ -174,21 +174,13 @@ TEST_F(UserLogViewer, FilteredListPrintsOneLinePerRowToPdf)
         // the title, the column titles, one line per row and the page number. The
         // queue's PDF loses the fonts' text map, so only left-to-right lines keep
         // their order when read back.
-        const QString queue = qEnvironmentVariable("PRISMARA_CUPS_QUEUE");
-        const QDir jobs(qEnvironmentVariable("PRISMARA_CUPS_PDF_DIR"));
-        if (rtl || queue.isEmpty() || !jobs.exists())
+        const auto queue = CupsTestQueue::Find();
+        if (rtl || !queue)
             continue;
-        const QStringList before = jobs.entryList({QStringLiteral("*.pdf")}, QDir::Files);
-        ASSERT_TRUE(window.PrintToPrinter(queue)) << takeBoxes().join(u'\n').toStdString();
-        QString job;
-        for (int i = 0; i < 300 && job.isEmpty(); ++i) {
-            for (const QString& name : jobs.entryList({QStringLiteral("*.pdf")}, QDir::Files))
-                if (!before.contains(name))
-                    job = jobs.filePath(name);
-            QThread::msleep(200);
-        }
-        ASSERT_FALSE(job.isEmpty()) << "no PDF from the queue";
-        QThread::msleep(500);
+        const QStringList before = queue->pdfs();
+        ASSERT_TRUE(window.PrintToPrinter(queue->name())) << takeBoxes().join(u'\n').toStdString();
+        const QString job = queue->waitForNewPdf(before);
+        ASSERT_FALSE(job.isEmpty()) << "no finished PDF from the queue";
         const QStringList lines = PdfText(job).split(u'\n', Qt::SkipEmptyParts).filter(QRegularExpression(QStringLiteral("\\S")));
         EXPECT_EQ(lines.size(), rows + 3) << lines.join(u'|').toStdString();
     }

@@ -15,16 +15,15 @@
 #include "framework/ui/GuardedSlot.h"
 #include "platform/report/ReportRender.h"
 #include "tests/client/app/SecurityTestSupport.h"
+#include "tests/support/cups/CupsTestQueue.h"
 #include "tests/support/server/SqliteFile.h"
 
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
 #include <QTimer>
 #include <memory>
 
@@ -32,21 +31,12 @@ namespace prismara {
 namespace {
 
 using testing::OnNextDialog;
+using testing::CupsTestQueue;
 using testing::QueryInt;
+using testing::UseCupsTestScheduler;
 
-// Before anything asks CUPS for printers: point this process at the test
-// scheduler when the ctest fixture started one.
-[[maybe_unused]] const bool kCupsEnvironment = [] {
-    QFile env(qEnvironmentVariable("PRISMARA_CUPS_STATE") + QStringLiteral("/cups.env"));
-    if (!env.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& line : env.readAll().split('\n')) {
-        const int eq = line.indexOf('=');
-        if (eq > 0)
-            qputenv(line.left(eq).constData(), line.mid(eq + 1).trimmed());
-    }
-    return true;
-}();
+// Before anything asks CUPS for printers.
+[[maybe_unused]] const bool kCupsEnvironment = UseCupsTestScheduler();
 
 int Day(int fromToday)
 {
@@ -123,11 +113,10 @@ protected:
 
 TEST_F(EmployeeCardPrint, PrintedFromTheWindowToTheQueueAndCountedOnce)
 {
-    const QString queue = qEnvironmentVariable("PRISMARA_CUPS_QUEUE");
-    const QDir jobs(qEnvironmentVariable("PRISMARA_CUPS_PDF_DIR"));
-    if (queue.isEmpty() || !jobs.exists() || !report::availablePrinterNames().contains(queue))
+    const auto queue = CupsTestQueue::Find();
+    if (!queue)
         GTEST_SKIP() << "no private CUPS queue (run through ctest with the cups fixture)";
-    const QStringList before = jobs.entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    const QStringList before = queue->pdfs();
     TEmpForm w(1, {});
     w.show();
     // The card shows in the report window; the operator prints it to the queue.
@@ -135,22 +124,13 @@ TEST_F(EmployeeCardPrint, PrintedFromTheWindowToTheQueueAndCountedOnce)
     int pages = 0;
     WhenReportShown([&](TReportWindow& report) {
         pages = report.Preview() ? 1 : 0;
-        printed = report.PrintToPrinter(queue);
+        printed = report.PrintToPrinter(queue->name());
     });
     w.Button(QStringLiteral("btnPrint"))->click();
     ASSERT_TRUE(printed) << takeBoxes().join(u'|').toStdString();
     EXPECT_EQ(pages, 1);
-    QString job;
-    QElapsedTimer timer;
-    timer.start();
-    while (job.isEmpty() && timer.elapsed() < 60000) {
-        for (const QString& name : jobs.entryList({QStringLiteral("*.pdf")}, QDir::Files))
-            if (!before.contains(name))
-                job = jobs.filePath(name);
-        QThread::msleep(200);
-    }
-    ASSERT_FALSE(job.isEmpty()) << "no PDF from the queue";
-    QThread::msleep(500);
+    const QString job = queue->waitForNewPdf(before);
+    ASSERT_FALSE(job.isEmpty()) << "no finished PDF from the queue";
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {job});
     ASSERT_TRUE(info.waitForFinished(30000));

@@ -20,12 +20,12 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/imaging/PictureCodec.h"
 #include "platform/report/ReportRender.h"
+#include "tests/support/cups/CupsTestQueue.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QCheckBox>
 #include <QItemSelectionModel>
@@ -35,24 +35,13 @@
 #include <QTableWidget>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QThread>
 #include <QTimer>
 
 namespace prismara::testing {
 namespace {
 
-// Point this process at the test scheduler when the ctest fixture runs one.
-[[maybe_unused]] const bool kCupsEnvironment = [] {
-    QFile env(qEnvironmentVariable("PRISMARA_CUPS_STATE") + QStringLiteral("/cups.env"));
-    if (!env.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& line : env.readAll().split('\n')) {
-        const int eq = line.indexOf('=');
-        if (eq > 0)
-            qputenv(line.left(eq).constData(), line.mid(eq + 1).trimmed());
-    }
-    return true;
-}();
+// Before anything asks CUPS for printers.
+[[maybe_unused]] const bool kCupsEnvironment = UseCupsTestScheduler();
 
 // Acts on the first modal dialog of class Dialog that shows (the print may
 // pump events and open other boxes first); gives up after ten seconds.
@@ -396,11 +385,10 @@ TEST_F(CardForm, SelectedRecordsPreviewAndARefusalEndsThePrint)
 
 TEST_F(CardForm, TheChosenDesignPrintsToTheCupsQueueAndIsCountedOnce)
 {
-    const QString out = qEnvironmentVariable("PRISMARA_CUPS_PDF_DIR");
-    const QString queue = qEnvironmentVariable("PRISMARA_CUPS_QUEUE");
-    if (out.isEmpty() || queue.isEmpty() || !report::availablePrinterNames().contains(queue))
+    const auto queue = CupsTestQueue::Find();
+    if (!queue)
         GTEST_SKIP() << "no private CUPS queue (run through ctest with the cups fixture)";
-    WriteIniSetting(QStringLiteral("GenSetting"), QStringLiteral("CPrinter"), queue);
+    WriteIniSetting(QStringLiteral("GenSetting"), QStringLiteral("CPrinter"), queue->name());
     const QString shots = qEnvironmentVariable("PRISMARA_SCREENSHOTS");
     for (const bool arabic : {false, true}) {
         SCOPED_TRACE(arabic ? "ar" : "en");
@@ -420,23 +408,13 @@ TEST_F(CardForm, TheChosenDesignPrintsToTheCupsQueueAndIsCountedOnce)
         if (!shots.isEmpty())
             EXPECT_TRUE(form->grab().save(shots + QStringLiteral("/card-form-chooser-") + lang + QStringLiteral(".png")));
 
-        const QDir folder(out);
-        const QStringList before = folder.entryList({QStringLiteral("*.pdf")}, QDir::Files);
+        const QStringList before = queue->pdfs();
         form->CardPrinting()->PrintChosen(form->selectedKeys());
         EXPECT_TRUE(takeBoxes().isEmpty());
         EXPECT_EQ(printCount(omar_), 1) << clientLog().toStdString();
         EXPECT_EQ(auditRows(omar_), 1);
-        QString job;
-        QElapsedTimer timer;
-        timer.start();
-        while (job.isEmpty() && timer.elapsed() < 60000) {
-            for (const QString& name : folder.entryList({QStringLiteral("*.pdf")}, QDir::Files))
-                if (!before.contains(name))
-                    job = folder.filePath(name);
-            QThread::msleep(200);
-        }
-        ASSERT_FALSE(job.isEmpty()) << "no PDF from the queue";
-        QThread::msleep(500);
+        const QString job = queue->waitForNewPdf(before);
+        ASSERT_FALSE(job.isEmpty()) << "no finished PDF from the queue";
         const QString page = dir_.filePath(QStringLiteral("printed-") + lang);
         RunProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
                                                 QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),

@@ -1,0 +1,32 @@
+#pragma once
+// The private CUPS scheduler the ctest fixture "cups" starts (cupsd.sh): its
+// PDF queue, and the finished PDF of a job sent to it.
+
+#include <QDir>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace prismara::testing {
+
+// Points this process at the test scheduler when the fixture runs one; call
+// before anything asks CUPS for printers (a namespace-scope constant works).
+bool UseCupsTestScheduler();
+
+class CupsTestQueue {
+public:
+    // The queue, when the fixture started one and CUPS lists it.
+    static std::optional<CupsTestQueue> Find();
+
+    const QString& name() const { return name_; }
+    QStringList pdfs() const;
+    // The PDF that is not among `before`, once its job has finished: the PDF
+    // printer's file shows while the job still writes it. Empty after a minute.
+    QString waitForNewPdf(const QStringList& before) const;
+
+private:
+    QString name_;
+    QDir folder_;
+};
+
+} // namespace prismara::testing
