@@ -1,6 +1,6 @@
 // The card print report: filter texts by type, and the user's records for
 // card date ranges read from a real server on both engines, printed to PDF.
-#include "tests/client/session/MethodServerFixture.h"
+#include "tests/client/session/ClientOfMethodServer.h"
 
 #include "client/carddesign/cardreport/CardReportQuery.h"
 #include "client/carddesign/cardreport/CardReportRun.h"
@@ -9,15 +9,11 @@
 #include "client/session/RemoteData.h"
 #include "client/session/proxies/MethodAdminClient.h"
 #include "platform/dataset/ClientDataSet.h"
-#include "framework/core/IniSettings.h"
 #include "framework/core/IntDates.h"
 #include "framework/core/UserInfo.h"
-#include "framework/ui/Messages.h"
-#include "framework/ui/Q11FormMsg.h"
 #include "platform/report/ReportRender.h"
 #include "platform/rpc/Value.h"
 
-#include <QDir>
 #include <QProcess>
 
 namespace prismara::testing {
@@ -120,25 +116,17 @@ TEST(CardReportQuery, NamesListsAndLayout)
     EXPECT_EQ(page.Bands[2].DataSet, kCardReportDataSet);
 }
 
-class CardReportRunTest : public MethodServerFixture {
+class CardReportRunTest : public ClientOfMethodServer {
 protected:
     void SetUp() override
     {
-        MethodServerFixture::SetUp();
-        SetMessageBoxPresenterForTesting([this](TQ11FormMsg& box) {
-            boxes_ << box.text();
-            return TQ11FormMsg::kResultOk;
-        });
-        QDir().mkpath(ProcessTempFolder());
-        WriteIniSetting(QStringLiteral("Connection"), QStringLiteral("TCP"), int(server_->tcpPort()));
-        ASSERT_TRUE(client::DM().ConnectToServer());
+        ClientOfMethodServer::SetUp();
         TzSecUserInfo user;
         user.User_id = 1;
         user.User_name = QStringLiteral("admin");
         user.Parent_id = 1;
         user.GEditPerm = true;
-        client::DM().Conn.call(QStringLiteral("Test.SetUser"), {rpc::Value::text(UserInfoToText(user))});
-        CurrentUser = user;
+        actAs(user);
         sql(QStringLiteral(
             "create table Staff (AutoNo integer, User_ID integer, Card_Date date, Last_Name varchar(50), "
             "Staff_No varchar(20));\n"
@@ -172,13 +160,6 @@ protected:
         numbers.sort();
         return numbers;
     }
-    void TearDown() override
-    {
-        client::DM().CloseConnection();
-        SetMessageBoxPresenterForTesting({});
-        CurrentUser = TzSecUserInfo{};
-        MethodServerFixture::TearDown();
-    }
     QStringList staffNumbers(int from, int to, const QList<CardFilterValue>& filters, int* count = nullptr)
     {
         QStringList conditions;
@@ -202,7 +183,6 @@ protected:
         last_ = result;
         return numbers;
     }
-    QStringList boxes_;
     CardReportResult last_;
 };
 

@@ -2,7 +2,7 @@
 // a real server, in both languages. With PRISMARA_SCREENSHOT_DIR set
 // (scripts/screenshots-wizard.sh runs this under Xvfb) pictures of the
 // windows and of a generated report are saved there.
-#include "tests/client/session/MethodServerFixture.h"
+#include "tests/client/session/ClientOfMethodServer.h"
 
 #include "client/carddesign/cardreport/RepUserTable.h"
 #include "client/carddesign/wizard/CardDesignForm.h"
@@ -11,11 +11,8 @@
 #include "client/session/DataModule.h"
 #include "client/session/GeneralSettings.h"
 #include "client/session/reports/ReportWindow.h"
-#include "framework/core/IniSettings.h"
 #include "framework/core/IntDates.h"
 #include "framework/core/UserInfo.h"
-#include "framework/ui/Messages.h"
-#include "framework/ui/Q11FormMsg.h"
 #include "framework/ui/SilentAbort.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPreview.h"
@@ -24,7 +21,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -46,26 +42,18 @@ void Save(QWidget& widget, const QString& name)
         widget.grab().save(folder + u'/' + name);
 }
 
-class CardWindows : public MethodServerFixture {
+class CardWindows : public ClientOfMethodServer {
 protected:
     void SetUp() override
     {
-        MethodServerFixture::SetUp();
-        SetMessageBoxPresenterForTesting([this](TQ11FormMsg& box) {
-            boxes_ << box.text();
-            return TQ11FormMsg::kResultOk;
-        });
-        QDir().mkpath(ProcessTempFolder());
-        WriteIniSetting(QStringLiteral("Connection"), QStringLiteral("TCP"), int(server_->tcpPort()));
-        ASSERT_TRUE(client::DM().ConnectToServer());
+        ClientOfMethodServer::SetUp();
         TzSecUserInfo user;
         user.User_id = 1;
         user.User_name = QStringLiteral("admin");
         user.Parent_id = 1;
         user.GEditPerm = true;
         user.Create_Edit_Report = true;
-        client::DM().Conn.call(QStringLiteral("Test.SetUser"), {rpc::Value::text(UserInfoToText(user))});
-        CurrentUser = user;
+        actAs(user);
         sql(QStringLiteral(
             "create table Staff (AutoNo integer, User_ID integer, Card_Date date, Print_count integer, "
             "First_Name varchar(50), Last_Name varchar(50), Staff_No varchar(20), Active smallint, "
@@ -83,10 +71,7 @@ protected:
     {
         qApp->setLayoutDirection(Qt::LeftToRight);
         GeneralSetup = TSetupDataRec_{};
-        client::DM().CloseConnection();
-        SetMessageBoxPresenterForTesting({});
-        CurrentUser = TzSecUserInfo{};
-        MethodServerFixture::TearDown();
+        ClientOfMethodServer::TearDown();
     }
     static void tick(QListWidget* list, const QString& name)
     {
@@ -94,7 +79,6 @@ protected:
         ASSERT_EQ(items.size(), 1) << name.toStdString();
         items[0]->setCheckState(Qt::Checked);
     }
-    QStringList boxes_;
 };
 
 TEST_P(CardWindows, WizardMakesAPreviewsAndSavesALabelAndRefusesATextFile)

@@ -1,6 +1,6 @@
 // The card wizard: its layout arithmetic, and its designs stored, previewed
 // and copied through the real provider calls on both engines.
-#include "tests/client/session/MethodServerFixture.h"
+#include "tests/client/session/ClientOfMethodServer.h"
 
 #include "client/carddesign/CardPrintFill.h"
 #include "client/carddesign/wizard/CardWizardLayout.h"
@@ -9,16 +9,12 @@
 #include "client/session/DataModule.h"
 #include "client/session/RemoteData.h"
 #include "client/session/reports/ClientDataSetReportSource.h"
-#include "framework/core/IniSettings.h"
 #include "framework/core/UserInfo.h"
-#include "framework/ui/Messages.h"
-#include "framework/ui/Q11FormMsg.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/report/ReportFile.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/rpc/Value.h"
 
-#include <QDir>
 #include <QFile>
 
 namespace prismara::testing {
@@ -144,30 +140,16 @@ TEST(CardWizardLayout, AColumnIsTickedOnOneSideOnly)
     EXPECT_EQ(CheckedCount(front), 1);
 }
 
-class CardWizardStore : public MethodServerFixture {
+class CardWizardStore : public ClientOfMethodServer {
 protected:
     void SetUp() override
     {
-        MethodServerFixture::SetUp();
-        SetMessageBoxPresenterForTesting([this](TQ11FormMsg& box) {
-            boxes_ << box.text();
-            return TQ11FormMsg::kResultOk;
-        });
-        QDir().mkpath(ProcessTempFolder());
-        WriteIniSetting(QStringLiteral("Connection"), QStringLiteral("TCP"), int(server_->tcpPort()));
-        ASSERT_TRUE(client::DM().ConnectToServer());
+        ClientOfMethodServer::SetUp();
         setRights(true);
         sql(QStringLiteral("create table Staff (AutoNo integer, User_ID integer, Card_Date date, "
                            "First_Name varchar(50), Last_Name varchar(50), Staff_No varchar(20));\n"
                            "insert into Staff values (2, 1, '2026-01-05', 'Sara', 'Haddad', 'S-2');\n"
                            "insert into Staff values (1, 1, '2026-01-04', 'Omar', 'O''Brien', 'S-1');"));
-    }
-    void TearDown() override
-    {
-        client::DM().CloseConnection();
-        SetMessageBoxPresenterForTesting({});
-        CurrentUser = TzSecUserInfo{};
-        MethodServerFixture::TearDown();
     }
     void setRights(bool designs)
     {
@@ -177,10 +159,8 @@ protected:
         user.Parent_id = 1;
         user.GEditPerm = true;
         user.Create_Edit_Report = designs;
-        client::DM().Conn.call(QStringLiteral("Test.SetUser"), {rpc::Value::text(UserInfoToText(user))});
-        CurrentUser = user;
+        actAs(user);
     }
-    QStringList boxes_;
 };
 
 TEST_P(CardWizardStore, GeneratedLabelIsStoredPreviewedWithTheFirstRecordAndAppendedOnceItHasAReport)

@@ -1,7 +1,7 @@
 // The default card design of a table through its one server call, on both
 // engines: after any sequence of changes each table has exactly one default,
 // other tables are untouched, and only the design right may change it.
-#include "tests/client/session/MethodServerFixture.h"
+#include "tests/client/session/ClientOfMethodServer.h"
 #include "framework/core/UserInfo.h"
 #include "platform/rpc/RpcError.h"
 #include "platform/rpc/Value.h"
@@ -14,13 +14,9 @@
 #include "client/session/DataModule.h"
 #include "client/session/RemoteData.h"
 #include "client/session/WorkWindows.h"
-#include "framework/core/IniSettings.h"
-#include "framework/ui/Messages.h"
-#include "framework/ui/Q11FormMsg.h"
 #include "framework/ui/SilentAbort.h"
 #include "platform/dataset/ClientDataSet.h"
 
-#include <QDir>
 #include <QSqlQuery>
 #include <QTableWidget>
 
@@ -38,11 +34,11 @@ QString UserText(int id, bool designRight, bool editData)
     return UserInfoToText(u);
 }
 
-class DefaultDesign : public MethodServerFixture {
+class DefaultDesign : public ClientOfMethodServer {
 protected:
     void SetUp() override
     {
-        MethodServerFixture::SetUp();
+        ClientOfMethodServer::SetUp();
         sql(QStringLiteral(
             "CREATE TABLE Cards (AutoNo integer NOT NULL PRIMARY KEY, Name varchar(50));"
             "INSERT INTO Table_List (Table_id, Table_Name) VALUES (2, 'Cards');"
@@ -86,8 +82,9 @@ TEST_P(DefaultDesign, EverySequenceLeavesExactlyOneDefaultPerTable)
     };
     for (const Step& step : steps) {
         EXPECT_EQ(admin_->SetDefaultDesign(2, step.rep), step.accepted) << step.rep;
-        if (!step.accepted)
+        if (!step.accepted) {
             EXPECT_FALSE(admin_->ErrorMessage().isEmpty());
+        }
         EXPECT_EQ(defaults(), QString::fromLatin1(step.after)) << step.rep;
     }
 }
@@ -109,17 +106,7 @@ TEST_P(DefaultDesign, NeedsTheDesignRightAndNotTheTableRights)
 // card-holder data but not designs: each is refused and nothing changes.
 TEST_P(DefaultDesign, DataRightsAloneChangeNoDesignByAnyPath)
 {
-    QStringList boxes;
-    SetMessageBoxPresenterForTesting([&](TQ11FormMsg& box) {
-        boxes << box.text();
-        return TQ11FormMsg::kResultOk;
-    });
-    QDir().mkpath(ProcessTempFolder());
-    WriteIniSetting(QStringLiteral("Connection"), QStringLiteral("TCP"), int(server_->tcpPort()));
-    ASSERT_TRUE(client::DM().ConnectToServer());
-    const QString clerk = UserText(33, false, true);
-    client::DM().Conn.call(QStringLiteral("Test.SetUser"), {rpc::Value::text(clerk)});
-    CurrentUser = ParseUserInfo(clerk);
+    actAs(ParseUserInfo(UserText(33, false, true)));
     const QString before = defaults();
     QString names;
     OnWorkerThread([&] {
@@ -131,7 +118,7 @@ TEST_P(DefaultDesign, DataRightsAloneChangeNoDesignByAnyPath)
     // The design rows through their provider.
     dataset::ClientDataSet rows;
     OpenRemoteDataSet(rows, kDesignRowsProvider, DesignRowsSql(2), true);
-    ASSERT_TRUE(rows.isActive()) << boxes.join(u'|').toStdString();
+    ASSERT_TRUE(rows.isActive()) << boxes_.join(u'|').toStdString();
     rows.edit();
     rows.setValue(QStringLiteral("Report_Name"), QStringLiteral("changed"));
     rows.setValue(QStringLiteral("ISDefualtRep"), 1);
@@ -168,9 +155,9 @@ TEST_P(DefaultDesign, DataRightsAloneChangeNoDesignByAnyPath)
         TCardDesignForm2 form;
         ASSERT_TRUE(form.LoadTableDesigns(2, QStringLiteral("Cards")));
         const int rowsBefore = form.designList()->rowCount();
-        boxes.clear();
+        boxes_.clear();
         EXPECT_EQ(form.CopyDesignTo(2, QStringLiteral("Cards")), 0);
-        EXPECT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes_.size(), 1);
         EXPECT_EQ(form.designList()->rowCount(), rowsBefore);
     }
 
@@ -182,9 +169,6 @@ TEST_P(DefaultDesign, DataRightsAloneChangeNoDesignByAnyPath)
             namesAfter += q.value(0).toString();
     });
     EXPECT_EQ(namesAfter, names);
-    client::DM().CloseConnection();
-    SetMessageBoxPresenterForTesting({});
-    CurrentUser = TzSecUserInfo{};
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DefaultDesign, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),

@@ -1,7 +1,7 @@
 // Card designs stored in their Table_Reports row through the real provider
 // calls, on both engines.
 #include "DesignSamples.h"
-#include "tests/client/session/MethodServerFixture.h"
+#include "tests/client/session/ClientOfMethodServer.h"
 
 #include "client/carddesign/CardPrintFill.h"
 #include "client/carddesign/DesignStore.h"
@@ -11,14 +11,10 @@
 #include "client/session/ClientFiles.h"
 #include "client/session/DataModule.h"
 #include "client/session/RemoteData.h"
-#include "framework/core/IniSettings.h"
 #include "framework/core/LetterPairs.h"
-#include "framework/ui/Messages.h"
-#include "framework/ui/Q11FormMsg.h"
 #include "framework/ui/SilentAbort.h"
 #include "platform/dataset/ClientDataSet.h"
 
-#include <QDir>
 #include <QFile>
 #include <QBuffer>
 #include <QImage>
@@ -26,31 +22,15 @@
 namespace prismara::testing {
 namespace {
 
-class DesignStore : public MethodServerFixture {
+class DesignStore : public ClientOfMethodServer {
 protected:
     void SetUp() override
     {
-        MethodServerFixture::SetUp();
-        SetMessageBoxPresenterForTesting([this](TQ11FormMsg& box) {
-            boxes_ << box.text();
-            return TQ11FormMsg::kResultOk;
-        });
-        QDir().mkpath(ProcessTempFolder());
-        WriteIniSetting(QStringLiteral("Connection"), QStringLiteral("TCP"), int(server_->tcpPort()));
-        ASSERT_TRUE(client::DM().ConnectToServer());
-        client::DM().Conn.call(QStringLiteral("Test.SetUser"),
-                               {rpc::Value::text(QStringLiteral(
-                                   "1|admin|1|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE"))});
+        ClientOfMethodServer::SetUp();
+        serverSessionWithAllRights();
         CurrentUser.Create_Edit_Report = true;
         sql(QStringLiteral("create table Staff (AutoNo integer, First_Name varchar(50), Last_Name varchar(50), "
                            "Staff_No varchar(20))"));
-    }
-    void TearDown() override
-    {
-        client::DM().CloseConnection();
-        SetMessageBoxPresenterForTesting({});
-        CurrentUser = TzSecUserInfo{};
-        MethodServerFixture::TearDown();
     }
     void openRows(dataset::ClientDataSet& rows)
     {
@@ -68,7 +48,6 @@ protected:
         rows.post();
     }
 
-    QStringList boxes_;
 };
 
 TEST_P(DesignStore, TwoSidedDesignSavesAndReloadsToEqualRecords)

@@ -1,14 +1,12 @@
 // Remote datasets loaded while their packet arrives, over both transports
 // and both engines: whole, failed part way, and without the secret column.
-#include "MethodServerFixture.h"
+#include "ClientOfMethodServer.h"
 
 #include "client/session/DataModule.h"
 #include "client/session/RemoteData.h"
 #include "client/session/proxies/MethodAdminClient.h"
 #include "common/wire/WireText.h"
 #include "framework/core/IniSettings.h"
-#include "framework/ui/Messages.h"
-#include "framework/ui/Q11FormMsg.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/rpc/RpcError.h"
 
@@ -25,26 +23,16 @@ const char* NameOf(Wire wire)
     return wire == Wire::Tcp ? "TCP" : "HTTP";
 }
 
-class PacketStream : public MethodServerFixture {
+class PacketStream : public ClientOfMethodServer {
 protected:
     void SetUp() override
     {
-        MethodServerFixture::SetUp();
-        SetMessageBoxPresenterForTesting([this](TQ11FormMsg& box) {
-            boxes_ << box.text();
-            return TQ11FormMsg::kResultOk;
-        });
+        ClientOfMethodServer::SetUp();
         sql(QStringLiteral("Create Table BigRows (Id int primary key, Name varchar(40), Amount float)"));
         sql(QStringLiteral("Insert Into BigRows (Id, Name, Amount) "
                            "With Recursive n(i) As (Select 1 Union All Select i + 1 From n Where i < %1) "
                            "Select i, 'Name ' || i, i * 1.5 From n")
                 .arg(kRows));
-    }
-    void TearDown() override
-    {
-        client::DM().CloseConnection();
-        SetMessageBoxPresenterForTesting({});
-        MethodServerFixture::TearDown();
     }
 
     // The client's own connection (the one its windows use) over the wire,
@@ -58,9 +46,7 @@ protected:
         WriteIniSetting(QStringLiteral("Connection"), QStringLiteral("TCP"), tcp ? int(server_->tcpPort()) : 0);
         WriteIniSetting(QStringLiteral("Connection"), QStringLiteral("HTTP"), int(server_->httpPort()));
         ASSERT_TRUE(client::DM().ConnectToServer());
-        client::DM().Conn.call(QStringLiteral("Test.SetUser"),
-                               {rpc::Value::text(QStringLiteral(
-                                   "1|admin|1|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE"))});
+        serverSessionWithAllRights();
     }
 
     // A select whose rows fail from the given Id on, when the engine reaches
@@ -74,8 +60,6 @@ protected:
             .arg(fromId)
             .arg(boom);
     }
-
-    QStringList boxes_;
 };
 
 TEST_P(PacketStream, ALargeDatasetArrivesWhole)
@@ -132,8 +116,9 @@ TEST_P(PacketStream, AFailurePartWayFailsTheOpenAndLeavesTheDatasetClosed)
                                             {rpc::Value::text(QStringLiteral("Boom")), rpc::Value::bytes({})},
                                             {{0, [&](const char*, qsizetype n) { received += n; }}}),
                      rpc::RpcError);
-        if (wire == Wire::Tcp)
+        if (wire == Wire::Tcp) {
             EXPECT_GT(received, 256 * 1024);
+        }
 
         // The session goes on, and its read-only scope ended with the call:
         // a write through the same session is taken.

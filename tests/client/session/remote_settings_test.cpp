@@ -1,6 +1,6 @@
 // The client's remote datasets and shared settings against the real
 // TMethodAdmin and provider calls, on both engines.
-#include "MethodServerFixture.h"
+#include "ClientOfMethodServer.h"
 
 #include "client/session/ClientFiles.h"
 #include "client/session/DataModule.h"
@@ -8,9 +8,6 @@
 #include "client/session/RemoteData.h"
 #include "framework/skin/ThemeSettings.h"
 #include "framework/core/AppPaths.h"
-#include "framework/core/IniSettings.h"
-#include "framework/ui/Messages.h"
-#include "framework/ui/Q11FormMsg.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "server/core/DataModule.h"
 
@@ -24,30 +21,19 @@
 namespace prismara::testing {
 namespace {
 
-class RemoteSettings : public MethodServerFixture {
+class RemoteSettings : public ClientOfMethodServer {
 protected:
     void SetUp() override
     {
-        MethodServerFixture::SetUp();
-        SetMessageBoxPresenterForTesting([this](TQ11FormMsg& box) {
-            boxes_ << box.text();
-            return TQ11FormMsg::kResultOk;
-        });
-        QDir().mkpath(ProcessTempFolder());   // as the client's start does
-        WriteIniSetting(QStringLiteral("Connection"), QStringLiteral("TCP"), int(server_->tcpPort()));
-        ASSERT_TRUE(client::DM().ConnectToServer());
-        client::DM().Conn.call(QStringLiteral("Test.SetUser"),
-                               {rpc::Value::text(QStringLiteral(
-                                   "1|admin|1|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE"))});
+        ClientOfMethodServer::SetUp();
+        serverSessionWithAllRights();
         sql(QStringLiteral("delete from Settings where Setting_id > 100"));
         saved_ = GeneralSetup;
     }
     void TearDown() override
     {
         GeneralSetup = saved_;
-        client::DM().CloseConnection();
-        SetMessageBoxPresenterForTesting({});
-        MethodServerFixture::TearDown();
+        ClientOfMethodServer::TearDown();
     }
     QString stored(int id)
     {
@@ -57,7 +43,6 @@ protected:
         return ds.isActive() && !ds.isEmpty() ? ds.value(0).toString() : QStringLiteral("<none>");
     }
 
-    QStringList boxes_;
     TSetupDataRec_ saved_;
 };
 

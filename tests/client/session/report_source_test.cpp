@@ -1,49 +1,29 @@
 // A remote dataset read by the report module through the client's adapter:
 // rows opened from the real provider calls, laid out as a list report.
-#include "MethodServerFixture.h"
+#include "ClientOfMethodServer.h"
 
 #include "client/session/ClientFiles.h"
 #include "client/session/DataModule.h"
 #include "client/session/RemoteData.h"
 #include "client/session/reports/ClientDataSetReportSource.h"
-#include "framework/core/IniSettings.h"
-#include "framework/ui/Messages.h"
-#include "framework/ui/Q11FormMsg.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/report/ReportLayout.h"
 
-#include <QDir>
 
 namespace prismara::testing {
 namespace {
 
-class ReportSource : public MethodServerFixture {
+class ReportSource : public ClientOfMethodServer {
 protected:
     void SetUp() override
     {
-        MethodServerFixture::SetUp();
-        SetMessageBoxPresenterForTesting([this](TQ11FormMsg& box) {
-            boxes_ << box.text();
-            return TQ11FormMsg::kResultOk;
-        });
-        QDir().mkpath(ProcessTempFolder());
-        WriteIniSetting(QStringLiteral("Connection"), QStringLiteral("TCP"), int(server_->tcpPort()));
-        ASSERT_TRUE(client::DM().ConnectToServer());
-        client::DM().Conn.call(QStringLiteral("Test.SetUser"),
-                               {rpc::Value::text(QStringLiteral(
-                                   "1|admin|1|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE"))});
+        ClientOfMethodServer::SetUp();
+        serverSessionWithAllRights();
         sql(QStringLiteral("Create Table ReportRows (List_id integer, List_name varchar(64));"
                            "Insert Into ReportRows (List_id, List_name) Values (2, 'Jobs');"
                            "Insert Into ReportRows (List_id, List_name) Values (1, 'ألوان');"
                            "Insert Into ReportRows (List_id, List_name) Values (3, NULL)"));
     }
-    void TearDown() override
-    {
-        client::DM().CloseConnection();
-        SetMessageBoxPresenterForTesting({});
-        MethodServerFixture::TearDown();
-    }
-    QStringList boxes_;
 };
 
 TEST_P(ReportSource, RemoteRowsFillAListReport)

@@ -1,7 +1,7 @@
 // The data-entry form's record work on both engines: the in-process method
 // server on a fresh SQLite file and on the PostgreSQL test cluster, with the
 // client's own connection to it, driven as an operator would.
-#include "tests/client/session/MethodServerFixture.h"
+#include "tests/client/session/ClientOfMethodServer.h"
 
 #include "client/records/entry/EntryDates.h"
 #include "client/records/entry/GeneralTableForm.h"
@@ -12,12 +12,9 @@
 #include "client/session/reports/ReportWindow.h"
 #include "framework/controls/Tx11Buttons.h"
 #include "framework/controls/db/Tx11DbControls.h"
-#include "framework/core/IniSettings.h"
 #include "framework/core/IntDates.h"
 #include "framework/core/UserInfo.h"
 #include "framework/grid/TsDBGridMod.h"
-#include "framework/ui/Messages.h"
-#include "framework/ui/Q11FormMsg.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/report/ReportPreview.h"
 #include "server/core/DataModule.h"
@@ -26,7 +23,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlError>
@@ -39,18 +35,11 @@ namespace {
 const QString kAllRights =
     QStringLiteral("1|admin|1|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE");
 
-class RecordsOnEngines : public MethodServerFixture {
+class RecordsOnEngines : public ClientOfMethodServer {
 protected:
     void SetUp() override
     {
-        MethodServerFixture::SetUp();
-        SetMessageBoxPresenterForTesting([this](TQ11FormMsg& box) {
-            boxes_ << box.text();
-            return TQ11FormMsg::kResultOk;
-        });
-        QDir().mkpath(ProcessTempFolder());
-        WriteIniSetting(QStringLiteral("Connection"), QStringLiteral("TCP"), int(server_->tcpPort()));
-        ASSERT_TRUE(client::DM().ConnectToServer());
+        ClientOfMethodServer::SetUp();
         actAs(ParseUserInfo(kAllRights));
         ASSERT_TRUE(MethodAdminClient().CreateTableSchema(QStringLiteral("Staff"), FieldList(StaffFields()), nullptr,
                                                           CurrentUser.User_id))
@@ -63,20 +52,7 @@ protected:
                        : 0;
         ASSERT_GT(tableId_, 0);
     }
-    void TearDown() override
-    {
-        client::DM().CloseConnection();
-        SetMessageBoxPresenterForTesting({});
-        CurrentUser = TzSecUserInfo{};
-        MethodServerFixture::TearDown();
-    }
 
-    // The server's session and the client both take this user.
-    void actAs(const TzSecUserInfo& user)
-    {
-        client::DM().Conn.call(QStringLiteral("Test.SetUser"), {rpc::Value::text(UserInfoToText(user))});
-        CurrentUser = user;
-    }
     int queryInt(const QString& select)
     {
         int value = -1;
@@ -157,7 +133,6 @@ protected:
             .arg(QString::fromLatin1(column), day.toString(Qt::ISODate), day.addDays(1).toString(Qt::ISODate));
     }
 
-    QStringList boxes_;
     int tableId_ = 0;
 };
 
