@@ -6,6 +6,7 @@
 #include "client/session/DataModule.h"
 #include "client/session/RemoteData.h"
 #include "client/session/StoredDocuments.h"
+#include "client/session/TableSchemaFields.h"
 #include "framework/core/Log.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataPacketXml.h"
@@ -94,16 +95,9 @@ QStringList TableColumns(const QString& table, QString* error)
         return columns;
     }
     try {
-        qint32 index = -1;
-        const rpc::StreamPtr stream = MethodAdminClient().GetTableSchema(table, nullptr, CurrentUser.User_id, index);
-        if (stream) {
-            if (!stream->isOpen())
-                stream->open(QIODevice::ReadOnly);
+        if (const std::optional<QByteArray> packet = FetchTableSchema(MethodAdminClient(), table, CurrentUser.User_id)) {
             dataset::ClientDataSet schema;
-            dataset::loadDataPacketXml(schema, stream->readAll());
-            stream->close();
-            if (auto* file = qobject_cast<QFile*>(stream.get()))
-                file->remove();
+            dataset::loadDataPacketXml(schema, *packet);
             for (schema.first(); !schema.eof(); schema.next())
                 columns << schema.value(QStringLiteral("COLUMN_NAME")).toString();
         }

@@ -1,31 +1,13 @@
 #include "client/records/entry/EntryFields.h"
 
-#include "client/session/DataModule.h"
-#include "common/tableop/TableOperation.h"
-#include "framework/core/Log.h"
+#include "client/session/TableSchemaFields.h"
 #include "platform/dataset/ClientDataSet.h"
-#include "platform/dataset/DataPacketXml.h"
-#include "platform/rpc/Value.h"
 
-#include <QFile>
 #include <algorithm>
-#include <stdexcept>
 
 namespace prismara {
 
-using dataset::FieldDef;
-using dataset::FieldType;
-
 namespace {
-
-FieldDef Def(const char* name, FieldType type, int size = 0)
-{
-    FieldDef f;
-    f.name = QString::fromLatin1(name);
-    f.type = type;
-    f.size = size;
-    return f;
-}
 
 bool IsTrue(const QVariant& v)
 {
@@ -46,17 +28,6 @@ const QStringList& SystemFieldNames()
 bool IsSystemField(const QString& name)
 {
     return SystemFieldNames().contains(name, Qt::CaseInsensitive);
-}
-
-void DefineFieldRows(dataset::ClientDataSet& rows)
-{
-    rows.close();
-    rows.setFields({Def("Field_id", FieldType::Int32), Def("Data_type", FieldType::UInt16),
-                    Def("Duplicate", FieldType::UInt16), Def("Field_name", FieldType::WideString, 32),
-                    Def("FSize", FieldType::Int32), Def("ISIMAge", FieldType::Boolean),
-                    Def("AllowNull", FieldType::Boolean), Def("Design_order", FieldType::Int32),
-                    Def("ISList", FieldType::Boolean), Def("List_ID", FieldType::Int16),
-                    Def("IsParentF", FieldType::Boolean), Def("ISColor", FieldType::Boolean)});
 }
 
 QList<EntryField> FieldsFromRows(dataset::ClientDataSet& rows)
@@ -89,37 +60,8 @@ QList<EntryField> FieldsFromRows(dataset::ClientDataSet& rows)
 
 QList<EntryField> LoadEntryFields(const QString& tableName, const QString& schemaFile, int userId)
 {
-    TTable_Operation op;
     dataset::ClientDataSet rows;
-    DefineFieldRows(rows);
-    QString listFile;
-    if (!schemaFile.isEmpty() && QFile::exists(schemaFile)) {
-        op.CopyXmlToDataSet(schemaFile, rows, listFile);
-    } else {
-        qint32 fileIndex = -1;
-        const rpc::StreamPtr stream = MethodAdminClient().GetTableSchema(tableName, nullptr, userId, fileIndex);
-        if (!stream)
-            throw std::runtime_error(MethodAdminClient().ErrorMessage().toStdString());
-        op.SchemaFileName = TTable_Operation::NewTempFileName(QStringLiteral(".Xml"), true);
-        try {
-            TTable_Operation::CopyStreamToFile(stream.get(), op.SchemaFileName);
-        } catch (const std::exception& e) {
-            WriteLogLine(QStringLiteral("CreateTableControls:") + QString::fromUtf8(e.what()));
-            throw;
-        }
-        try {
-            MethodAdminClient().FreeFileList(fileIndex);
-        } catch (const std::exception& e) {
-            WriteLogLine(QStringLiteral("Metho_FreeF_List:") + QString::fromUtf8(e.what()));
-        }
-        op.SchemaToFieldList(rows, listFile);
-        QFile::remove(op.SchemaFileName);
-    }
-    // Both copies close their target and leave the rows in a saved file.
-    if (!listFile.isEmpty()) {
-        dataset::loadDataPacketXmlFile(rows, listFile);
-        QFile::remove(listFile);
-    }
+    LoadFieldListRows(rows, tableName, schemaFile, userId);
     return FieldsFromRows(rows);
 }
 

@@ -32,9 +32,7 @@ struct EntryField {
 const QStringList& SystemFieldNames();
 bool IsSystemField(const QString& name);
 
-// The field-definition rows (same shape as the table designer's field list).
-void DefineFieldRows(dataset::ClientDataSet& rows);
-// Rows to fields, in Design_order.
+// Field-list rows to fields, in Design_order.
 QList<EntryField> FieldsFromRows(dataset::ClientDataSet& rows);
 
 // Asks the server for the table's schema (or reads schemaFile when given)

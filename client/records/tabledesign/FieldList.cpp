@@ -1,30 +1,17 @@
 #include "client/records/tabledesign/FieldList.h"
+#include "client/session/TableSchemaFields.h"
 #include "common/tableddl/TableDdl.h"
-#include "common/tableop/TableOperation.h"
 #include "framework/core/Language.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataPacketXml.h"
 #include "platform/sql/SqlDialect.h"
 
-#include <QFile>
 #include <QHash>
 #include <algorithm>
 
 namespace prismara {
 
-using dataset::FieldDef;
-using dataset::FieldType;
-
 namespace {
-
-FieldDef Def(const char* name, FieldType type, int size = 0)
-{
-    FieldDef f;
-    f.name = QString::fromLatin1(name);
-    f.type = type;
-    f.size = size;
-    return f;
-}
 
 struct TypeText {
     int code;
@@ -117,20 +104,10 @@ QString ConformFieldName(const QString& name)
     return out;
 }
 
-void DefineFieldListDataSet(dataset::ClientDataSet& list)
-{
-    list.setFields({Def("Field_id", FieldType::Int32), Def("Data_type", FieldType::UInt16),
-                    Def("Duplicate", FieldType::UInt16), Def("Field_name", FieldType::WideString, 63),
-                    Def("FSize", FieldType::Int32), Def("ISIMAge", FieldType::Boolean),
-                    Def("Design_order", FieldType::Int32), Def("AllowNull", FieldType::Boolean),
-                    Def("ISList", FieldType::Boolean), Def("List_ID", FieldType::Int16),
-                    Def("IsParentF", FieldType::Boolean), Def("ISColor", FieldType::Boolean)});
-}
-
 QByteArray FieldListPacket(const QList<DesignField>& fields)
 {
     dataset::ClientDataSet list;
-    DefineFieldListDataSet(list);
+    DefineFieldListRows(list);
     list.createDataSet();
     for (const DesignField& f : fields) {
         list.append();
@@ -153,13 +130,6 @@ QByteArray FieldListPacket(const QList<DesignField>& fields)
 
 QList<DesignField> FieldListFromSchemaPacket(const QByteArray& schemaXml)
 {
-    TTable_Operation op;
-    op.SchemaFileName = TTable_Operation::NewTempFileName(QStringLiteral(".Xml"), true);
-    {
-        QFile file(op.SchemaFileName);
-        if (!file.open(QIODevice::WriteOnly) || file.write(schemaXml) != schemaXml.size())
-            throw std::runtime_error(file.errorString().toStdString());
-    }
     // The schema lists the columns last first; its Field_id keeps the table's order.
     QHash<QString, int> order;
     {
@@ -168,14 +138,8 @@ QList<DesignField> FieldListFromSchemaPacket(const QByteArray& schemaXml)
         for (schema.first(); !schema.eof(); schema.next())
             order.insert(schema.value(QStringLiteral("COLUMN_NAME")).toString(), schema.value(QStringLiteral("Field_id")).toInt());
     }
-    dataset::ClientDataSet list;
-    DefineFieldListDataSet(list);
-    QString listFile;
-    op.SchemaToFieldList(list, listFile);
-    QFile::remove(op.SchemaFileName);
     dataset::ClientDataSet rows;
-    dataset::loadDataPacketXmlFile(rows, listFile);
-    QFile::remove(listFile);
+    FieldListRowsFromSchema(schemaXml, rows);
 
     QList<DesignField> out;
     int i = 0;

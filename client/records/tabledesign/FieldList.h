@@ -10,8 +10,6 @@
 
 namespace prismara {
 
-namespace dataset { class ClientDataSet; }
-
 // Type codes of card-holder fields.
 enum FieldTypeCode : int {
     kText = 0,
@@ -64,8 +62,5 @@ QString ConformFieldName(const QString& name);
 QByteArray FieldListPacket(const QList<DesignField>& fields);
 // The rows of a schema datapacket the server describes a table with.
 QList<DesignField> FieldListFromSchemaPacket(const QByteArray& schemaXml);
-
-// The field-list dataset's columns, for a dataset of that shape.
-void DefineFieldListDataSet(dataset::ClientDataSet& list);
 
 } // namespace prismara

@@ -1,5 +1,6 @@
 #include "client/records/tabledesign/TableDesigner.h"
 #include "client/session/DataModule.h"
+#include "client/session/TableSchemaFields.h"
 #include "common/tableddl/TableDdl.h"
 #include "framework/core/Language.h"
 #include "platform/sql/SqlDialect.h"
@@ -172,14 +173,10 @@ QString TTableDesigner::selectTable(const QString& name)
     tableName_ = name.trimmed();
     if (tableName_.isEmpty())
         return DesignerText(9);
-    qint32 index = -1;
-    rpc::StreamPtr stream = admin_.GetTableSchema(tableName_, nullptr, userId_, index);
-    if (!stream)
+    const std::optional<QByteArray> schema = FetchTableSchema(admin_, tableName_, userId_);
+    if (!schema)
         return serverError();
-    const QByteArray packet = stream->readAll();
-    stream.reset();
-    admin_.FreeFileList(index);
-    fields_ = FieldListFromSchemaPacket(packet);
+    fields_ = FieldListFromSchemaPacket(*schema);
     deletedFields_.clear();
     nameChanges_.clear();
     RemoveSystemFields();
