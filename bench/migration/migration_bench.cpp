@@ -150,17 +150,48 @@ void BM_BuildRowsPacket(benchmark::State& state)
     state.counters["packet_MB"] = double(bytes) / 1e6;
 }
 
-void BM_EngineBulkCopy(benchmark::State& state, Engine engine)
+// Where the engine's bulk copy writes: a plain table of the same columns, or
+// the very table a migration makes (all system columns and the unique AutoNo
+// index), created through the server untimed.
+enum class BulkTarget { PlainTable, CardHolderTable };
+
+void BM_EngineBulkCopy(benchmark::State& state, Engine engine, BulkTarget target, BenchServer& server)
 {
     const QString file = SourceFile();
     QSqlDatabase db = DM().Conn.database();
     QSqlQuery q(db);
     QString table;
+    std::unique_ptr<rpc::Connection> connection;
+    std::unique_ptr<TMethodAdminClient> admin;
+    MigrationPlan plan;
+    if (target == BulkTarget::CardHolderTable) {
+        try {
+            connection = server.openClient(rpc::ConnectionParams::Protocol::Tcp);
+        } catch (const std::exception& e) {
+            return state.SkipWithError(e.what());
+        }
+        admin = std::make_unique<TMethodAdminClient>(connection.get());
+        auto source = OpenDatabaseSource({DatabaseSourceParams::SqliteFile, file});
+        plan.sourceTable = QStringLiteral("People");
+        plan.columns = source->columns(plan.sourceTable);
+        ConformColumnNames(plan.columns);
+        plan.copyData = false;
+    }
     for (auto _ : state) {
         table = QStringLiteral("Bulk%1").arg(++g_table);
-        Exec(q, QStringLiteral("CREATE TABLE %1 (AutoNo integer, User_ID integer, Card_Date date, Print_count integer, "
-                               "Name varchar(60), City varchar(40), Code varchar(16), Age integer, Born varchar(10))")
-                    .arg(table));
+        if (target == BulkTarget::CardHolderTable) {
+            state.PauseTiming();
+            plan.tableName = table;
+            auto source = OpenDatabaseSource({DatabaseSourceParams::SqliteFile, file});
+            const QString error = RunMigration(*admin, 1, *source, plan);
+            state.ResumeTiming();
+            if (!error.isEmpty())
+                return state.SkipWithError(qPrintable(error));
+        } else {
+            Exec(q, QStringLiteral("CREATE TABLE %1 (AutoNo integer, User_ID integer, Card_Date date, Print_count integer, "
+                                   "Name varchar(60), City varchar(40), Code varchar(16), Age integer, Born varchar(10))")
+                        .arg(table));
+        }
         if (engine == Engine::Sqlite) {
             Exec(q, QStringLiteral("ATTACH DATABASE '%1' AS src").arg(QString(file).replace(u'\'', QStringLiteral("''"))));
             Exec(q, QStringLiteral("INSERT INTO %1 (AutoNo, User_ID, Card_Date, Print_count, Name, City, Code, Age, Born) "
@@ -203,7 +234,16 @@ void AddMigrationBenchmarks(Engine engine, BenchServer& server)
 {
     const std::string suffix = "/" + EngineName(engine).toStdString();
     benchmark::RegisterBenchmark(("BM_EngineBulkCopy" + suffix).c_str(),
-                                 [engine](benchmark::State& s) { BM_EngineBulkCopy(s, engine); })
+                                 [engine, &server](benchmark::State& s) {
+                                     BM_EngineBulkCopy(s, engine, BulkTarget::PlainTable, server);
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
+    benchmark::RegisterBenchmark(("BM_EngineBulkCopyIntoCardHolderTable" + suffix).c_str(),
+                                 [engine, &server](benchmark::State& s) {
+                                     BM_EngineBulkCopy(s, engine, BulkTarget::CardHolderTable, server);
+                                 })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(3);

@@ -41,10 +41,10 @@ public:
 struct DatabaseSourceParams {
     enum Kind { SqliteFile, Postgres, Odbc } kind = SqliteFile;
     QString fileOrDatabase;   // SQLite file, PostgreSQL database, or ODBC connection string / DSN
-    QString host;
+    QString host = {};
     int port = 5432;
-    QString user;
-    QString password;
+    QString user = {};
+    QString password = {};
 };
 
 // Opens the source; throws std::runtime_error with the driver's message.
