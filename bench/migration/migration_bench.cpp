@@ -6,6 +6,7 @@
 #include "bench/dataset/support/EngineRuns.h"
 #include "client/records/migration/DataMigration.h"
 #include "client/session/proxies/MethodAdminClient.h"
+#include "client/session/proxies/ProgressCallbacks.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataPacketXml.h"
 #include "platform/dataset/WirePacket.h"
@@ -78,7 +79,9 @@ qint64 Count(const QString& table)
 
 int g_table = 0;
 
-void BM_MigrateSqliteFile(benchmark::State& state, BenchServer& server)
+// withProgress: as the migration page runs it, the server reporting the
+// upload and the load to a progress callback (each report is a round trip).
+void BM_MigrateSqliteFile(benchmark::State& state, BenchServer& server, bool withProgress)
 {
     std::unique_ptr<rpc::Connection> connection;
     try {
@@ -95,9 +98,13 @@ void BM_MigrateSqliteFile(benchmark::State& state, BenchServer& server)
         plan.sourceTable = QStringLiteral("People");
         plan.columns = source->columns(plan.sourceTable);
         ConformColumnNames(plan.columns);
-        const QString error = RunMigration(admin, 1, *source, plan);
+        int reports = 0;
+        const rpc::CallbackPtr progress =
+            withProgress ? std::make_shared<TMyCallBack>([&reports](int, int) { ++reports; }) : rpc::CallbackPtr();
+        const QString error = RunMigration(admin, 1, *source, plan, progress);
         if (!error.isEmpty())
             return state.SkipWithError(qPrintable(error));
+        state.counters["progress_reports"] = reports;
     }
     if (Count(table) != kRows)
         return state.SkipWithError("wrong row count");
@@ -252,7 +259,12 @@ void AddMigrationBenchmarks(Engine engine, BenchServer& server)
         ->UseRealTime()
         ->Iterations(1);
     benchmark::RegisterBenchmark(("BM_MigrateSqliteFile" + suffix).c_str(),
-                                 [&server](benchmark::State& s) { BM_MigrateSqliteFile(s, server); })
+                                 [&server](benchmark::State& s) { BM_MigrateSqliteFile(s, server, false); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
+    benchmark::RegisterBenchmark(("BM_MigrateSqliteFileWithProgress" + suffix).c_str(),
+                                 [&server](benchmark::State& s) { BM_MigrateSqliteFile(s, server, true); })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(3);

@@ -18,6 +18,24 @@ void NotifyCallback(rpc::Callback* callback, const QJsonValue& value)
     }
 }
 
+void ProgressCounts::add(qint64 count)
+{
+    if (!callback_)
+        return;
+    pending_ += count;
+    if (timer_.elapsed() >= 100)
+        flush();
+}
+
+void ProgressCounts::flush()
+{
+    if (!callback_ || pending_ == 0)
+        return;
+    NotifyCallback(callback_, QJsonValue(static_cast<double>(pending_)));
+    pending_ = 0;
+    timer_.restart();
+}
+
 bool CopyStreamToFile(QIODevice& source, const QString& fileName, rpc::Callback* callback, QString* error,
                       qint64 maxBytes)
 {
@@ -29,6 +47,7 @@ bool CopyStreamToFile(QIODevice& source, const QString& fileName, rpc::Callback*
         message = file.errorString();
     } else {
         QByteArray block(UploadBlockBytes, Qt::Uninitialized);
+        ProgressCounts progress(callback);
         bool first = true;
         qint64 total = 0;
         for (;;) {
@@ -48,11 +67,12 @@ bool CopyStreamToFile(QIODevice& source, const QString& fileName, rpc::Callback*
                 break;
             }
             if (!first)
-                NotifyCallback(callback, QJsonValue(static_cast<double>(read)));
+                progress.add(read);
             first = false;
             if (read == 0)
                 break;
         }
+        progress.flush();
         if (message.isEmpty() && !file.commit())
             message = file.errorString();
     }

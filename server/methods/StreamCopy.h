@@ -1,9 +1,10 @@
 #pragma once
 // Uploads reach a method as a stream; it is copied to a file in blocks of
-// 16 KB, and each block after the first (the last, empty read included) is
-// reported to the progress callback as a JSON number of bytes.
+// 16 KB, and the bytes of each block after the first are reported to the
+// progress callback as JSON numbers (see ProgressCounts).
 #include "platform/rpc/Value.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 class QIODevice;
@@ -22,5 +23,20 @@ bool CopyStreamToFile(QIODevice& source, const QString& fileName, rpc::Callback*
 // Sends one value to a callback when there is one; what it answers, and a
 // failure of the client's callback, do not change the server's work.
 void NotifyCallback(rpc::Callback* callback, const QJsonValue& value);
+
+// Counts reported to a progress callback that adds them up. Each report is a
+// round trip to the client, so counts are gathered and sent at most every
+// 100 ms; flush() sends what is left (the sum always arrives whole).
+class ProgressCounts {
+public:
+    explicit ProgressCounts(rpc::Callback* callback) : callback_(callback) { timer_.start(); }
+    void add(qint64 count);
+    void flush();
+
+private:
+    rpc::Callback* callback_;
+    QElapsedTimer timer_;
+    qint64 pending_ = 0;
+};
 
 } // namespace prismara

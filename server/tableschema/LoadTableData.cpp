@@ -97,14 +97,14 @@ ReceivedUpload::ReceivedUpload(QIODevice& stream, rpc::Callback* callback)
 {
     // The call's upload already sits whole in a file of its own: it is read
     // there rather than copied (and synced to disk) once more. The callback
-    // hears the blocks a copy would have reported.
+    // hears the bytes a copy would have reported, in one report.
     const auto* received = qobject_cast<QFileDevice*>(&stream);
     if (received && !received->fileName().isEmpty() && received->pos() == 0) {
         fileName_ = received->fileName();
         owned_ = false;
-        if (callback)
-            for (qint64 left = received->size() - UploadBlockBytes; left > -UploadBlockBytes; left -= UploadBlockBytes)
-                NotifyCallback(callback, QJsonValue(static_cast<double>(std::clamp<qint64>(left, 0, UploadBlockBytes))));
+        ProgressCounts progress(callback);
+        progress.add(std::max<qint64>(0, received->size() - UploadBlockBytes));
+        progress.flush();
         return;
     }
     fileName_ = TTable_Operation::NewTempFileName(QStringLiteral(".Xml"), true);
@@ -225,6 +225,7 @@ bool LoadTableDataFromFile(const QString& tableName, const QString& upload, bool
     };
 
     int i = 0, reported = 0;
+    ProgressCounts rowProgress(callback);
     qint64 base = 0;
     QByteArray present;
     QVector<BindValue> row;
@@ -306,8 +307,8 @@ bool LoadTableDataFromFile(const QString& tableName, const QString& upload, bool
         }
         current->add(row.constData(), n, i + 1);
 
-        if (i % 100 == 0 && callback) {
-            NotifyCallback(callback, QJsonValue(i - reported));
+        if (i % 100 == 0) {
+            rowProgress.add(i - reported);
             reported = i;
         }
         ++i;
@@ -324,6 +325,8 @@ bool LoadTableDataFromFile(const QString& tableName, const QString& upload, bool
     } catch (const std::exception& e) {
         return failWith(ExceptionText(e));
     }
+    rowProgress.add(i - reported);
+    rowProgress.flush();
     inserters.clear();   // no statement may stay open over the commit
     if (storedFiles)
         *storedFiles += written;

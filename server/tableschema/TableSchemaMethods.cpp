@@ -444,7 +444,7 @@ bool TMethodAdmin::UpgradeImageToArchive(const QString& pTableName, const rpc::C
                 run(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 Integer").arg(table, dialect.quoteIdentifier(QStringLiteral("AutoNo"))));
             run(NumberRowsWithoutAutoNoSQL(dialect, *actual, NextAutoNo(*actual)));
             const QString byRow = dialect.engine() == sql::Engine::Postgres ? QStringLiteral("CAST(? AS tid)") : QStringLiteral("?");
-            int done = 0, reported = 0;
+            ProgressCounts progress(pCallBack.get());
             for (const QString& picture : pictures) {
                 const QString column = dialect.quoteIdentifier(picture);
                 const QString fileColumn = dialect.quoteIdentifier(picture + QStringLiteral("_1"));
@@ -464,13 +464,11 @@ bool TMethodAdmin::UpgradeImageToArchive(const QString& pTableName, const rpc::C
                         throw rpc::RpcError(out.errorString());
                     written << out.fileName();
                     run(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = %4").arg(table, fileColumn, rowId, byRow), {stored, id});
-                    if (++done % 100 == 0) {
-                        NotifyCallback(pCallBack.get(), QJsonValue(done - reported));
-                        reported = done;
-                    }
+                    progress.add(1);
                 }
                 run(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(table, column));
             }
+            progress.flush();
             transaction.commit();
             written.clear();
         }

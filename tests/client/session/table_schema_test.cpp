@@ -203,11 +203,18 @@ TEST_P(TableSchema, MigratedDataAndPicturesGoToStoredFiles)
     }
     rows.append();  // a blank row is skipped
     rows.post();
-    auto data = rpc::BytesStream(dataset::saveDataPacketXml(rows));
+    const QByteArray packet = dataset::saveDataPacketXml(rows);
+    auto data = rpc::BytesStream(packet);
     auto progress = std::make_shared<Recorder>();
     ASSERT_TRUE(admin_->MigrateTableData(QStringLiteral("Cards"), QString(), data, progress, 7))
         << admin_->ErrorMessage().toStdString();
-    EXPECT_EQ(progress->calls.mid(progress->calls.size() - 3), (QStringList{"0", "100", "100"}));
+    // The upload's bytes after its first block, then the 250 rows loaded: each
+    // report is a round trip, so a quick load sends few.
+    qint64 reported = 0;
+    for (const QString& call : progress->calls)
+        reported += call.toLongLong();
+    EXPECT_EQ(reported, std::max<qint64>(0, packet.size() - 16384) + 250) << progress->calls.join(u' ').toStdString();
+    EXPECT_LE(progress->calls.size(), 4) << progress->calls.join(u' ').toStdString();
     EXPECT_EQ(admin_->DCount(QStringLiteral("Cards"), QString()), 251);
     EXPECT_EQ(admin_->DLookup(QStringLiteral("Cards"), QStringLiteral("AutoNo"), QStringLiteral("Name='P0'")),
               QStringLiteral("42"));

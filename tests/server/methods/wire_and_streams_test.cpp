@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QJsonValue>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <numeric>
 
 namespace prismara {
 namespace {
@@ -23,13 +25,20 @@ public:
     QList<qint64> calls;
 };
 
-TEST(CopyStreamToFile, ReportsEachBlockAfterTheFirst)
+qint64 Sum(const QList<qint64>& reports)
+{
+    return std::accumulate(reports.begin(), reports.end(), qint64(0));
+}
+
+// Progress counts the bytes after the first block. Each report is a round
+// trip to the client: a copy quicker than the report interval sends one.
+TEST(CopyStreamToFile, ReportsTheBytesAfterTheFirstBlockInFewReports)
 {
     QTemporaryDir dir;
     const struct {
         int size;
-        QList<qint64> reports;
-    } cases[] = {{0, {}}, {100, {0}}, {20000, {3616, 0}}, {40000, {16384, 7232, 0}}};
+        qint64 reported;
+    } cases[] = {{0, 0}, {100, 0}, {20000, 3616}, {40000, 23616}, {10 << 20, (10 << 20) - 16384}};
     for (const auto& c : cases) {
         QByteArray data(c.size, 'x');
         QBuffer source(&data);
@@ -37,9 +46,43 @@ TEST(CopyStreamToFile, ReportsEachBlockAfterTheFirst)
         Recorder recorder;
         const QString target = dir.filePath(QStringLiteral("f%1").arg(c.size));
         ASSERT_TRUE(CopyStreamToFile(source, target, &recorder));
-        EXPECT_EQ(recorder.calls, c.reports) << c.size;
+        EXPECT_EQ(Sum(recorder.calls), c.reported) << c.size;
+        EXPECT_EQ(recorder.calls.isEmpty(), c.reported == 0) << c.size;
+        EXPECT_FALSE(recorder.calls.contains(0)) << c.size;
+        EXPECT_LT(recorder.calls.size(), 10) << c.size;   // 640 blocks for 10 MB
         EXPECT_EQ(QFile(target).size(), c.size);
     }
+}
+
+// A stream whose blocks come slowly, as from a slow disk.
+class SlowStream : public QIODevice {
+public:
+    explicit SlowStream(int blocks) : left_(blocks) { open(QIODevice::ReadOnly); }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        if (left_ == 0)
+            return 0;
+        --left_;
+        QThread::msleep(40);
+        std::fill(data, data + max, 'z');
+        return max;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    int left_;
+};
+
+TEST(CopyStreamToFile, ALongCopyStillReportsAsItGoes)
+{
+    QTemporaryDir dir;
+    SlowStream source(10);
+    Recorder recorder;
+    ASSERT_TRUE(CopyStreamToFile(source, dir.filePath(QStringLiteral("slow")), &recorder));
+    EXPECT_EQ(Sum(recorder.calls), 9 * 16384);
+    EXPECT_GE(recorder.calls.size(), 2);
 }
 
 // A stream that breaks after its first block.
