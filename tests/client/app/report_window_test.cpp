@@ -162,7 +162,7 @@ TEST_F(ReportFilesTest, PrintsToTheCupsQueue)
     const QStringList before = queue->pdfs();
     TReportWindow window(longReport(100), QStringLiteral("CupsList"));
     ASSERT_TRUE(window.PrintToPrinter(queue->name())) << boxes_.join(u'\n').toStdString();
-    const QString job = queue->waitForNewPdf(before);
+    const QString job = queue->waitForNewPdf(before, QStringLiteral("CupsList"));
     ASSERT_FALSE(job.isEmpty()) << "no finished PDF from the queue";
     // The PDF printer rewrites the fonts without their text map, so the
     // words do not come back; the pages and their one line each do.

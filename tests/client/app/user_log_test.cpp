@@ -179,7 +179,7 @@ TEST_F(UserLogViewer, FilteredListPrintsOneLinePerRowToPdf)
             continue;
         const QStringList before = queue->pdfs();
         ASSERT_TRUE(window.PrintToPrinter(queue->name())) << takeBoxes().join(u'\n').toStdString();
-        const QString job = queue->waitForNewPdf(before);
+        const QString job = queue->waitForNewPdf(before, QStringLiteral("User_Log"));
         ASSERT_FALSE(job.isEmpty()) << "no finished PDF from the queue";
         const QStringList lines = PdfText(job).split(u'\n', Qt::SkipEmptyParts).filter(QRegularExpression(QStringLiteral("\\S")));
         EXPECT_EQ(lines.size(), rows + 3) << lines.join(u'|').toStdString();

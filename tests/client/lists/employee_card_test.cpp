@@ -129,7 +129,7 @@ TEST_F(EmployeeCardPrint, PrintedFromTheWindowToTheQueueAndCountedOnce)
     w.Button(QStringLiteral("btnPrint"))->click();
     ASSERT_TRUE(printed) << takeBoxes().join(u'|').toStdString();
     EXPECT_EQ(pages, 1);
-    const QString job = queue->waitForNewPdf(before);
+    const QString job = queue->waitForNewPdf(before, QStringLiteral("Employee_card"));
     ASSERT_FALSE(job.isEmpty()) << "no finished PDF from the queue";
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {job});

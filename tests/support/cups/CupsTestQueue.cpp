@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 namespace prismara::testing {
@@ -13,14 +14,20 @@ namespace {
 
 constexpr int kWaitMs = 60000;
 
-// True while the scheduler still lists an unfinished job on the queue.
-bool QueueBusy(const QString& queue)
+// True while the scheduler still lists the job (by its number, or any job of
+// the queue when the number is not known) as unfinished.
+bool JobBusy(const QString& queue, const QString& jobNumber)
 {
     QProcess lpstat;
     lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-o"), queue});
     if (!lpstat.waitForFinished(10000) || lpstat.exitCode() != 0)
         return true;
-    return !lpstat.readAllStandardOutput().trimmed().isEmpty();
+    const QString listed = QString::fromUtf8(lpstat.readAllStandardOutput());
+    if (jobNumber.isEmpty())
+        return !listed.trimmed().isEmpty();
+    const QRegularExpression job(QStringLiteral("^%1-%2\\s").arg(QRegularExpression::escape(queue), jobNumber),
+                                 QRegularExpression::MultilineOption);
+    return listed.contains(job);
 }
 
 } // namespace
@@ -54,25 +61,27 @@ QStringList CupsTestQueue::pdfs() const
     return folder_.entryList({QStringLiteral("*.pdf")}, QDir::Files);
 }
 
-QString CupsTestQueue::waitForNewPdf(const QStringList& before) const
+QString CupsTestQueue::waitForNewPdf(const QStringList& before, const QString& titleStart) const
 {
     QElapsedTimer timer;
     timer.start();
     QString job;
     while (job.isEmpty() && timer.elapsed() < kWaitMs) {
         for (const QString& name : pdfs())
-            if (!before.contains(name))
+            if (!before.contains(name) && name.startsWith(titleStart))
                 job = folder_.filePath(name);
         if (job.isEmpty())
             QThread::msleep(200);
     }
     if (job.isEmpty())
         return {};
-    // Finished when the scheduler has no job left and the size holds still.
+    // "<title>-job_<number>.pdf": finished once the scheduler no longer lists
+    // that job and the file's size holds still.
+    const QRegularExpressionMatch number = QRegularExpression(QStringLiteral("-job_(\\d+)\\.pdf$")).match(job);
     qint64 size = -1;
     while (timer.elapsed() < 2 * kWaitMs) {
         const qint64 now = QFileInfo(job).size();
-        if (!QueueBusy(name_) && now > 0 && now == size)
+        if (!JobBusy(name_, number.captured(1)) && now > 0 && now == size)
             return job;
         size = now;
         QThread::msleep(200);

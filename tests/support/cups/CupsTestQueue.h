@@ -20,9 +20,11 @@ public:
 
     const QString& name() const { return name_; }
     QStringList pdfs() const;
-    // The PDF that is not among `before`, once its job has finished: the PDF
-    // printer's file shows while the job still writes it. Empty after a minute.
-    QString waitForNewPdf(const QStringList& before) const;
+    // The PDF of a job titled titleStart... that is not among `before`, once
+    // the job has finished: the PDF printer names its files after the job's
+    // title (other test programs print to the same queue at the same time),
+    // and a file shows while the job still writes it. Empty after a minute.
+    QString waitForNewPdf(const QStringList& before, const QString& titleStart) const;
 
 private:
     QString name_;

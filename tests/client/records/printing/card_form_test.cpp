@@ -413,7 +413,7 @@ TEST_F(CardForm, TheChosenDesignPrintsToTheCupsQueueAndIsCountedOnce)
         EXPECT_TRUE(takeBoxes().isEmpty());
         EXPECT_EQ(printCount(omar_), 1) << clientLog().toStdString();
         EXPECT_EQ(auditRows(omar_), 1);
-        const QString job = queue->waitForNewPdf(before);
+        const QString job = queue->waitForNewPdf(before, QStringLiteral("Staff"));
         ASSERT_FALSE(job.isEmpty()) << "no finished PDF from the queue";
         const QString page = dir_.filePath(QStringLiteral("printed-") + lang);
         RunProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
