@@ -12,17 +12,8 @@
 namespace prismara {
 namespace {
 
-using dataset::FieldDef;
 using dataset::FieldType;
-
-FieldDef Def(const char* name, FieldType type, int size = 0)
-{
-    FieldDef f;
-    f.name = QString::fromLatin1(name);
-    f.type = type;
-    f.size = size;
-    return f;
-}
+using dataset::NamedField;
 
 // Both schema readers leave the rows in a saved file: it goes once loaded.
 void TakeListFile(dataset::ClientDataSet& rows, const QString& listFile)
@@ -57,12 +48,12 @@ void DefineFieldListRows(dataset::ClientDataSet& rows)
 {
     rows.close();
     // Field names follow the server's identifier rule: at most 63 bytes.
-    rows.setFields({Def("Field_id", FieldType::Int32), Def("Data_type", FieldType::UInt16),
-                    Def("Duplicate", FieldType::UInt16), Def("Field_name", FieldType::WideString, 63),
-                    Def("FSize", FieldType::Int32), Def("ISIMAge", FieldType::Boolean),
-                    Def("Design_order", FieldType::Int32), Def("AllowNull", FieldType::Boolean),
-                    Def("ISList", FieldType::Boolean), Def("List_ID", FieldType::Int16),
-                    Def("IsParentF", FieldType::Boolean), Def("ISColor", FieldType::Boolean)});
+    rows.setFields({NamedField("Field_id", FieldType::Int32), NamedField("Data_type", FieldType::UInt16),
+                    NamedField("Duplicate", FieldType::UInt16), NamedField("Field_name", FieldType::WideString, 63),
+                    NamedField("FSize", FieldType::Int32), NamedField("ISIMAge", FieldType::Boolean),
+                    NamedField("Design_order", FieldType::Int32), NamedField("AllowNull", FieldType::Boolean),
+                    NamedField("ISList", FieldType::Boolean), NamedField("List_ID", FieldType::Int16),
+                    NamedField("IsParentF", FieldType::Boolean), NamedField("ISColor", FieldType::Boolean)});
 }
 
 void FieldListRowsFromSchema(const QByteArray& schemaXml, dataset::ClientDataSet& rows)

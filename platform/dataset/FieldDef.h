@@ -40,6 +40,16 @@ struct FieldDef {
     bool operator==(const FieldDef&) const = default;
 };
 
+// A field of this name (Latin-1), type and size; the rest as a new field has it.
+inline FieldDef NamedField(const char* name, FieldType type, int size = 0)
+{
+    FieldDef f;
+    f.name = QString::fromLatin1(name);
+    f.type = type;
+    f.size = size;
+    return f;
+}
+
 // Stable short name of a type, used in the wire form and in messages.
 QString fieldTypeName(FieldType type);
 // Inverse of fieldTypeName; false when the name is unknown.

@@ -17,6 +17,7 @@ namespace prismara::testing {
 namespace {
 
 using dataset::FieldDef;
+using dataset::NamedField;
 using dataset::FieldType;
 
 struct DesignedField {
@@ -27,25 +28,16 @@ struct DesignedField {
     int listId;
 };
 
-FieldDef Def(const char* name, FieldType type, int size = 0)
-{
-    FieldDef f;
-    f.name = QString::fromLatin1(name);
-    f.type = type;
-    f.size = size;
-    return f;
-}
-
 // The field-list datapacket the table designer uploads.
 QByteArray FieldListXml(const QList<DesignedField>& fields)
 {
     dataset::ClientDataSet list;
-    list.setFields({Def("Field_id", FieldType::Int32), Def("Data_type", FieldType::UInt16),
-                    Def("Duplicate", FieldType::UInt16), Def("Field_name", FieldType::WideString, 32),
-                    Def("FSize", FieldType::Int32), Def("ISIMAge", FieldType::Boolean),
-                    Def("Design_order", FieldType::Int32), Def("ISList", FieldType::Boolean),
-                    Def("List_ID", FieldType::Int16), Def("IsParentF", FieldType::Boolean),
-                    Def("ISColor", FieldType::Boolean)});
+    list.setFields({NamedField("Field_id", FieldType::Int32), NamedField("Data_type", FieldType::UInt16),
+                    NamedField("Duplicate", FieldType::UInt16), NamedField("Field_name", FieldType::WideString, 32),
+                    NamedField("FSize", FieldType::Int32), NamedField("ISIMAge", FieldType::Boolean),
+                    NamedField("Design_order", FieldType::Int32), NamedField("ISList", FieldType::Boolean),
+                    NamedField("List_ID", FieldType::Int16), NamedField("IsParentF", FieldType::Boolean),
+                    NamedField("ISColor", FieldType::Boolean)});
     list.createDataSet();
     int order = 1;
     for (const DesignedField& f : fields) {
@@ -190,7 +182,8 @@ TEST_P(TableSchema, MigratedDataAndPicturesGoToStoredFiles)
     sql(QStringLiteral("Insert Into Cards (AutoNo, Name) Values (41, 'Old')"));
 
     dataset::ClientDataSet rows;
-    rows.setFields({Def("Name", FieldType::WideString, 50), Def("Photo", FieldType::Blob), Def("AutoNo", FieldType::Int32)});
+    rows.setFields({NamedField("Name", FieldType::WideString, 50), NamedField("Photo", FieldType::Blob),
+                    NamedField("AutoNo", FieldType::Int32)});
     rows.createDataSet();
     for (int i = 0; i < 250; ++i) {
         rows.append();
@@ -232,7 +225,7 @@ TEST_P(TableSchema, MigratedDataAndPicturesGoToStoredFiles)
 
     // A row the table refuses fails the whole load.
     dataset::ClientDataSet bad;
-    bad.setFields({Def("Name", FieldType::WideString, 200)});
+    bad.setFields({NamedField("Name", FieldType::WideString, 200)});
     bad.createDataSet();
     bad.append();
     bad.setValue(QStringLiteral("Name"), QString(isPostgres() ? 120 : 1, u'x'));
@@ -252,8 +245,9 @@ TEST_P(TableSchema, BinaryAndXmlUploadsLoadTheSameRows)
 {
     loginWithAllRights(7);
     dataset::ClientDataSet rows;
-    rows.setFields({Def("Name", FieldType::WideString, 50), Def("Age", FieldType::WideString, 40),
-                    Def("Joined", FieldType::DateTime), Def("Active", FieldType::Boolean), Def("Photo", FieldType::Blob)});
+    rows.setFields({NamedField("Name", FieldType::WideString, 50), NamedField("Age", FieldType::WideString, 40),
+                    NamedField("Joined", FieldType::DateTime), NamedField("Active", FieldType::Boolean),
+                    NamedField("Photo", FieldType::Blob)});
     rows.createDataSet();
     for (int i = 0; i < 230; ++i) {
         rows.append();
@@ -305,7 +299,7 @@ TEST_P(TableSchema, BinaryAndXmlUploadsLoadTheSameRows)
 
     // A value the table refuses names its row and leaves nothing behind.
     dataset::ClientDataSet bad;
-    bad.setFields({Def("Name", FieldType::WideString, 50), Def("Age", FieldType::WideString, 40)});
+    bad.setFields({NamedField("Name", FieldType::WideString, 50), NamedField("Age", FieldType::WideString, 40)});
     bad.createDataSet();
     for (const char* age : {"1", "2", "thirty"}) {
         bad.append();
@@ -424,8 +418,8 @@ TEST_P(TableSchema, FailedCreateOrLoadLeavesNothingAndARetrySucceeds)
     const QString design = QString::fromUtf8(FieldListXml(WithSystemFields({{"Name", 0, 20, false, 0}, {"Age", 1, 0, false, 0}})));
     const auto rows = [](const char* badAge) {
         dataset::ClientDataSet data;
-        data.setFields({Def("Name", FieldType::WideString, 20), Def("Age", FieldType::WideString, 10),
-                        Def("AutoNo", FieldType::Int32)});
+        data.setFields({NamedField("Name", FieldType::WideString, 20), NamedField("Age", FieldType::WideString, 10),
+                        NamedField("AutoNo", FieldType::Int32)});
         data.createDataSet();
         for (const char* age : {"30", "", badAge}) {
             data.append();
@@ -472,8 +466,8 @@ TEST_P(TableSchema, BinaryValuesInOtherFormsAndRefusedRows)
         ASSERT_TRUE(admin_->CreateTableSchema(QString::fromLatin1(table), FieldList(fields), nullptr, 1))
             << admin_->ErrorMessage().toStdString();
     const auto fill = [](dataset::ClientDataSet& data, int count, int repeatAt) {
-        data.setFields({Def("Code", FieldType::WideString, 20), Def("Age", FieldType::Int32),
-                        Def("Note", FieldType::Int64)});
+        data.setFields({NamedField("Code", FieldType::WideString, 20), NamedField("Age", FieldType::Int32),
+                        NamedField("Note", FieldType::Int64)});
         data.createDataSet();
         for (int i = 1; i <= count; ++i) {
             data.append();

@@ -14,16 +14,8 @@ namespace prismara::testing {
 namespace {
 
 using dataset::FieldDef;
+using dataset::NamedField;
 using dataset::FieldType;
-
-FieldDef Field(const char* name, FieldType type, int size = 0)
-{
-    FieldDef f;
-    f.name = QString::fromLatin1(name);
-    f.type = type;
-    f.size = size;
-    return f;
-}
 
 QList<QVector<QVariant>> ReadInPlace(const QByteArray& packet)
 {
@@ -41,10 +33,10 @@ QList<QVector<QVariant>> ReadInPlace(const QByteArray& packet)
 
 QByteArray SamplePacket()
 {
-    const QList<FieldDef> fields{Field("Name", FieldType::WideString, 40), Field("Age", FieldType::Int32),
-                                 Field("Joined", FieldType::DateTime),  Field("Active", FieldType::Boolean),
-                                 Field("Photo", FieldType::Blob),       Field("Score", FieldType::Double),
-                                 Field("Day", FieldType::Date),         Field("Big", FieldType::Int64)};
+    const QList<FieldDef> fields{NamedField("Name", FieldType::WideString, 40), NamedField("Age", FieldType::Int32),
+                                 NamedField("Joined", FieldType::DateTime), NamedField("Active", FieldType::Boolean),
+                                 NamedField("Photo", FieldType::Blob), NamedField("Score", FieldType::Double),
+                                 NamedField("Day", FieldType::Date), NamedField("Big", FieldType::Int64)};
     QByteArray out;
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
@@ -111,7 +103,8 @@ TEST(UploadRows, CutOffAndMalformedPacketsAreRefused)
         QBuffer buffer(&head);
         buffer.open(QIODevice::WriteOnly);
         dataset::WirePacketWriter writer(&buffer, dataset::WirePacketWriter::Kind::DataSet,
-                                         {Field("Name", FieldType::WideString, 10), Field("Score", FieldType::Double)});
+                                         {NamedField("Name", FieldType::WideString, 10),
+                                          NamedField("Score", FieldType::Double)});
         writer.finish();
     }
     head.chop(2);

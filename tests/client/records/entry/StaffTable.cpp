@@ -5,29 +5,17 @@
 
 namespace prismara::testing {
 
-namespace {
-
-dataset::FieldDef Def(const char* name, dataset::FieldType type, int size = 0)
-{
-    dataset::FieldDef f;
-    f.name = QString::fromLatin1(name);
-    f.type = type;
-    f.size = size;
-    return f;
-}
-
-} // namespace
-
 rpc::StreamPtr FieldList(const QList<DesignedField>& fields)
 {
     using dataset::FieldType;
+    using dataset::NamedField;
     dataset::ClientDataSet list;
-    list.setFields({Def("Field_id", FieldType::Int32), Def("Data_type", FieldType::UInt16),
-                    Def("Duplicate", FieldType::UInt16), Def("Field_name", FieldType::WideString, 32),
-                    Def("FSize", FieldType::Int32), Def("ISIMAge", FieldType::Boolean),
-                    Def("Design_order", FieldType::Int32), Def("ISList", FieldType::Boolean),
-                    Def("List_ID", FieldType::Int16), Def("IsParentF", FieldType::Boolean),
-                    Def("ISColor", FieldType::Boolean)});
+    list.setFields({NamedField("Field_id", FieldType::Int32), NamedField("Data_type", FieldType::UInt16),
+                    NamedField("Duplicate", FieldType::UInt16), NamedField("Field_name", FieldType::WideString, 32),
+                    NamedField("FSize", FieldType::Int32), NamedField("ISIMAge", FieldType::Boolean),
+                    NamedField("Design_order", FieldType::Int32), NamedField("ISList", FieldType::Boolean),
+                    NamedField("List_ID", FieldType::Int16), NamedField("IsParentF", FieldType::Boolean),
+                    NamedField("ISColor", FieldType::Boolean)});
     list.createDataSet();
     int order = 1;
     for (const DesignedField& f : fields) {
