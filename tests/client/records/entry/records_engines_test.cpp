@@ -19,7 +19,7 @@
 #include "platform/report/ReportPreview.h"
 #include "server/core/DataModule.h"
 #include "tests/client/app/SecurityTestSupport.h"
-#include "tests/client/records/entry/StaffTable.h"
+#include "tests/client/session/DesignedFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>

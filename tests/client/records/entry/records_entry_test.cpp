@@ -22,7 +22,7 @@
 #include "platform/dataset/DataPacketXml.h"
 #include "platform/report/ReportFile.h"
 #include "tests/client/app/SecurityTestSupport.h"
-#include "tests/client/records/entry/StaffTable.h"
+#include "tests/client/session/DesignedFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>

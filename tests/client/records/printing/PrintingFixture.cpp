@@ -5,9 +5,8 @@
 #include "client/session/DataModule.h"
 #include "framework/core/LetterPairs.h"
 #include "framework/core/UserInfo.h"
-#include "platform/dataset/ClientDataSet.h"
-#include "platform/dataset/DataPacketXml.h"
 #include "platform/report/ReportFile.h"
+#include "tests/client/session/DesignedFields.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -22,55 +21,14 @@ namespace prismara::testing {
 
 namespace {
 
-struct Column {
-    const char* name;
-    int type;
-    int size;
-    bool picture = false;  // a text column naming a stored picture
-};
-
-// The field list the table designer uploads for the Staff table.
-rpc::StreamPtr StaffFields()
+// The field list the table designer uploads for the printing tests' Staff table.
+rpc::StreamPtr PrintingStaffFields()
 {
-    using dataset::FieldDef;
-    using dataset::FieldType;
-    const Column columns[] = {{"AutoNo", 7, 0},     {"User_ID", 1, 0},    {"Card_Date", 2, 0},
-                              {"Print_Card_Before_Expire", 4, 0},       {"Exp_date", 2, 0},
-                              {"Print_count", 1, 0}, {"First_Name", 0, 50}, {"Last_Name", 0, 50},
-                              {"Staff_No", 0, 20},   {"Photo", 6, 0},
-                              {"Badge", 0, 2048, true}};
-    auto def = [](const char* name, FieldType type, int size = 0) {
-        FieldDef f;
-        f.name = QString::fromLatin1(name);
-        f.type = type;
-        f.size = size;
-        return f;
-    };
-    dataset::ClientDataSet list;
-    list.setFields({def("Field_id", FieldType::Int32), def("Data_type", FieldType::UInt16),
-                    def("Duplicate", FieldType::UInt16), def("Field_name", FieldType::WideString, 32),
-                    def("FSize", FieldType::Int32), def("ISIMAge", FieldType::Boolean),
-                    def("Design_order", FieldType::Int32), def("ISList", FieldType::Boolean),
-                    def("List_ID", FieldType::Int16), def("IsParentF", FieldType::Boolean),
-                    def("ISColor", FieldType::Boolean)});
-    list.createDataSet();
-    int order = 1;
-    for (const Column& c : columns) {
-        list.append();
-        list.setValue(QStringLiteral("Field_id"), order);
-        list.setValue(QStringLiteral("Data_type"), c.type);
-        list.setValue(QStringLiteral("Duplicate"), order == 1 ? 0 : 1);
-        list.setValue(QStringLiteral("Field_name"), QString::fromLatin1(c.name));
-        list.setValue(QStringLiteral("FSize"), c.size > 0 ? QVariant(c.size) : QVariant());
-        list.setValue(QStringLiteral("ISIMAge"), c.picture);
-        list.setValue(QStringLiteral("Design_order"), order++);
-        list.setValue(QStringLiteral("ISList"), false);
-        list.setValue(QStringLiteral("List_ID"), 0);
-        list.setValue(QStringLiteral("IsParentF"), false);
-        list.setValue(QStringLiteral("ISColor"), false);
-        list.post();
-    }
-    return rpc::BytesStream(dataset::saveDataPacketXml(list));
+    return FieldList({{"AutoNo", 7, 0, true, 0},     {"User_ID", 1, 0, false, 0},     {"Card_Date", 2, 0, false, 0},
+                      {"Print_Card_Before_Expire", 4, 0, false, 0},                   {"Exp_date", 2, 0, false, 0},
+                      {"Print_count", 1, 0, false, 0}, {"First_Name", 0, 50, false, 0}, {"Last_Name", 0, 50, false, 0},
+                      {"Staff_No", 0, 20, false, 0},   {"Photo", 6, 0, false, 0},
+                      {"Badge", 0, 2048, false, 0, true}});
 }
 
 // Runs one statement on the server's SQLite file with bound values.
@@ -120,7 +78,7 @@ void PrintingTest::SetUp()
 {
     RealServerTest::SetUp();
     ASSERT_TRUE(loginAs(QStringLiteral("Admin"), QStringLiteral("123")));
-    ASSERT_TRUE(MethodAdminClient().CreateTableSchema(QStringLiteral("Staff"), StaffFields(), nullptr,
+    ASSERT_TRUE(MethodAdminClient().CreateTableSchema(QStringLiteral("Staff"), PrintingStaffFields(), nullptr,
                                                       CurrentUser.User_id))
         << MethodAdminClient().ErrorMessage().toStdString();
     tableId_ = QueryInt(dbFile(), QStringLiteral("SELECT Table_id FROM Table_List WHERE Table_Name = 'Staff'"));

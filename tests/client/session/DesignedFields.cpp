@@ -1,11 +1,11 @@
-#include "tests/client/records/entry/StaffTable.h"
+#include "tests/client/session/DesignedFields.h"
 
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataPacketXml.h"
 
 namespace prismara::testing {
 
-rpc::StreamPtr FieldList(const QList<DesignedField>& fields)
+QByteArray FieldListXml(const QList<DesignedField>& fields)
 {
     using dataset::FieldType;
     using dataset::NamedField;
@@ -25,7 +25,7 @@ rpc::StreamPtr FieldList(const QList<DesignedField>& fields)
         list.setValue(QStringLiteral("Duplicate"), f.unique ? 0 : 1);
         list.setValue(QStringLiteral("Field_name"), QString::fromLatin1(f.name));
         list.setValue(QStringLiteral("FSize"), f.size > 0 ? QVariant(f.size) : QVariant());
-        list.setValue(QStringLiteral("ISIMAge"), false);
+        list.setValue(QStringLiteral("ISIMAge"), f.picture);
         list.setValue(QStringLiteral("Design_order"), order++);
         list.setValue(QStringLiteral("ISList"), f.type == 8);
         list.setValue(QStringLiteral("List_ID"), f.listId);
@@ -33,7 +33,21 @@ rpc::StreamPtr FieldList(const QList<DesignedField>& fields)
         list.setValue(QStringLiteral("ISColor"), false);
         list.post();
     }
-    return rpc::BytesStream(dataset::saveDataPacketXml(list));
+    return dataset::saveDataPacketXml(list);
+}
+
+rpc::StreamPtr FieldList(const QList<DesignedField>& fields)
+{
+    return rpc::BytesStream(FieldListXml(fields));
+}
+
+QList<DesignedField> WithSystemFields(const QList<DesignedField>& own)
+{
+    return QList<DesignedField>{{"AutoNo", 7, 0, false, 0},   {"User_ID", 1, 0, false, 0},
+                                {"Card_Date", 2, 0, false, 0}, {"Print_Card_Before_Expire", 4, 0, false, 0},
+                                {"Exp_date", 2, 0, false, 0},  {"Print_count", 1, 0, false, 0},
+                                {"PImage", 0, 2048, false, 0}, {"PImage2", 0, 2048, false, 0}}
+        + own;
 }
 
 QList<DesignedField> StaffFields()
