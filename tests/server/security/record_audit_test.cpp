@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTime>
 #include <atomic>
 #include <chrono>
 #include <set>
@@ -68,11 +69,18 @@ protected:
 TEST_P(RecordAuditTest, TwoSessionsOfOneUserBothKeepTheirChangesAndRows)
 {
     run(QStringLiteral("CREATE TABLE Changes (Id integer primary key)"));
-    // A row of the user late today: both sessions then choose the time just
-    // after it, the same one.
+    // The sessions key their rows by today's date: a run that would cross
+    // midnight waits for the new day first.
+    const QDate today = QDate::currentDate();
+    if (QTime::currentTime() > QTime(23, 59, 50)) {
+        while (QDate::currentDate() == today)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    // A row of the user at the last time of the day: both sessions then
+    // choose the time just after it, the same one, whatever the clock says.
     RunBound(*conn_,
              QStringLiteral("INSERT INTO secLog (Log_date, Log_time, User_id, Op_security, Op_Table, OP_Remarks, "
-                            "Table_ID, Auto_No) VALUES (?, 23595900, 7, 0, 1, 'Data Added', 5, 0)"),
+                            "Table_ID, Auto_No) VALUES (?, 23595999, 7, 0, 1, 'Data Added', 5, 0)"),
              {DateToYMD(QDate::currentDate())});
     std::atomic<bool> firstWritten{false}, secondWritten{false}, commitFirst{false}, commitSecond{true};
     QString firstError, secondError;
