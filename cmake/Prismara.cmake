@@ -1,5 +1,7 @@
 # Helpers so that each folder's CMakeLists.txt stays a few lines long.
 
+include(PrecompiledHeaders)
+
 # Sources under the calling folder, minus sub-folders that are targets of their
 # own (they have a CMakeLists.txt).
 function(_prismara_sources out)
@@ -27,6 +29,7 @@ function(prismara_library target)
   add_library(${target} STATIC ${sources} ${ARG_RESOURCES})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  prismara_use_pch(${target} LIBRARY ${ARG_DEPS})
 endfunction()
 
 # prismara_test(<target> [LABELS <label>...] [LIBS <lib>...] [ENV <VAR=value>...] [FIXTURES <name>...])
@@ -37,6 +40,7 @@ function(prismara_test target)
   _prismara_sources(sources)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE test_support ${ARG_LIBS})
+  prismara_use_pch(${target} TEST)
   add_test(NAME ${target} COMMAND ${target})
   set_tests_properties(${target} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1;${ARG_ENV}"
