@@ -6,7 +6,7 @@
 # GCC takes a precompiled header only when every macro the host defined is
 # defined alike where it is used (more macros are fine) and -fPIC matches.
 # So each host links no more Qt modules than all its users do, and none links
-# Qt6::Test (its QT_TESTCASE_BUILDDIR differs per target). A header set names
+# Qt6::Test (it defines QT_TESTLIB_LIB, which the libraries lack). A header set names
 # only headers every user can find, since ccache's preprocessor pass reads
 # the headers themselves. ccache hashes a small checksum file beside each
 # header instead of the header (see pch-launcher.sh and scripts/build).
