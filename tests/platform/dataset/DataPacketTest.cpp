@@ -2,6 +2,7 @@
 #include "platform/dataset/DataPacketXml.h"
 #include "platform/dataset/DataSetError.h"
 #include "platform/dataset/WirePacket.h"
+#include "tests/platform/dataset/EveryFieldType.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace prismara::dataset;
+using namespace prismara::dataset::testing;
 
 namespace {
 
@@ -16,27 +18,10 @@ namespace {
 // one full of awkward values, one all null.
 void makeAllTypes(ClientDataSet& ds)
 {
-    const QList<FieldDef> fields = {
-        {QStringLiteral("S"), FieldType::String, 10},
-        {QStringLiteral("W"), FieldType::WideString, 32, 0, true},
-        {QStringLiteral("I2"), FieldType::Int16},
-        {QStringLiteral("U2"), FieldType::UInt16},
-        {QStringLiteral("I4"), FieldType::Int32},
-        {QStringLiteral("I8"), FieldType::Int64},
-        {QStringLiteral("Auto"), FieldType::AutoInc},
-        {QStringLiteral("D"), FieldType::Double},
-        {QStringLiteral("M"), FieldType::Money},
-        {QStringLiteral("B"), FieldType::Bcd, 18, 4},
-        {QStringLiteral("Flag"), FieldType::Boolean},
-        {QStringLiteral("Day"), FieldType::Date},
-        {QStringLiteral("At"), FieldType::Time},
-        {QStringLiteral("Stamp"), FieldType::DateTime},
-        {QStringLiteral("Bin"), FieldType::Blob},
-        {QStringLiteral("Note"), FieldType::Memo},
-        {QStringLiteral("Pic"), FieldType::Graphic},
-        {QStringLiteral("Card No"), FieldType::WideString, 8},
-        {QStringLiteral("RowState"), FieldType::Int32},
-    };
+    QList<FieldDef> fields = EveryFieldType();
+    fields[1].required = true;
+    fields.append(FieldDef{QStringLiteral("Card No"), FieldType::WideString, 8});
+    fields.append(FieldDef{QStringLiteral("RowState"), FieldType::Int32});
     ds.setFields(fields);
     ds.createDataSet();
     ds.params().insert(QStringLiteral("LCID"), QStringLiteral("1025"));

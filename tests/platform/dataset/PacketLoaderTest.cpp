@@ -2,6 +2,7 @@
 #include "platform/dataset/DataSetError.h"
 #include "platform/dataset/PacketLoader.h"
 #include "platform/dataset/WirePacket.h"
+#include "tests/platform/dataset/EveryFieldType.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -16,31 +17,9 @@
 #include <thread>
 
 using namespace prismara::dataset;
+using namespace prismara::dataset::testing;
 
 namespace {
-
-QList<FieldDef> everyType()
-{
-    return {
-        {QStringLiteral("S"), FieldType::String, 10},
-        {QStringLiteral("W"), FieldType::WideString, 32},
-        {QStringLiteral("I2"), FieldType::Int16},
-        {QStringLiteral("U2"), FieldType::UInt16},
-        {QStringLiteral("I4"), FieldType::Int32},
-        {QStringLiteral("I8"), FieldType::Int64},
-        {QStringLiteral("Auto"), FieldType::AutoInc},
-        {QStringLiteral("D"), FieldType::Double},
-        {QStringLiteral("M"), FieldType::Money},
-        {QStringLiteral("B"), FieldType::Bcd, 18, 4},
-        {QStringLiteral("Flag"), FieldType::Boolean},
-        {QStringLiteral("Day"), FieldType::Date},
-        {QStringLiteral("At"), FieldType::Time},
-        {QStringLiteral("Stamp"), FieldType::DateTime},
-        {QStringLiteral("Bin"), FieldType::Blob},
-        {QStringLiteral("Note"), FieldType::Memo},
-        {QStringLiteral("Pic"), FieldType::Graphic},
-    };
-}
 
 // Three rows: awkward values, all nulls, and plain ones.
 QList<QVector<QVariant>> everyTypeRows()
@@ -114,7 +93,7 @@ void loadInPieces(ClientDataSet& ds, const QByteArray& packet, const QList<qsize
 
 TEST(PacketLoader, EveryTypeWholeOrSplitAtAnyByteLoadsTheSameValues)
 {
-    const QList<FieldDef> fields = everyType();
+    const QList<FieldDef> fields = EveryFieldType();
     const QList<QVector<QVariant>> rows = everyTypeRows();
     const QByteArray packet = writePacket(fields, rows);
 
@@ -272,7 +251,7 @@ TEST(PacketLoader, MalformedOrIncompletePacketsThrowAndLeaveTheDataSetClosed)
 
 TEST(PacketLoader, ReadDataSetRowsGivesEachRowCoerced)
 {
-    const QList<FieldDef> fields = everyType();
+    const QList<FieldDef> fields = EveryFieldType();
     const QList<QVector<QVariant>> rows = everyTypeRows();
     QList<FieldDef> seen;
     QList<QVector<QVariant>> got;

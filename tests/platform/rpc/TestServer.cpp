@@ -17,6 +17,8 @@
 
 namespace prismara::rpc::testing {
 
+TestServer* SharedServerTest::s_server = nullptr;
+
 QString wireName(Wire wire)
 {
     return wire == Wire::Tcp ? QStringLiteral("Tcp") : QStringLiteral("Http");

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 
@@ -65,6 +66,19 @@ private:
     std::unique_ptr<RpcServer> m_server;
     mutable QMutex m_logMutex;
     QStringList m_log;
+};
+
+// Cases run once per wire against one server shared by the whole suite.
+class SharedServerTest : public ::testing::TestWithParam<Wire> {
+protected:
+    static void SetUpTestSuite() { s_server = new TestServer(); }
+    static void TearDownTestSuite()
+    {
+        delete s_server;
+        s_server = nullptr;
+    }
+    std::unique_ptr<Connection> connect() { return s_server->connect(GetParam()); }
+    static TestServer* s_server;
 };
 
 // Self-signed certificate and key for 127.0.0.1, made once with openssl.

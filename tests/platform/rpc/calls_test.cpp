@@ -25,19 +25,7 @@ public:
     QList<QJsonValue> seen;
 };
 
-class CallTest : public ::testing::TestWithParam<Wire> {
-protected:
-    static void SetUpTestSuite() { s_server = new TestServer(); }
-    static void TearDownTestSuite()
-    {
-        delete s_server;
-        s_server = nullptr;
-    }
-    std::unique_ptr<Connection> connect() { return s_server->connect(GetParam()); }
-    static TestServer* s_server;
-};
-
-TestServer* CallTest::s_server = nullptr;
+class CallTest : public SharedServerTest {};
 
 TEST_P(CallTest, EveryParameterTypeTravelsBothWays)
 {

@@ -16,25 +16,15 @@ using namespace prismara::rpc::testing;
 
 namespace {
 
-class ProducedStream : public ::testing::TestWithParam<Wire> {
+class ProducedStream : public SharedServerTest {
 protected:
-    static void SetUpTestSuite() { s_server = new TestServer(); }
-    static void TearDownTestSuite()
-    {
-        delete s_server;
-        s_server = nullptr;
-    }
-    std::unique_ptr<Connection> connect() { return s_server->connect(GetParam()); }
     // HTTP carries the stream as base64 inside JSON: a smaller one proves it.
     qint32 bigSize() const { return GetParam() == Wire::Tcp ? 30 * 1024 * 1024 + 11 : 300 * 1024 + 7; }
     static Values produce(Connection& c, qint32 size, qint32 failAt, const StreamSinks& sinks = {})
     {
         return c.call(QStringLiteral("TTest.Produce"), {Value::int32(size), Value::int32(failAt)}, sinks);
     }
-    static TestServer* s_server;
 };
-
-TestServer* ProducedStream::s_server = nullptr;
 
 TEST_P(ProducedStream, ArrivesWholeThroughASinkOrAFile)
 {
