@@ -25,24 +25,23 @@ set(_prismara_pch_tests
 
 # _prismara_pch_host(<name> LIBS <lib>... HEADERS <header>...)
 function(_prismara_pch_host name)
+  if(NOT PRISMARA_PCH)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "" "LIBS;HEADERS" ${ARGN})
   set(source ${CMAKE_BINARY_DIR}/pch/${name}.cpp)
   if(NOT EXISTS ${source})
     file(WRITE ${source} "// Only here so that the precompiled headers have a target.\n")
   endif()
   add_library(${name} STATIC ${source})
-  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTORCC OFF)
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTORCC OFF
+    CXX_COMPILER_LAUNCHER "${PROJECT_SOURCE_DIR}/cmake/pch-launcher.sh;${CMAKE_CXX_COMPILER_LAUNCHER}")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
-  set_target_properties(${name} PROPERTIES
-    CXX_COMPILER_LAUNCHER "${PROJECT_SOURCE_DIR}/cmake/pch-launcher.sh;${CMAKE_CXX_COMPILER_LAUNCHER}")
 endfunction()
 
 # Called once the compile options are set, so the hosts build as their users do.
 function(prismara_pch_hosts)
-  if(NOT PRISMARA_PCH)
-    return()
-  endif()
   _prismara_pch_host(prismara_pch_core LIBS Qt6::Core HEADERS ${_prismara_pch_std} ${_prismara_pch_core})
   _prismara_pch_host(prismara_pch_widgets LIBS Qt6::Core Qt6::Gui Qt6::Widgets
                      HEADERS ${_prismara_pch_std} ${_prismara_pch_core} ${_prismara_pch_widgets})
@@ -50,9 +49,6 @@ endfunction()
 
 # The tests' host also holds GoogleTest and Qt SQL, which every test links.
 function(prismara_pch_test_host)
-  if(NOT PRISMARA_PCH)
-    return()
-  endif()
   _prismara_pch_host(prismara_pch_tests LIBS GTest::gtest GTest::gmock Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql
                      HEADERS ${_prismara_pch_std} ${_prismara_pch_core} ${_prismara_pch_widgets} ${_prismara_pch_tests})
 endfunction()
