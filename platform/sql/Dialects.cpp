@@ -19,7 +19,7 @@ const SqlDialect& DialectForDriver(const QString& driverName)
 {
     if (driverName == u"QSQLITE")
         return DialectFor(Engine::Sqlite);
-    if (driverName == u"QPSQL")
+    if (driverName.startsWith(QLatin1String("QPSQL")))
         return DialectFor(Engine::Postgres);
     return DialectFor(Engine::Generic);
 }

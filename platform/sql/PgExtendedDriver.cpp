@@ -1,0 +1,579 @@
+#include "platform/sql/PgExtendedDriver.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QMutex>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlIndex>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <libpq-fe.h>
+#include <cmath>
+#include <vector>
+
+namespace prismara::sql {
+
+namespace {
+
+// Type identifiers of the built-in types (pg_type.oid; fixed by PostgreSQL).
+enum : Oid {
+    kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kRegproc = 24, kOid = 26, kXid = 28, kCid = 29,
+    kFloat4 = 700, kFloat8 = 701, kAbstime = 702, kReltime = 703, kDate = 1082, kTime = 1083, kTimestamp = 1114,
+    kTimestampTz = 1184, kTimeTz = 1266, kBit = 1560, kVarbit = 1562, kNumeric = 1700
+};
+constexpr int kVarHeader = 4;
+
+QMetaType::Type TypeOf(Oid type)
+{
+    switch (type) {
+    case kBool: return QMetaType::Bool;
+    case kInt8: return QMetaType::LongLong;
+    case kInt2: case kInt4: case kOid: case kRegproc: case kXid: case kCid: return QMetaType::Int;
+    case kNumeric: case kFloat4: case kFloat8: return QMetaType::Double;
+    case kAbstime: case kReltime: case kDate: return QMetaType::QDate;
+    case kTime: case kTimeTz: return QMetaType::QTime;
+    case kTimestamp: case kTimestampTz: return QMetaType::QDateTime;
+    case kBytea: return QMetaType::QByteArray;
+    default: return QMetaType::QString;
+    }
+}
+
+QString ErrorText(PGconn* conn, PGresult* result = nullptr)
+{
+    const char* text = result ? PQresultErrorMessage(result) : nullptr;
+    if (!text || !*text)
+        text = conn ? PQerrorMessage(conn) : "no connection";
+    return QString::fromUtf8(text).trimmed();
+}
+
+// A value as the text PostgreSQL reads for an untyped parameter.
+QByteArray ParameterText(const QVariant& v, bool* binary)
+{
+    *binary = false;
+    switch (v.typeId()) {
+    case QMetaType::Bool: return v.toBool() ? "t" : "f";
+    case QMetaType::QByteArray: *binary = true; return v.toByteArray();
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (std::isnan(d))
+            return "NaN";
+        if (std::isinf(d))
+            return d > 0 ? "Infinity" : "-Infinity";
+        return QByteArray::number(d, 'g', 17);
+    }
+    case QMetaType::QDate: return v.toDate().toString(Qt::ISODate).toLatin1();
+    case QMetaType::QTime: return v.toTime().toString(Qt::ISODateWithMs).toLatin1();
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        // A UTC or offset time keeps its offset; a local one goes as written.
+        return (dt.timeSpec() == Qt::LocalTime ? dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
+                                               : dt.toString(Qt::ISODateWithMs))
+            .toLatin1();
+    }
+    default: return v.toString().toUtf8();
+    }
+}
+
+class PgExtendedDriver;
+
+class PgExtendedResult final : public QSqlResult {
+public:
+    explicit PgExtendedResult(const PgExtendedDriver* driver);
+    ~PgExtendedResult() override { clearResult(); }
+
+protected:
+    QVariant data(int field) override;
+    bool isNull(int field) override;
+    bool reset(const QString& query) override;
+    bool fetch(int row) override;
+    bool fetchFirst() override { return fetch(0); }
+    bool fetchLast() override { return fetch(rows_ - 1); }
+    int size() override { return isSelect() ? rows_ : -1; }
+    int numRowsAffected() override;
+    QSqlRecord record() const override;
+    bool prepare(const QString& query) override;
+    bool exec() override;
+    QVariant handle() const override { return QVariant::fromValue(static_cast<void*>(result_)); }
+
+private:
+    bool run(const QString& text, const QVariantList& values);
+    void clearResult()
+    {
+        if (result_)
+            PQclear(result_);
+        result_ = nullptr;
+        rows_ = 0;
+    }
+
+    PGresult* result_ = nullptr;
+    int rows_ = 0;
+    QString prepared_;
+};
+
+class PgExtendedDriver final : public QSqlDriver {
+public:
+    PgExtendedDriver() = default;
+    ~PgExtendedDriver() override { close(); }
+
+    bool hasFeature(DriverFeature f) const override
+    {
+        switch (f) {
+        case Transactions: case QuerySize: case BLOB: case Unicode: case PreparedQueries:
+        case PositionalPlaceholders: case LowPrecisionNumbers:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    bool open(const QString& db, const QString& user, const QString& password, const QString& host, int port,
+              const QString& options) override
+    {
+        close();
+        std::vector<QByteArray> keys;
+        std::vector<QByteArray> values;
+        const auto add = [&](const char* key, const QString& value) {
+            if (!value.isEmpty()) {
+                keys.emplace_back(key);
+                values.push_back(value.toUtf8());
+            }
+        };
+        add("dbname", db);
+        add("user", user);
+        add("password", password);
+        add("host", host);
+        if (port > 0)
+            add("port", QString::number(port));
+        // Options come as "key=value;key=value" (Qt's connect options).
+        for (const QString& option : options.split(u';', Qt::SkipEmptyParts)) {
+            const qsizetype eq = option.indexOf(u'=');
+            if (eq > 0)
+                add(option.left(eq).trimmed().toUtf8().constData(), option.mid(eq + 1).trimmed());
+        }
+        keys.emplace_back("client_encoding");
+        values.emplace_back("UTF8");
+        std::vector<const char*> k;
+        std::vector<const char*> v;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            k.push_back(keys[i].constData());
+            v.push_back(values[i].constData());
+        }
+        k.push_back(nullptr);
+        v.push_back(nullptr);
+        conn_ = PQconnectdbParams(k.data(), v.data(), 0);
+        if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+            setLastError(QSqlError(QStringLiteral("Unable to connect"), ErrorText(conn_), QSqlError::ConnectionError));
+            close();
+            setOpenError(true);
+            return false;
+        }
+        // The forms QPSQL sets, so that both drivers read values alike.
+        for (const char* setting : {"SET DATESTYLE TO 'ISO'", "SET TIME ZONE 'UTC'"}) {
+            PGresult* r = PQexec(conn_, setting);
+            PQclear(r);
+        }
+        setOpen(true);
+        setOpenError(false);
+        return true;
+    }
+
+    void close() override
+    {
+        if (conn_) {
+            PQfinish(conn_);
+            conn_ = nullptr;
+        }
+        tableNames_.clear();
+        if (isOpen())
+            setOpen(false);
+    }
+
+    QSqlResult* createResult() const override { return new PgExtendedResult(this); }
+
+    bool beginTransaction() override { return command("BEGIN", QSqlError::TransactionError); }
+    bool commitTransaction() override { return command("COMMIT", QSqlError::TransactionError); }
+    bool rollbackTransaction() override { return command("ROLLBACK", QSqlError::TransactionError); }
+
+    QString escapeIdentifier(const QString& identifier, IdentifierType) const override
+    {
+        if (identifier.startsWith(u'"') && identifier.endsWith(u'"') && identifier.size() > 1)
+            return identifier;
+        QString quoted = identifier;
+        quoted.replace(u'"', QStringLiteral("\"\""));
+        return u'"' + quoted + u'"';
+    }
+
+    QStringList tables(QSql::TableType type) const override
+    {
+        QString kinds;
+        if (type & QSql::Tables)
+            kinds += QStringLiteral("'r','p',");
+        if (type & QSql::Views)
+            kinds += QStringLiteral("'v','m',");
+        QStringList out;
+        if (kinds.isEmpty() || !isOpen())
+            return out;
+        kinds.chop(1);
+        QSqlQuery q(createResult());
+        q.exec(QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                              "WHERE n.nspname = current_schema() AND c.relkind IN (%1) ORDER BY 1")
+                   .arg(kinds));
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+
+    QSqlRecord record(const QString& table) const override
+    {
+        QSqlRecord rec;
+        if (!isOpen())
+            return rec;
+        QSqlQuery q(createResult());
+        q.prepare(QStringLiteral("SELECT * FROM %1 WHERE false").arg(escapeIdentifier(table, TableName)));
+        if (q.exec())
+            rec = q.record();
+        return rec;
+    }
+
+    QVariant handle() const override { return QVariant::fromValue(static_cast<void*>(conn_)); }
+
+    PGconn* connection() const { return conn_; }
+
+    // The table a result column comes from, by its type identifier; asked once.
+    QString tableName(Oid table) const
+    {
+        if (table == InvalidOid)
+            return {};
+        const auto it = tableNames_.constFind(table);
+        if (it != tableNames_.constEnd())
+            return *it;
+        const QByteArray id = QByteArray::number(table);
+        const char* values[] = {id.constData()};
+        PGresult* r = PQexecParams(conn_, "SELECT relname FROM pg_class WHERE oid = $1::oid", 1, nullptr, values,
+                                   nullptr, nullptr, 0);
+        QString name;
+        if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
+            name = QString::fromUtf8(PQgetvalue(r, 0, 0));
+        PQclear(r);
+        tableNames_.insert(table, name);
+        return name;
+    }
+
+private:
+    bool command(const char* text, QSqlError::ErrorType kind)
+    {
+        if (!conn_)
+            return false;
+        PGresult* r = PQexecParams(conn_, text, 0, nullptr, nullptr, nullptr, nullptr, 0);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (!ok)
+            setLastError(QSqlError(QStringLiteral("Transaction failed"), ErrorText(conn_, r), kind));
+        PQclear(r);
+        return ok;
+    }
+
+    PGconn* conn_ = nullptr;
+    mutable QHash<Oid, QString> tableNames_;
+};
+
+PgExtendedResult::PgExtendedResult(const PgExtendedDriver* driver) : QSqlResult(driver) {}
+
+const PgExtendedDriver* DriverOf(const QSqlResult* result, const QSqlDriver* driver)
+{
+    Q_UNUSED(result);
+    return static_cast<const PgExtendedDriver*>(driver);
+}
+
+bool PgExtendedResult::run(const QString& text, const QVariantList& values)
+{
+    clearResult();
+    setActive(false);
+    setAt(QSql::BeforeFirstRow);
+    setSelect(false);
+    const PgExtendedDriver* drv = DriverOf(this, driver());
+    PGconn* conn = drv ? drv->connection() : nullptr;
+    if (!conn) {
+        setLastError(QSqlError(QStringLiteral("Driver not open"), {}, QSqlError::ConnectionError));
+        return false;
+    }
+    std::vector<QByteArray> texts(values.size());
+    std::vector<const char*> pointers(values.size(), nullptr);
+    std::vector<int> lengths(values.size(), 0);
+    std::vector<int> formats(values.size(), 0);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QVariant& v = values[i];
+        if (v.isNull())
+            continue;
+        bool binary = false;
+        texts[i] = ParameterText(v, &binary);
+        pointers[i] = texts[i].constData();
+        lengths[i] = int(texts[i].size());
+        formats[i] = binary ? 1 : 0;
+    }
+    result_ = PQexecParams(conn, text.toUtf8().constData(), int(values.size()), nullptr,
+                           values.isEmpty() ? nullptr : pointers.data(), values.isEmpty() ? nullptr : lengths.data(),
+                           values.isEmpty() ? nullptr : formats.data(), 0);
+    const ExecStatusType status = PQresultStatus(result_);
+    if (status == PGRES_TUPLES_OK) {
+        rows_ = PQntuples(result_);
+        setSelect(true);
+        setActive(true);
+        return true;
+    }
+    if (status == PGRES_COMMAND_OK || status == PGRES_EMPTY_QUERY) {
+        setActive(true);
+        return true;
+    }
+    setLastError(QSqlError(QStringLiteral("Unable to run the statement"), ErrorText(conn, result_),
+                           QSqlError::StatementError,
+                           QString::fromLatin1(PQresultErrorField(result_, PG_DIAG_SQLSTATE))));
+    clearResult();
+    return false;
+}
+
+bool PgExtendedResult::reset(const QString& query)
+{
+    // A text with '?' but no values: the marks are text, as QPSQL reads them.
+    return run(query, {});
+}
+
+bool PgExtendedResult::prepare(const QString& query)
+{
+    prepared_ = NumberPlaceholders(query);
+    setQuery(query);
+    return true;
+}
+
+bool PgExtendedResult::exec()
+{
+    return run(prepared_, boundValues());
+}
+
+bool PgExtendedResult::fetch(int row)
+{
+    if (!isActive() || !isSelect() || row < 0 || row >= rows_)
+        return false;
+    setAt(row);
+    return true;
+}
+
+bool PgExtendedResult::isNull(int field)
+{
+    return !result_ || at() < 0 || PQgetisnull(result_, at(), field);
+}
+
+int PgExtendedResult::numRowsAffected()
+{
+    if (!result_)
+        return -1;
+    const char* n = PQcmdTuples(result_);
+    return (n && *n) ? QByteArray(n).toInt() : -1;
+}
+
+QVariant PgExtendedResult::data(int field)
+{
+    if (!result_ || at() < 0 || field < 0 || field >= PQnfields(result_))
+        return {};
+    const Oid type = PQftype(result_, field);
+    const QMetaType::Type metaType = TypeOf(type);
+    if (PQgetisnull(result_, at(), field))
+        return QVariant(QMetaType(metaType));
+    const char* val = PQgetvalue(result_, at(), field);
+    switch (metaType) {
+    case QMetaType::Bool: return QVariant(bool(val[0] == 't'));
+    case QMetaType::QString: return QString::fromUtf8(val);
+    case QMetaType::LongLong:
+        if (val[0] == '-')
+            return QByteArray(val).toLongLong();
+        return QByteArray(val).toULongLong();
+    case QMetaType::Int: return atoi(val);
+    case QMetaType::Double: {
+        if (type == kNumeric && numericalPrecisionPolicy() == QSql::HighPrecision)
+            return QString::fromLatin1(val);
+        bool ok = false;
+        double d = QByteArray(val).toDouble(&ok);
+        if (!ok) {
+            if (qstricmp(val, "NaN") == 0)
+                d = qQNaN();
+            else if (qstricmp(val, "Infinity") == 0)
+                d = qInf();
+            else if (qstricmp(val, "-Infinity") == 0)
+                d = -qInf();
+            else
+                return {};
+        }
+        if (type == kNumeric) {
+            if (numericalPrecisionPolicy() == QSql::LowPrecisionInt64)
+                return QVariant(qlonglong(d));
+            if (numericalPrecisionPolicy() == QSql::LowPrecisionInt32)
+                return QVariant(int(d));
+        }
+        return d;
+    }
+    case QMetaType::QDate: return QDate::fromString(QString::fromLatin1(val), Qt::ISODate);
+    case QMetaType::QTime: return QTime::fromString(QString::fromLatin1(val), Qt::ISODate);
+    case QMetaType::QDateTime: {
+        // The session runs in UTC: a time without an offset is a UTC time.
+        QString text = QString::fromLatin1(val);
+        const QString clock = text.mid(11);
+        if (!clock.contains(u'+') && !clock.contains(u'-') && !clock.endsWith(u'Z'))
+            text += u'Z';
+        return QDateTime::fromString(text, Qt::ISODate).toLocalTime();
+    }
+    case QMetaType::QByteArray: {
+        size_t length = 0;
+        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(val), &length);
+        QByteArray out(reinterpret_cast<const char*>(bytes), qsizetype(length));
+        PQfreemem(bytes);
+        return out;
+    }
+    default: return QString::fromUtf8(val);
+    }
+}
+
+QSqlRecord PgExtendedResult::record() const
+{
+    QSqlRecord rec;
+    if (!isActive() || !isSelect() || !result_)
+        return rec;
+    const PgExtendedDriver* drv = DriverOf(this, driver());
+    const int count = PQnfields(result_);
+    for (int i = 0; i < count; ++i) {
+        QSqlField f(QString::fromUtf8(PQfname(result_, i)), QMetaType(TypeOf(PQftype(result_, i))),
+                    drv ? drv->tableName(PQftable(result_, i)) : QString());
+        const int type = int(PQftype(result_, i));
+        int length = PQfsize(result_, i);
+        int precision = PQfmod(result_, i);
+        switch (type) {
+        case kTimestamp:
+        case kTimestampTz: precision = 3; break;
+        case kNumeric:
+            if (precision != -1) {
+                length = precision >> 16;
+                precision = (precision - kVarHeader) & 0xffff;
+            }
+            break;
+        case kBit:
+        case kVarbit:
+            length = precision;
+            precision = -1;
+            break;
+        default:
+            if (length == -1 && precision >= kVarHeader) {
+                length = precision - kVarHeader;
+                precision = -1;
+            }
+        }
+        f.setLength(length);
+        f.setPrecision(precision);
+        f.setSqlType(type);
+        rec.append(f);
+    }
+    return rec;
+}
+
+// Scans a PostgreSQL text the way its lexer reads literals, quoted names and
+// comments, calling visit for every character outside them.
+template <class Visit>
+void ForEachPlainChar(const QString& s, Visit&& visit)
+{
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    const auto isIdent = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c.unicode() >= 0x80; };
+    while (i < n) {
+        const QChar c = s[i];
+        if (c == u'\'' ) {
+            // E'..' strings take backslash escapes.
+            const bool escapes = i > 0 && (s[i - 1] == u'E' || s[i - 1] == u'e')
+                && (i == 1 || !isIdent(s[i - 2]));
+            ++i;
+            while (i < n) {
+                if (escapes && s[i] == u'\\') { i += 2; continue; }
+                if (s[i] == u'\'') {
+                    if (i + 1 < n && s[i + 1] == u'\'') { i += 2; continue; }
+                    break;
+                }
+                ++i;
+            }
+            ++i;
+        } else if (c == u'"') {
+            ++i;
+            while (i < n && !(s[i] == u'"' && !(i + 1 < n && s[i + 1] == u'"')))
+                i += (s[i] == u'"') ? 2 : 1;
+            ++i;
+        } else if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
+            while (i < n && s[i] != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
+            int depth = 1;
+            i += 2;
+            while (i < n && depth > 0) {
+                if (s[i] == u'/' && i + 1 < n && s[i + 1] == u'*') { ++depth; i += 2; }
+                else if (s[i] == u'*' && i + 1 < n && s[i + 1] == u'/') { --depth; i += 2; }
+                else ++i;
+            }
+        } else if (c == u'$' && (i == 0 || !isIdent(s[i - 1]))) {
+            qsizetype j = i + 1;
+            while (j < n && isIdent(s[j]) && !(j == i + 1 && s[j].isDigit()))
+                ++j;
+            if (j < n && s[j] == u'$') {
+                const QString tag = s.mid(i, j - i + 1);
+                const qsizetype end = s.indexOf(tag, j + 1);
+                i = end < 0 ? n : end + tag.size();
+            } else {
+                visit(i);
+                ++i;
+            }
+        } else if (isIdent(c)) {
+            while (i < n && (isIdent(s[i]) || s[i] == u'$'))
+                ++i;
+        } else {
+            visit(i);
+            ++i;
+        }
+    }
+}
+
+} // namespace
+
+QString NumberPlaceholders(const QString& statement, int* count)
+{
+    QString out;
+    out.reserve(statement.size() + 16);
+    int number = 0;
+    qsizetype copied = 0;
+    ForEachPlainChar(statement, [&](qsizetype at) {
+        if (statement[at] != u'?')
+            return;
+        out += QStringView(statement).mid(copied, at - copied);
+        out += u'$' + QString::number(++number);
+        copied = at + 1;
+    });
+    out += QStringView(statement).mid(copied);
+    if (count)
+        *count = number;
+    return out;
+}
+
+QString PgExtendedDriverName()
+{
+    return QStringLiteral("QPSQL_EXTENDED");
+}
+
+void RegisterPgExtendedDriver()
+{
+    static QMutex mutex;
+    const QMutexLocker lock(&mutex);
+    static bool registered = false;
+    if (registered)
+        return;
+    QSqlDatabase::registerSqlDriver(PgExtendedDriverName(), new QSqlDriverCreator<PgExtendedDriver>);
+    registered = true;
+}
+
+} // namespace prismara::sql

@@ -1,0 +1,22 @@
+#pragma once
+// A Qt SQL driver for PostgreSQL that sends every statement through libpq's
+// extended query protocol (PQexecParams). The server parses such a text as
+// exactly one statement whatever its spelling, so stacked statements cannot
+// ride along with a client's text. Qt's own QPSQL driver sends plain and even
+// prepared texts as simple queries, which run every statement they hold.
+//
+// Values come back as QPSQL gives them (same types and conversions), so code
+// written against QPSQL reads either driver alike.
+#include <QString>
+
+namespace prismara::sql {
+
+// The driver's name for QSqlDatabase::addDatabase; registered on first use.
+QString PgExtendedDriverName();
+void RegisterPgExtendedDriver();
+
+// Turns '?' placeholders outside literals, quoted names and comments into
+// $1, $2, ... Exposed for tests.
+QString NumberPlaceholders(const QString& statement, int* count = nullptr);
+
+} // namespace prismara::sql
