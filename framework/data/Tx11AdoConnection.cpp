@@ -1,6 +1,7 @@
 #include "framework/data/Tx11AdoConnection.h"
 #include "framework/data/SqlErrorLog.h"
 #include "framework/data/Tx11AdoDataSet.h"
+#include "platform/sql/PgExtendedDriver.h"
 #include "platform/sql/SqlLexer.h"
 
 #include <QHash>
@@ -26,6 +27,10 @@ std::atomic<quint64> nextThreadId{1};
 namespace detail {
 struct ThreadSlot {
     QString name;
+    QString clientName;   // the client login's connection, when opened
+    QString clientLogin;
+    int clientGeneration = -1;
+    QString routedName;   // set while a ClientRoute lives
     int generation = -1;
     QString lastError;
     std::unique_ptr<Tx11AdoDataSet> settings;
@@ -41,17 +46,22 @@ struct ThreadConnections {
     const quint64 threadId = nextThreadId.fetch_add(1);
     std::map<quint64, Entry> entries;
 
+    static void DropNamed(QString& name)
+    {
+        if (name.isEmpty())
+            return;
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        name.clear();
+    }
     static void Drop(Entry& e)
     {
         e.settings.reset();
-        if (e.name.isEmpty())
-            return;
-        {
-            QSqlDatabase db = QSqlDatabase::database(e.name, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(e.name);
-        e.name.clear();
+        DropNamed(e.clientName);
+        DropNamed(e.name);
     }
     ~ThreadConnections()
     {
@@ -156,6 +166,12 @@ QSqlDatabase Tx11AdoConnection::database()
     if (!connected_)
         throw SqlError(QStringLiteral("The database connection is not open."));
     detail::ThreadSlot& s = slot();
+    if (!s.routedName.isEmpty()) {
+        QSqlDatabase routed = QSqlDatabase::database(s.routedName, false);
+        if (!routed.isOpen())
+            throw SqlError(QStringLiteral("The client SQL connection is not open."));
+        return routed;
+    }
     const int generation = generation_.load();
     if (!s.name.isEmpty() && s.generation == generation) {
         QSqlDatabase db = QSqlDatabase::database(s.name, false);
@@ -198,6 +214,62 @@ QSqlDatabase Tx11AdoConnection::database()
         shared_->prepared = true;
     }
     return db;
+}
+
+QSqlDatabase Tx11AdoConnection::clientDatabase(const QString& login, const QString& password)
+{
+    if (!connected_)
+        throw SqlError(QStringLiteral("The database connection is not open."));
+    detail::ThreadSlot& s = slot();
+    const int generation = generation_.load();
+    if (!s.clientName.isEmpty() && s.clientGeneration == generation && s.clientLogin == login) {
+        QSqlDatabase db = QSqlDatabase::database(s.clientName, false);
+        if (db.isOpen())
+            return db;
+    }
+    ThreadConnections::DropNamed(s.clientName);
+    sql::RegisterPgExtendedDriver();
+    const ConnectionParams p = connectionParams();
+    const QString name = QStringLiteral("prismara_client_%1_%2").arg(id_).arg(ThisThread().threadId);
+    const auto tryOpen = [&](const QString& host) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(sql::PgExtendedDriverName(), name);
+        db.setDatabaseName(p.database);
+        if (!host.isEmpty())
+            db.setHostName(host);
+        if (p.port > 0)
+            db.setPort(p.port);
+        db.setUserName(login);
+        db.setPassword(password);
+        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        if (db.open())
+            return QString();
+        const QString message = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        return message;
+    };
+    QString error = tryOpen(p.host);
+    const bool socket = p.host.isEmpty() || p.host.startsWith(u'/');
+    if (!error.isEmpty() && socket)
+        error = tryOpen(QStringLiteral("127.0.0.1"));
+    if (!error.isEmpty())
+        throw SqlError(QStringLiteral("The client SQL login %1 cannot connect: %2").arg(login, error));
+    s.clientName = name;
+    s.clientLogin = login;
+    s.clientGeneration = generation;
+    return QSqlDatabase::database(name, false);
+}
+
+Tx11AdoConnection::ClientRoute::ClientRoute(Tx11AdoConnection& conn, const QSqlDatabase& db) : conn_(conn)
+{
+    detail::ThreadSlot& s = conn_.slot();
+    previous_ = s.routedName;
+    s.routedName = db.connectionName();
+}
+
+Tx11AdoConnection::ClientRoute::~ClientRoute()
+{
+    conn_.slot().routedName = previous_;
 }
 
 void Tx11AdoConnection::Open()

@@ -63,6 +63,28 @@ public:
     // sql::SqlError when the connection is closed or cannot be opened.
     QSqlDatabase database();
 
+    // ---- Client SQL on PostgreSQL
+    // The calling thread's connection of a client login (same server and
+    // database, the login and password given), through the driver that sends
+    // one statement per text (platform/sql/PgExtendedDriver.h). Opened on
+    // first use; a local-socket server the login cannot use (peer rules) is
+    // reached on 127.0.0.1 at the same port. Throws sql::SqlError.
+    QSqlDatabase clientDatabase(const QString& login, const QString& password);
+
+    // While one lives on a thread, database() on that thread answers the
+    // given connection, so every helper a client text runs through uses it.
+    class ClientRoute {
+    public:
+        ClientRoute(Tx11AdoConnection& conn, const QSqlDatabase& db);
+        ~ClientRoute();
+        ClientRoute(const ClientRoute&) = delete;
+        ClientRoute& operator=(const ClientRoute&) = delete;
+
+    private:
+        Tx11AdoConnection& conn_;
+        QString previous_;
+    };
+
     // The message of the calling thread's last caught failure.
     QString LastError() const;
 

@@ -1,28 +1,42 @@
 #include "platform/sql/ClientSqlScope.h"
 
 #include "platform/sql/ClientText.h"
+#include "platform/sql/PgExtendedDriver.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSet>
+#include <chrono>
 #include <sqlite3.h>
 
 namespace prismara::sql {
 
-QString ClientRoleName()
+namespace {
+
+// Secret ids of the four logins' passwords in Server_Secrets.
+constexpr int kFirstLoginSecret = 201;
+
+QString BaseRoleOf(QSqlDatabase& ownerDb)
 {
-    return QStringLiteral("prismara_client");
+    QSqlQuery q(ownerDb);
+    if (!q.exec(QStringLiteral("SELECT oid FROM pg_database WHERE datname = current_database()")) || !q.next())
+        throw SqlError(QStringLiteral("The database's id cannot be read: %1").arg(q.lastError().text()));
+    return QStringLiteral("prismara_client_") + q.value(0).toString();
 }
 
-QString ClientRoleFor(bool userLog, bool terminalSettings)
+} // namespace
+
+QString ClientRoleFor(QSqlDatabase& ownerDb, bool userLog, bool terminalSettings)
 {
+    const QString base = BaseRoleOf(ownerDb);
     if (userLog && terminalSettings)
-        return ClientRoleName() + QStringLiteral("_full");
+        return base + QStringLiteral("_full");
     if (userLog)
-        return ClientRoleName() + QStringLiteral("_log");
+        return base + QStringLiteral("_log");
     if (terminalSettings)
-        return ClientRoleName() + QStringLiteral("_admin");
-    return ClientRoleName();
+        return base + QStringLiteral("_admin");
+    return base;
 }
 
 struct ClientSqlScope::State {
@@ -30,6 +44,7 @@ struct ClientSqlScope::State {
     ClientSqlRules rules;
     ClientEngine engine = ClientEngine::Sqlite;
     sqlite3* handle = nullptr;
+    std::chrono::steady_clock::time_point deadline;
     bool open = false;    // transaction running
     bool active = true;   // the client's statements are being checked
     QString refusal;
@@ -85,8 +100,12 @@ int Authorize(void* data, int action, const char* a1, const char* a2, const char
     switch (action) {
     case SQLITE_SELECT:
     case SQLITE_RECURSIVE:
-    case SQLITE_FUNCTION:
         return SQLITE_OK;
+    case SQLITE_FUNCTION:
+        if (IsAllowedSqliteFunction(arg2))
+            return SQLITE_OK;
+        state->refuse(QStringLiteral("This SQL text may not call the function %1.").arg(arg2));
+        return SQLITE_DENY;
     case SQLITE_READ: {
         if (!rules.mayRead)
             return SQLITE_OK;
@@ -123,6 +142,16 @@ int Authorize(void* data, int action, const char* a1, const char* a2, const char
     }
 }
 
+// SQLite's progress handler: a non-zero answer interrupts the statement.
+int PastDeadline(void* data)
+{
+    auto* state = static_cast<ClientSqlScope::State*>(data);
+    if (std::chrono::steady_clock::now() < state->deadline)
+        return 0;
+    state->refuse(QStringLiteral("The SQL text took longer than its time limit and was stopped."));
+    return 1;
+}
+
 sqlite3* SqliteHandle(const QSqlDatabase& db)
 {
     const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
@@ -140,60 +169,143 @@ void Run(QSqlDatabase& db, const QString& sql)
 
 } // namespace
 
+bool IsAllowedSqliteFunction(const QString& name)
+{
+    // SQLite's core, date, aggregate, window and math functions: nothing that
+    // loads code, reaches files or makes large values out of nothing.
+    static const QSet<QString> allowed = {
+        "abs", "char", "coalesce", "concat", "concat_ws", "format", "glob", "hex", "ifnull", "iif", "instr",
+        "length", "like", "likelihood", "likely", "lower", "ltrim", "max", "min", "nullif", "octet_length",
+        "printf", "quote", "replace", "round", "rtrim", "sign", "substr", "substring", "trim", "typeof",
+        "unicode", "unlikely", "upper", "regexp", "changes", "total_changes", "last_insert_rowid",
+        "sqlite_version", "date", "time", "datetime", "julianday", "unixepoch", "strftime", "timediff",
+        "avg", "count", "group_concat", "string_agg", "sum", "total", "row_number", "rank", "dense_rank",
+        "percent_rank", "cume_dist", "ntile", "lag", "lead", "first_value", "last_value", "nth_value",
+        "ceil", "ceiling", "floor", "mod", "pi", "pow", "power", "sqrt", "exp", "ln", "log", "log10", "log2",
+        "random"};
+    return allowed.contains(name.toLower());
+}
+
+bool ClientRolesReady(QSqlDatabase& ownerDb)
+{
+    if (ClientEngineForDriver(ownerDb.driverName()) != ClientEngine::Postgres)
+        return true;
+    const QString base = BaseRoleOf(ownerDb);
+    QSqlQuery q(ownerDb);
+    q.prepare(QStringLiteral(
+        "SELECT count(*) FROM pg_roles r JOIN server_secrets s ON s.secret_name = r.rolname "
+        "WHERE r.rolcanlogin AND NOT r.rolcreaterole AND NOT r.rolsuper AND r.rolname IN (?, ?, ?, ?) "
+        "AND has_table_privilege(r.oid, to_regclass('secusers'), 'DELETE') "
+        "AND NOT coalesce(has_table_privilege(r.oid, to_regclass('server_secrets'), 'SELECT'), false) "
+        "AND NOT has_column_privilege(r.oid, to_regclass('secusers'), 'user_pass', 'SELECT')"));
+    for (const char* suffix : {"", "_log", "_admin", "_full"})
+        q.addBindValue(base + QLatin1String(suffix));
+    return q.exec() && q.next() && q.value(0).toInt() == 4;
+}
+
+QString ClientLoginPassword(QSqlDatabase& ownerDb, const QString& role)
+{
+    QSqlQuery q(ownerDb);
+    q.prepare(QStringLiteral("SELECT Secret_value FROM Server_Secrets WHERE Secret_name = ?"));
+    q.addBindValue(role);
+    if (!q.exec())
+        throw SqlError(q.lastError().text());
+    if (!q.next())
+        throw SqlError(QStringLiteral("The client login %1 has not been made: start the server once with a "
+                                      "PostgreSQL login that holds CREATEROLE (see the documentation).")
+                           .arg(role));
+    return q.value(0).toString();
+}
+
 void PrepareClientRole(QSqlDatabase& db)
 {
     if (ClientEngineForDriver(db.driverName()) != ClientEngine::Postgres)
         return;
     // One block, so the column grants of secUsers are never seen half made.
-    // Several servers may prepare databases of one cluster at once: a role or
-    // membership made by the other one is fine.
-    const QString role = ClientRoleName();
+    // Several servers may prepare databases of one cluster at once, but each
+    // database has logins of its own.
     Run(db, QStringLiteral(R"(DO $$
-DECLARE cols text; r text; s text := current_schema();
+DECLARE
+  s text := current_schema();
+  base text := 'prismara_client_' || (SELECT oid FROM pg_database WHERE datname = current_database());
+  logins text[];
+  r text; pw text; cols text; secret int := %1;
+  may_make boolean;
+  is_super boolean;
 BEGIN
-  BEGIN CREATE ROLE %1 NOLOGIN;
-  EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END;
-  BEGIN EXECUTE format('GRANT %1 TO %I', current_user);
-  EXCEPTION WHEN insufficient_privilege OR unique_violation OR invalid_grant_operation THEN NULL; END;
-  EXECUTE format('GRANT USAGE ON SCHEMA %I TO %1', s);
-  EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %I TO %1', s);
-  EXECUTE format('GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %I TO %1', s);
-  EXECUTE format('ALTER DEFAULT PRIVILEGES IN SCHEMA %I GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO %1', s);
-  EXECUTE format('ALTER DEFAULT PRIVILEGES IN SCHEMA %I GRANT USAGE, SELECT, UPDATE ON SEQUENCES TO %1', s);
+  SELECT rolcreaterole OR rolsuper, rolsuper INTO may_make, is_super FROM pg_roles WHERE rolname = current_user;
+  logins := ARRAY[base, base || '_log', base || '_admin', base || '_full'];
+  IF to_regclass(quote_ident(s) || '.server_secrets') IS NULL THEN
+    RAISE EXCEPTION 'Server_Secrets is missing: the database is not ready for client logins';
+  END IF;
+  FOREACH r IN ARRAY logins LOOP
+    SELECT secret_value INTO pw FROM server_secrets WHERE secret_name = r;
+    IF pw IS NULL OR NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = r AND rolcanlogin) THEN
+      IF NOT may_make THEN
+        RAISE EXCEPTION 'The PostgreSQL login % needs CREATEROLE once, to make the login % that client SQL runs as',
+          current_user, r;
+      END IF;
+      pw := replace(gen_random_uuid()::text || gen_random_uuid()::text, '-', '');
+      IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = r) THEN
+        EXECUTE format('ALTER ROLE %I LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS '
+                       'PASSWORD %L', r, pw);
+      ELSE
+        EXECUTE format('CREATE ROLE %I LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS '
+                       'PASSWORD %L', r, pw);
+      END IF;
+      EXECUTE format('ALTER ROLE %I SET statement_timeout = %L', r, '%2ms');
+      EXECUTE format('ALTER ROLE %I SET idle_in_transaction_session_timeout = %L', r, '%2ms');
+      DELETE FROM server_secrets WHERE secret_id = secret OR secret_name = r;
+      INSERT INTO server_secrets (secret_id, secret_name, secret_value) VALUES (secret, r, pw);
+    END IF;
+    secret := secret + 1;
+  END LOOP;
+  -- The richer logins take the base login's grants; none reaches the owner.
+  IF NOT EXISTS (SELECT 1 FROM pg_auth_members m JOIN pg_roles a ON a.oid = m.roleid
+                 JOIN pg_roles b ON b.oid = m.member WHERE a.rolname = base AND b.rolname = base || '_full') THEN
+    EXECUTE format('GRANT %I TO %I, %I', base, base || '_log', base || '_admin');
+    EXECUTE format('GRANT %I, %I TO %I', base || '_log', base || '_admin', base || '_full');
+  END IF;
+  -- No objects of their own, temporary ones neither.
+  BEGIN
+    EXECUTE format('REVOKE CREATE ON SCHEMA %I FROM PUBLIC', s);
+    EXECUTE format('REVOKE TEMPORARY ON DATABASE %I FROM PUBLIC', current_database());
+    EXECUTE format('GRANT TEMPORARY ON DATABASE %I TO %I', current_database(), current_user);
+  EXCEPTION WHEN insufficient_privilege THEN NULL; END;
+  EXECUTE format('GRANT USAGE ON SCHEMA %I TO %I', s, base);
+  EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %I TO %I', s, base);
+  EXECUTE format('GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %I TO %I', s, base);
+  EXECUTE format('ALTER DEFAULT PRIVILEGES IN SCHEMA %I GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO %I', s, base);
+  EXECUTE format('ALTER DEFAULT PRIVILEGES IN SCHEMA %I GRANT USAGE, SELECT, UPDATE ON SEQUENCES TO %I', s, base);
   IF to_regclass(quote_ident(s) || '.secusers') IS NOT NULL THEN
-    EXECUTE format('REVOKE ALL ON %I.secusers FROM %1', s);
+    EXECUTE format('REVOKE ALL ON %I.secusers FROM %I', s, base);
     SELECT string_agg(quote_ident(attname), ', ') INTO cols FROM pg_attribute
       WHERE attrelid = to_regclass(quote_ident(s) || '.secusers') AND attnum > 0 AND NOT attisdropped
         AND attname <> 'user_pass';
-    EXECUTE format('GRANT SELECT (%s), INSERT (%s), UPDATE (%s), REFERENCES (%s) ON %I.secusers TO %1',
-                   cols, cols, cols, cols, s);
-    EXECUTE format('GRANT DELETE ON %I.secusers TO %1', s);
+    EXECUTE format('GRANT SELECT (%s), INSERT (%s), UPDATE (%s), REFERENCES (%s) ON %I.secusers TO %I',
+                   cols, cols, cols, cols, s, base);
+    EXECUTE format('GRANT DELETE ON %I.secusers TO %I', s, base);
   END IF;
-  FOREACH r IN ARRAY ARRAY['%1_log', '%1_admin', '%1_full'] LOOP
-    BEGIN EXECUTE format('CREATE ROLE %I NOLOGIN', r);
-    EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END;
-    BEGIN EXECUTE format('GRANT %I TO %I', r, current_user);
-    EXCEPTION WHEN insufficient_privilege OR unique_violation OR invalid_grant_operation THEN NULL; END;
-  END LOOP;
-  BEGIN GRANT %1 TO %1_log, %1_admin; GRANT %1_log, %1_admin TO %1_full;
-  EXCEPTION WHEN insufficient_privilege OR unique_violation OR invalid_grant_operation THEN NULL; END;
-  IF to_regclass(quote_ident(s) || '.server_secrets') IS NOT NULL THEN
-    EXECUTE format('REVOKE ALL ON %I.server_secrets FROM %1', s);
-  END IF;
+  EXECUTE format('REVOKE ALL ON %I.server_secrets FROM %I', s, base);
   IF to_regclass(quote_ident(s) || '.seclog') IS NOT NULL THEN
-    EXECUTE format('REVOKE ALL ON %I.seclog FROM %1', s);
-    EXECUTE format('GRANT SELECT ON %I.seclog TO %1_log', s);
+    EXECUTE format('REVOKE ALL ON %I.seclog FROM %I', s, base);
+    EXECUTE format('GRANT SELECT ON %I.seclog TO %I', s, base || '_log');
   END IF;
   IF to_regclass(quote_ident(s) || '.clocks') IS NOT NULL THEN
-    EXECUTE format('REVOKE SELECT ON %I.clocks FROM %1', s);
+    EXECUTE format('REVOKE SELECT ON %I.clocks FROM %I', s, base);
     SELECT string_agg(quote_ident(attname), ', ') INTO cols FROM pg_attribute
       WHERE attrelid = to_regclass(quote_ident(s) || '.clocks') AND attnum > 0 AND NOT attisdropped
         AND attname <> 'settings';
-    EXECUTE format('GRANT SELECT (%s) ON %I.clocks TO %1', cols, s);
-    EXECUTE format('GRANT SELECT ON %I.clocks TO %1_admin', s);
+    EXECUTE format('GRANT SELECT (%s) ON %I.clocks TO %I', cols, s, base);
+    EXECUTE format('GRANT SELECT ON %I.clocks TO %I', s, base || '_admin');
+  END IF;
+  -- The owner keeps no way to make roles once the logins exist.
+  IF may_make AND NOT is_super THEN
+    EXECUTE format('ALTER ROLE %I NOCREATEROLE', current_user);
   END IF;
 END $$)")
-                    .arg(role));
+                    .arg(kFirstLoginSecret)
+                    .arg(ClientSqlRules().statementTimeoutMs));
 }
 
 ClientSqlScope::ClientSqlScope(QSqlDatabase db, ClientSqlRules rules) : state_(std::make_unique<State>())
@@ -213,16 +325,20 @@ ClientSqlScope::ClientSqlScope(QSqlDatabase db, ClientSqlRules rules) : state_(s
             state_->open = true;
         }
         sqlite3_set_authorizer(state_->handle, &Authorize, state_.get());
+        state_->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(state_->rules.statementTimeoutMs);
+        sqlite3_progress_handler(state_->handle, 1000, &PastDeadline, state_.get());
         return;
     }
+    if (state_->db.driverName() != PgExtendedDriverName())
+        throw SqlError(QStringLiteral("Client SQL must run on a client login's connection."));
     if (!state_->db.transaction())
         throw SqlError(QStringLiteral("Could not start a transaction: %1").arg(state_->db.lastError().text()));
     state_->open = true;
     try {
         if (state_->rules.readOnly)
             Run(state_->db, QStringLiteral("SET TRANSACTION READ ONLY"));
-        Run(state_->db, QStringLiteral("SET LOCAL ROLE ")
-                            + ClientRoleFor(state_->rules.mayReadUserLog, state_->rules.mayReadTerminalSettings));
+        // Set for each scope: a client text may have changed the session's.
+        Run(state_->db, QStringLiteral("SET LOCAL statement_timeout = %1").arg(state_->rules.statementTimeoutMs));
     } catch (...) {
         state_->db.rollback();
         state_->open = false;
@@ -232,7 +348,11 @@ ClientSqlScope::ClientSqlScope(QSqlDatabase db, ClientSqlRules rules) : state_(s
 
 ClientSqlScope::~ClientSqlScope()
 {
-    pause();
+    state_->active = false;
+    if (state_->handle) {
+        sqlite3_set_authorizer(state_->handle, nullptr, nullptr);
+        sqlite3_progress_handler(state_->handle, 0, nullptr, nullptr);
+    }
     if (state_->handle && state_->rules.readOnly)
         QSqlQuery(state_->db).exec(QStringLiteral("PRAGMA query_only = 0"));
     if (state_->open)
@@ -244,12 +364,33 @@ void ClientSqlScope::pause()
     if (!state_->active)
         return;
     state_->active = false;
+    if (!state_->handle && !state_->rules.readOnly && state_->open) {
+        // What the engine counted as written in this transaction, whatever
+        // the text's spelling: every table must pass the rules.
+        QSqlQuery q(state_->db);
+        if (!q.exec(QStringLiteral("SELECT relname, n_tup_ins, n_tup_upd, n_tup_del FROM pg_stat_xact_user_tables "
+                                   "WHERE n_tup_ins + n_tup_upd + n_tup_del > 0")))
+            throw SqlError(q.lastError().text());
+        while (q.next()) {
+            const QString table = q.value(0).toString();
+            const std::pair<int, WriteAction> counts[] = {{1, WriteAction::Insert}, {2, WriteAction::Update},
+                                                           {3, WriteAction::Delete}};
+            for (const auto& [column, action] : counts) {
+                if (q.value(column).toLongLong() <= 0)
+                    continue;
+                const QString refusal = state_->rules.mayWrite ? state_->rules.mayWrite(action, table, QString())
+                                                               : QStringLiteral("This SQL text may not change data.");
+                if (!refusal.isEmpty()) {
+                    state_->refuse(refusal);
+                    throw SqlError(refusal);
+                }
+            }
+        }
+    }
+
     if (state_->handle) {
         sqlite3_set_authorizer(state_->handle, nullptr, nullptr);
-    } else if (state_->open) {
-        // A failed statement leaves the transaction unusable; the rollback
-        // that follows ends the role with it.
-        QSqlQuery(state_->db).exec(QStringLiteral("RESET ROLE"));
+        sqlite3_progress_handler(state_->handle, 0, nullptr, nullptr);
     }
 }
 

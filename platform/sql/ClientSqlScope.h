@@ -5,9 +5,13 @@
 //    statement reads or writes while it is prepared; reads of a hidden column
 //    and every write the rules refuse fail the prepare, so nothing runs. A
 //    read-only scope also sets PRAGMA query_only.
-//  - PostgreSQL: a transaction (READ ONLY for reads) under the restricted
-//    client role (ClientRoleName), which lacks the hidden column's privilege.
-//    A read-only scope rolls back.
+//  - PostgreSQL: the scope's database must be a connection of a client login
+//    (ClientLogins): a role that lacks the hidden columns' privileges and has
+//    no way back to the owner. Statements go through the extended query
+//    protocol (PgExtendedDriver), one statement each. A transaction (READ ONLY
+//    for reads) with a statement time limit; a read-only scope rolls back, a
+//    writing one checks before its commit every table the engine says the
+//    transaction wrote against the rules.
 // A writing scope runs in a transaction on both engines, kept on commit().
 // Callers still check the text's shape (ClientText.h) before running it:
 // one statement, or a condition.
@@ -32,24 +36,35 @@ struct ClientSqlRules {
     bool readOnly = true;
     WriteRule mayWrite;  // used when !readOnly; without one every write is refused
     ReadRule mayRead;    // without one every column may be read
-    // PostgreSQL: which client role (ClientRoleFor) the texts run as.
+    // PostgreSQL: which client login (ClientRoleFor) the texts run as.
     bool mayReadUserLog = false;
     bool mayReadTerminalSettings = false;
+    // Each statement's time limit (both engines).
+    int statementTimeoutMs = 60000;
 };
 
-// The PostgreSQL roles client texts run as: the base role reads every table
-// but secLog, and Clocks without its Settings column; one more role each adds
-// secLog, Clocks.Settings, or both. None of them reads secUsers.User_pass
-// or Server_Secrets.
-QString ClientRoleName();
-QString ClientRoleFor(bool userLog, bool terminalSettings);
+// The PostgreSQL logins client texts run as, one set per database (roles are
+// the cluster's, so the names carry the database's id): the base login reads
+// every table but secLog, and Clocks without its Settings column; one more
+// login each adds secLog, Clocks.Settings, or both. None of them reads
+// secUsers.User_pass or Server_Secrets, owns anything, may create objects,
+// or is a member of the owner or of a predefined role.
+QString ClientRoleFor(QSqlDatabase& ownerDb, bool userLog, bool terminalSettings);
 
-// PostgreSQL: makes the client role when missing, lets the connection's login
-// act as it, and grants it every table of the current schema (and the tables
-// made later) except the hidden column of secUsers. Run by the owner of the
-// tables after creation and upgrades; running it again is harmless. Does
-// nothing on SQLite. Throws SqlError.
+// PostgreSQL: makes the client logins when missing (which needs CREATEROLE
+// once; their passwords are kept in Server_Secrets), grants them the tables of
+// the current schema (and the tables made later) but the hidden columns, and
+// then gives up the owner's own CREATEROLE. Run by the owner of the tables
+// after creation and upgrades; running it again is harmless. Does nothing on
+// SQLite. Throws SqlError.
 void PrepareClientRole(QSqlDatabase& db);
+// True when the client logins exist with their passwords kept.
+bool ClientRolesReady(QSqlDatabase& ownerDb);
+// The password of a client login, read by the owner from Server_Secrets.
+QString ClientLoginPassword(QSqlDatabase& ownerDb, const QString& role);
+
+// SQLite functions client texts may call; every other is refused.
+bool IsAllowedSqliteFunction(const QString& name);
 
 class ClientSqlScope {
 public:
@@ -62,7 +77,9 @@ public:
     // message than the engine's "not authorized".
     QString refusal() const;
     // Ends the client's part: statements the server runs itself from now on
-    // are not checked (the server's own checks before a commit).
+    // are not checked (the server's own checks before a commit). On
+    // PostgreSQL a writing scope first checks every table the engine counted
+    // as written so far against the rules; throws SqlError with the refusal.
     void pause();
     // Keeps the writes; throws SqlError when the commit fails.
     void commit();

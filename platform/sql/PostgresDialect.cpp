@@ -60,7 +60,14 @@ QString PostgresDialect::alterColumnTypeSql(const QString& quotedTable, const QS
 void PostgresDialect::prepareDatabase(QSqlDatabase& db) const
 {
     // Created only when missing, so a login without CREATE rights works on a
-    // prepared database; two first connections at once are both fine.
+    // prepared database; two first connections at once are both fine. A
+    // database where the login may not create anything (the maintenance
+    // database a new one is made from) is left alone.
+    {
+        QSqlQuery may = RunCatalogueQuery(db, QStringLiteral("SELECT has_schema_privilege(current_schema(), 'CREATE')"));
+        if (!may.next() || !may.value(0).toBool())
+            return;
+    }
     static const char* const domains[][2] = {
         {"prismara_bit", "smallint CHECK (VALUE IN (0, 1))"},
         {"prismara_tinyint", "smallint CHECK (VALUE BETWEEN 0 AND 255)"},

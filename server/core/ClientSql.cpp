@@ -6,6 +6,7 @@
 #include "server/core/TableRights.h"
 #include "server/security/BoundSql.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,35 +22,69 @@ sql::ClientEngine EngineOf(Tx11AdoConnection& conn)
     return sql::ClientEngineForDriver(conn.connectionParams().driver);
 }
 
-// PostgreSQL's client role is made (or brought up to date) before a client
-// text runs on a database that lacks it: a new, restored or upgraded one.
-void EnsureClientRole(Tx11AdoConnection& conn, QSqlDatabase& db)
+// The client login a user's texts run as on PostgreSQL, with its password.
+// Made (or brought up to date) before the first client text of a process on a
+// database that lacks them: a new, restored or upgraded one. Kept per
+// database and login; forgotten when a login cannot connect, so a remade
+// login is read again.
+struct ClientLogin {
+    QString name;
+    QString password;
+};
+
+QMutex loginMutex;
+QHash<QString, ClientLogin> knownLogins;  // by connection text and rights
+
+QString LoginKey(Tx11AdoConnection& conn, const sql::ClientSqlRules& rules)
+{
+    return conn.connectionString() + QLatin1Char(rules.mayReadUserLog ? '1' : '0')
+        + QLatin1Char(rules.mayReadTerminalSettings ? '1' : '0');
+}
+
+ClientLogin LoginFor(Tx11AdoConnection& conn, const sql::ClientSqlRules& rules)
+{
+    const QString key = LoginKey(conn, rules);
+    const QMutexLocker lock(&loginMutex);
+    const auto it = knownLogins.constFind(key);
+    if (it != knownLogins.constEnd())
+        return *it;
+    QSqlDatabase owner = conn.database();
+    if (!sql::ClientRolesReady(owner))
+        sql::PrepareClientRole(owner);
+    ClientLogin login;
+    login.name = sql::ClientRoleFor(owner, rules.mayReadUserLog, rules.mayReadTerminalSettings);
+    login.password = sql::ClientLoginPassword(owner, login.name);
+    knownLogins.insert(key, login);
+    return login;
+}
+
+void ForgetLogin(Tx11AdoConnection& conn, const sql::ClientSqlRules& rules)
+{
+    const QMutexLocker lock(&loginMutex);
+    knownLogins.remove(LoginKey(conn, rules));
+}
+
+QSqlDatabase ClientDatabase(Tx11AdoConnection& conn, const sql::ClientSqlRules& rules)
 {
     if (EngineOf(conn) != sql::ClientEngine::Postgres)
-        return;
-    const auto ready = [&] {
-        QSqlQuery q(db);
-        return q.exec(QStringLiteral("SELECT 1 FROM pg_roles r WHERE r.rolname = '%1' AND "
-                                     "has_table_privilege(r.oid, to_regclass('secusers'), 'DELETE') AND "
-                                     "has_table_privilege(r.oid, to_regclass('seclog'), 'SELECT') AND "
-                                     "NOT coalesce(has_table_privilege(r.oid, to_regclass('server_secrets'), 'SELECT'), "
-                                     "false)")
-                          .arg(sql::ClientRoleFor(true, true)))
-            && q.next();
-    };
-    if (ready())
-        return;
-    static QMutex mutex;
-    const QMutexLocker lock(&mutex);
-    if (!ready())
-        sql::PrepareClientRole(db);
+        return conn.database();
+    const ClientLogin login = LoginFor(conn, rules);
+    try {
+        return conn.clientDatabase(login.name, login.password);
+    } catch (const sql::SqlError&) {
+        ForgetLogin(conn, rules);
+        const ClientLogin again = LoginFor(conn, rules);
+        return conn.clientDatabase(again.name, again.password);
+    }
 }
 
 template <class Work>
 void RunScoped(Tx11AdoConnection& conn, sql::ClientSqlRules rules, Work&& work)
 {
-    QSqlDatabase db = conn.database();
-    EnsureClientRole(conn, db);
+    QSqlDatabase db = ClientDatabase(conn, rules);
+    // Everything the work runs through conn goes to the client login's
+    // connection, the server's own checks before the commit included.
+    const Tx11AdoConnection::ClientRoute route(conn, db);
     sql::ClientSqlScope scope(db, std::move(rules));
     try {
         work(scope);
@@ -65,6 +100,33 @@ void RunScoped(Tx11AdoConnection& conn, sql::ClientSqlRules rules, Work&& work)
 int Count(Tx11AdoConnection& conn, const QString& sql, const QVariantList& values = {})
 {
     return BoundValue(conn, sql, values).toInt();
+}
+
+// SQLite: the stored password of every user, read by the server. A client's
+// write may remove users but never set or change a password (PostgreSQL's
+// client logins have no privilege on the column at all).
+QHash<int, QString> StoredPasswords(Tx11AdoConnection& conn)
+{
+    QHash<int, QString> out;
+    if (EngineOf(conn) != sql::ClientEngine::Sqlite)
+        return out;
+    QSqlQuery q = RunBound(conn, QStringLiteral("SELECT User_id, User_pass FROM secUsers"));
+    while (q.next())
+        out.insert(q.value(0).toInt(), q.value(1).toString());
+    return out;
+}
+
+void RequireNoPasswordWritten(Tx11AdoConnection& conn, const QHash<int, QString>& before)
+{
+    if (EngineOf(conn) != sql::ClientEngine::Sqlite)
+        return;
+    const QHash<int, QString> after = StoredPasswords(conn);
+    for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
+        const auto old = before.constFind(it.key());
+        const bool unchanged = old != before.constEnd() ? *old == it.value() : it.value().isEmpty();
+        if (!unchanged)
+            throw sql::SqlError(QStringLiteral("Access denied: passwords are set only through SetUserPassword."));
+    }
 }
 
 } // namespace
@@ -104,10 +166,15 @@ void RunClientWrite(Tx11AdoConnection& conn, const TzSecUserInfo& user, const st
     // Compared after every write: PostgreSQL does not tell which tables a
     // statement changed, and a sub-query or cascade may reach secUsers.
     const AccountInvariants before = AccountInvariants::Take(conn, user.User_id);
+    const QHash<int, QString> passwordsBefore = StoredPasswords(conn);
     RunScoped(conn, std::move(rules), [&](sql::ClientSqlScope& scope) {
         work();
         scope.pause();
         before.compare(AccountInvariants::Take(conn, user.User_id));
+        RequireNoPasswordWritten(conn, passwordsBefore);
+        QSqlDatabase db = conn.database();
+        if (const QString refusal = TableListRefusal(db); !refusal.isEmpty())
+            throw sql::SqlError(refusal);
         scope.commit();
     });
 }
@@ -124,27 +191,13 @@ void RunScriptStatement(Tx11AdoConnection& conn, const TzSecUserInfo& user, cons
     const QString text = conn.AdaptSQL(statement);
     RequireSingleStatement(conn, text);
     const auto target = sql::ScriptStatementTarget(text);
-    if (!target)
-        throw sql::SqlError(QStringLiteral("A script may only insert, update or delete rows, or create, alter or "
-                                           "drop a table: %1")
+    if (!target || target->isDdl())
+        throw sql::SqlError(QStringLiteral("A script may only insert, update or delete rows; tables are made and "
+                                           "changed with the table designer: %1")
                                 .arg(statement.simplified().left(80)));
     const QString refusal = WriteRefusal(user, TableKinds::Read(conn).kindOf(target->table), target->action);
     if (!refusal.isEmpty())
         throw sql::SqlError(refusal);
-    if (target->isDdl() && EngineOf(conn) == sql::ClientEngine::Postgres) {
-        QSqlDatabase db = conn.database();
-        if (!db.transaction())
-            throw sql::SqlError(db.lastError().text());
-        try {
-            ExecClientStatement(conn, text);
-            if (!db.commit())
-                throw sql::SqlError(db.lastError().text());
-        } catch (...) {
-            db.rollback();
-            throw;
-        }
-        return;
-    }
     RunClientWrite(conn, user, [&] { ExecClientStatement(conn, text); });
 }
 

@@ -35,10 +35,9 @@ void RunClientWrite(Tx11AdoConnection& conn, const TzSecUserInfo& user, const st
 void ExecClientStatement(Tx11AdoConnection& conn, const QString& engineText);
 
 // One statement of a client's script: it must insert, update or delete rows
-// or create, alter or drop a table (sql::ScriptStatementTarget), and the
-// user's table rule must allow it. Rows change under the client's authority
-// (RunClientWrite); on PostgreSQL a table's definition changes as the owner
-// of the tables, so that the client role never owns one.
+// (sql::ScriptStatementTarget; table definitions go through the table
+// designer's calls), and the user's table rule must allow it. It runs under
+// the client's authority (RunClientWrite).
 void RunScriptStatement(Tx11AdoConnection& conn, const TzSecUserInfo& user, const QString& statement);
 
 // The account rules of RunClientWrite, for paths that write secUsers

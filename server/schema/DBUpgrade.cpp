@@ -75,6 +75,10 @@ void TDBUpgrade::Run()
     if (version == current || version.compare(u"version", Qt::CaseInsensitive) == 0) {
         try {
             KeepPrintPasswordOnServer(conn_);
+            // The logins client SQL runs as, made once (PostgreSQL).
+            QSqlDatabase db = conn_.database();
+            if (!sql::ClientRolesReady(db))
+                sql::PrepareClientRole(db);
         } catch (const sql::SqlError& e) {
             throw UpgradeError(version, e.message());
         }

@@ -9,7 +9,13 @@
 #include "tests/server/app/ServerTestSupport.h"
 #include "tests/support/pg/PgTestServer.h"
 
+#include "common/wire/WireText.h"
+
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
@@ -101,6 +107,99 @@ TEST(ServerProcess, PresetPostgresDataSourceServes)
     SetAppFolderForTesting({});
 
     ServeAndStop(home, tcp, http);
+    DropPgTestDatabase(QStringLiteral("\"%1\"").arg(ds.Name));
+}
+
+// A query on the test cluster as its administrator.
+QVariant ClusterValue(const QString& database, const QString& sql)
+{
+    const PgServerAddress a = PgTestServerAddress();
+    QVariant value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("cluster_probe"));
+        db.setHostName(a.host);
+        db.setPort(a.port);
+        db.setUserName(a.user);
+        db.setDatabaseName(database);
+        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+        if (q.next())
+            value = q.value(0);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("cluster_probe"));
+    return value;
+}
+
+// The set-up the README gives a site: a login that is no superuser, holding
+// CREATEDB and CREATEROLE; the server makes its database and the client
+// logins, then keeps no CREATEROLE, and client SQL runs as a client login.
+TEST(ServerProcess, ReadmePostgresLoginCreatesItsDatabaseAndServes)
+{
+    const QString login = QStringLiteral("prismara_%1").arg(QCoreApplication::applicationPid());
+    ClusterValue(QStringLiteral("postgres"),
+                 QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB CREATEROLE PASSWORD 'choose-one'").arg(login));
+    const int tcp = FreeLoopbackPort(), http = FreeLoopbackPort();
+    ServerHome home(PortSection(tcp, http));
+    TMMConnectionSettings ds = PgLogin();
+    ds.LoginName = login;
+    ds.LoginPassword = QStringLiteral("choose-one");
+    ds.Name = UniquePgName();
+    ds.Description = QStringLiteral("test");
+    ds.FirstGroupName = QStringLiteral("Admins");
+    ds.FirstUserName = QStringLiteral("Admin");
+    ds.FirstUserPassword = QStringLiteral("s3cret");
+    ds.CreateFirstUsers = true;
+    SetAppFolderForTesting(home.path());
+    ASSERT_TRUE(CreateSqlServerDatabase(ds)) << TestLog(home).toStdString();
+    ASSERT_TRUE(ds.Write());
+    IniFile(home.iniFile()).writeString(QStringLiteral("Connection"), QStringLiteral("DataSource"), ds.Name);
+    SetAppFolderForTesting({});
+
+    const QString quoted = QStringLiteral("'%1'").arg(ds.Name);
+    EXPECT_EQ(ClusterValue(QStringLiteral("postgres"),
+                           QStringLiteral("SELECT r.rolname FROM pg_database d JOIN pg_roles r ON r.oid = d.datdba "
+                                          "WHERE d.datname = %1").arg(quoted)).toString(),
+              login);
+    {
+        ServerProcess server(home);
+        ASSERT_TRUE(server.waitReady()) << server.errors().toStdString() << home.logText().toStdString();
+        rpc::ConnectionParams p;
+        p.protocol = rpc::ConnectionParams::Protocol::Tcp;
+        p.host = QStringLiteral("127.0.0.1");
+        p.port = quint16(tcp);
+        rpc::Connection connection;
+        connection.open(p);
+        ASSERT_TRUE(connection
+                        .call(QStringLiteral("TUserSecurity.Login_User"),
+                              {rpc::Value::text(EncodeSqlText(QStringLiteral("Admin"))),
+                               rpc::Value::text(EncodeSqlText(QStringLiteral("s3cret")))})
+                        .last()
+                        .toBoolean());
+        // A client text runs, as the client login and never as the owner.
+        const auto count = [&](const QString& criteria) {
+            return connection
+                .call(QStringLiteral("TMethodAdmin.DCount"),
+                      {rpc::Value::text(QStringLiteral("secUsers")), rpc::Value::text(criteria)})
+                .last()
+                .toInt32();
+        };
+        const int all = count({});
+        EXPECT_GT(all, 0);
+        EXPECT_EQ(count(QStringLiteral("session_user LIKE 'prismara_client_%'")), all);
+        EXPECT_EQ(count(QStringLiteral("session_user = '%1'").arg(login)), 0);
+        connection.close();
+        EXPECT_EQ(server.terminate(), 0) << server.errors().toStdString();
+    }
+    EXPECT_FALSE(ClusterValue(QStringLiteral("postgres"),
+                              QStringLiteral("SELECT rolcreaterole FROM pg_roles WHERE rolname = '%1'").arg(login))
+                     .toBool());
+    EXPECT_EQ(ClusterValue(ds.Name, QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolcanlogin AND NOT "
+                                                   "rolcreaterole AND rolname LIKE 'prismara\\_client\\_' || "
+                                                   "(SELECT oid FROM pg_database WHERE datname = current_database()) "
+                                                   "|| '%'"))
+                  .toInt(),
+              4);
     DropPgTestDatabase(QStringLiteral("\"%1\"").arg(ds.Name));
 }
 
