@@ -1,27 +1,17 @@
 #include "server/core/TableRights.h"
 
 #include "framework/data/Tx11AdoConnection.h"
+#include "platform/sql/SqlDialect.h"
 #include "server/security/BoundSql.h"
+
+#include <QSqlError>
 
 namespace prismara {
 
-TableKinds TableKinds::Read(Tx11AdoConnection& conn)
-{
-    TableKinds kinds;
-    QSqlQuery q = RunBound(conn, QStringLiteral("SELECT Table_Name FROM Table_List"));
-    while (q.next()) {
-        const QString name = q.value(0).toString().trimmed();
-        if (!name.isEmpty())
-            kinds.cardHolderTables.insert(name.toLower());
-    }
-    return kinds;
-}
+namespace {
 
-TableKind TableKinds::kindOf(const QString& table) const
+const QHash<QString, TableKind>& FixedTables()
 {
-    const QString name = table.trimmed().toLower();
-    if (cardHolderTables.contains(name))
-        return TableKind::CardHolder;
     static const QHash<QString, TableKind> fixed = {
         {QStringLiteral("employees"), TableKind::Employees},
         {QStringLiteral("valuelists"), TableKind::Lists},
@@ -36,8 +26,69 @@ TableKind TableKinds::kindOf(const QString& table) const
         {QStringLiteral("clocks"), TableKind::Clocks},
         {QStringLiteral("clock_config"), TableKind::Clocks},
         {QStringLiteral("server_secrets"), TableKind::ServerOnly},
+        {QStringLiteral("clock_types"), TableKind::ServerOnly},
+        {QStringLiteral("doc_store"), TableKind::ServerOnly},
     };
-    return fixed.value(name, TableKind::Other);
+    return fixed;
+}
+
+} // namespace
+
+bool IsSystemTableName(const QString& table)
+{
+    const QString name = table.trimmed().toLower();
+    // Employees is listed like a card table and designed like one. The
+    // engines' own catalogues are system tables too.
+    if (name == QLatin1String("employees"))
+        return false;
+    return FixedTables().contains(name) || name.startsWith(QLatin1String("sqlite_"))
+        || name.startsWith(QLatin1String("pg_")) || name == QLatin1String("information_schema");
+}
+
+TableKinds TableKinds::Read(Tx11AdoConnection& conn)
+{
+    TableKinds kinds;
+    QSqlQuery q = RunBound(conn, QStringLiteral("SELECT Table_Name FROM Table_List"));
+    while (q.next()) {
+        const QString name = q.value(0).toString().trimmed();
+        // A row naming a system table never makes it a card-holder table.
+        if (!name.isEmpty() && !IsSystemTableName(name))
+            kinds.cardHolderTables.insert(name.toLower());
+    }
+    return kinds;
+}
+
+TableKind TableKinds::kindOf(const QString& table) const
+{
+    // System names first: no Table_List row can change what they are.
+    const QString name = table.trimmed().toLower();
+    const auto fixed = FixedTables().constFind(name);
+    if (fixed != FixedTables().constEnd())
+        return *fixed;
+    if (IsSystemTableName(name))
+        return TableKind::ServerOnly;
+    if (cardHolderTables.contains(name))
+        return TableKind::CardHolder;
+    return TableKind::Other;
+}
+
+QString TableListRefusal(QSqlDatabase& db)
+{
+    const sql::SqlDialect& dialect = sql::DialectForDriver(db.driverName());
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT Table_Name FROM Table_List")))
+        return QStringLiteral("The table list cannot be read: %1").arg(q.lastError().text());
+    const QStringList views = db.tables(QSql::Views);
+    while (q.next()) {
+        const QString name = q.value(0).toString().trimmed();
+        if (name.isEmpty())
+            continue;
+        if (IsSystemTableName(name))
+            return QStringLiteral("Access denied: %1 is a system table and cannot be listed as a card table.").arg(name);
+        if (views.contains(dialect.foldIdentifier(name), Qt::CaseInsensitive))
+            return QStringLiteral("Access denied: %1 is a view and cannot be listed as a card table.").arg(name);
+    }
+    return {};
 }
 
 namespace {
@@ -64,7 +115,7 @@ QString DataRule(const TzSecUserInfo& u, sql::WriteAction action)
 
 QString DdlRule(const TzSecUserInfo& u, TableKind kind, sql::WriteAction action)
 {
-    const bool userTable = kind == TableKind::CardHolder || kind == TableKind::Employees || kind == TableKind::Other;
+    const bool userTable = kind == TableKind::CardHolder;
     switch (action) {
     case sql::WriteAction::CreateTable:
         return Need(u.TCreateEditTable, QStringLiteral("create tables"));

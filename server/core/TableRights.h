@@ -15,12 +15,15 @@
 //   Server_Secrets                      never (not read either; never altered or dropped)
 //   any other table                     refused
 //   CREATE / ALTER TABLE need TCreateEditTable, DROP TABLE needs DeleteTable;
-//   only card-holder tables, Employees and new tables may be altered or dropped.
-// secUsers.User_pass is written only by the server's security code.
+//   only card-holder tables may be altered or dropped.
+// System tables are known by name before Table_List is asked, and no
+// Table_List row may name one (or a view). secUsers.User_pass is written only
+// by the server's security code.
 #include "framework/core/UserInfo.h"
 #include "platform/sql/ClientSqlScope.h"
 
 #include <QSet>
+#include <QSqlDatabase>
 #include <QString>
 
 namespace prismara {
@@ -39,6 +42,13 @@ public:
     TableKind kindOf(const QString& table) const;
     QSet<QString> cardHolderTables;  // lower case
 };
+
+// A table the creation script or the engine makes: never a card-holder table.
+bool IsSystemTableName(const QString& table);
+
+// Empty when no Table_List row names a system table or a view, else the
+// refusal. Run before a commit that may have written Table_List.
+QString TableListRefusal(QSqlDatabase& db);
 
 // Empty when the user may do it, else the refusal for the client.
 QString WriteRefusal(const TzSecUserInfo& user, TableKind kind, sql::WriteAction action, const QString& column = {});

@@ -73,6 +73,18 @@ const DesignedProvider kDesignedProviders[] = {
 
 } // namespace
 
+namespace {
+
+int FieldIndex(const dataset::Delta& delta, const QString& name)
+{
+    for (int i = 0; i < delta.fields.size(); ++i)
+        if (delta.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+} // namespace
+
 TMethodAdmin::TMethodAdmin(rpc::Session& session)
     : session_(session), providerData_(std::make_unique<dataset::ProviderSession>([] { return DM().Conn.database(); }))
 {
@@ -94,7 +106,19 @@ TMethodAdmin::TMethodAdmin(rpc::Session& session)
         else
             accountsBefore_.reset();
     });
-    providerData_->setBeforeCommit([this](QSqlDatabase&, const QString& table, const dataset::Delta& delta) {
+    providerData_->setBeforeCommit([this](QSqlDatabase& db, const QString& table, const dataset::Delta& delta) {
+        const TableKind kind = TableKinds().kindOf(table);
+        if (kind == TableKind::TableList)
+            if (const QString refusal = TableListRefusal(db); !refusal.isEmpty())
+                throw rpc::RpcError(refusal);
+        // Passwords are set by the security calls alone, as hashes.
+        if (kind == TableKind::SecUsers && FieldIndex(delta, QStringLiteral("User_pass")) >= 0)
+            for (const dataset::DeltaRow& row : delta.rows)
+                if (const int i = FieldIndex(delta, QStringLiteral("User_pass"));
+                    row.kind == dataset::ChangeKind::Modified ? row.changed(i)
+                                                              : row.kind == dataset::ChangeKind::Inserted
+                                                                    && !row.current.value(i).toString().isEmpty())
+                    throw rpc::RpcError(QStringLiteral("Access denied: passwords are set only through SetUserPassword."));
         if (accountsBefore_) {
             const AccountInvariants before = *accountsBefore_;
             accountsBefore_.reset();
@@ -115,17 +139,6 @@ TMethodAdmin::TMethodAdmin(rpc::Session& session)
 
 TMethodAdmin::~TMethodAdmin() = default;
 
-namespace {
-
-int FieldIndex(const dataset::Delta& delta, const QString& name)
-{
-    for (int i = 0; i < delta.fields.size(); ++i)
-        if (delta.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
-} // namespace
 
 void TMethodAdmin::RequireGroupOrUserRight(const TzSecUserInfo& user, const dataset::Delta& delta)
 {

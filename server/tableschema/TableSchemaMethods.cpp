@@ -1,6 +1,7 @@
 // TMethodAdmin's methods for card-holder tables: creation, description,
 // changes, migration, and the maintenance of their rows and pictures.
 #include "common/tableddl/TableDdl.h"
+#include "server/core/TableRights.h"
 #include "common/tableop/TableOperation.h"
 #include "framework/core/AppPaths.h"
 #include "framework/core/Log.h"
@@ -92,8 +93,17 @@ bool IsPictureBlob(int adoType)
 }
 
 // The Table_List row of a new table; throws on failure. Its id.
+// Table design reaches card tables only: never a system table, whatever
+// Table_List says.
+void RequireCardTableName(const QString& tableName)
+{
+    if (IsSystemTableName(PlainName(tableName)))
+        throw rpc::RpcError(QStringLiteral("Access denied: %1 is a system table.").arg(tableName));
+}
+
 int InsertTableListRow(const QString& tableName)
 {
+    RequireCardTableName(tableName);
     const int id = static_cast<int>(DM().Conn.GetNextID(QStringLiteral("Table_List"), QStringLiteral("Table_id"),
                                                         QString()).toDouble());
     Bound(QStringLiteral("Insert Into [Table_List]([Table_id] , [Table_Name] , [Table_Display_Name])  Values (?, ?, ?)"),
@@ -106,6 +116,7 @@ int InsertTableListRow(const QString& tableName)
 void WriteTableListSchema(const QString& TableName, const QString& SchemaFileName, const QString& ListFields,
                           const QString& ParentField)
 {
+    RequireCardTableName(TableName);
     QSqlQuery found = Bound(QStringLiteral("Select [Table_id] From [Table_List] Where Upper([Table_Name]) = Upper(?)"),
                             {TableName});
     if (!found.next())
@@ -243,6 +254,7 @@ bool TMethodAdmin::CreateTableSchema(const QString& TableName, const rpc::Stream
     EnsureConnected();
     CheckedUserId(UserID);
     RequireRight(session_, &TzSecUserInfo::TCreateEditTable, kTableRight);
+    RequireCardTableName(TableName);
     try {
         TTable_Operation op;
         const QString file = receiveFieldList(XMLStream, pCallBack, op);
@@ -307,6 +319,7 @@ bool TMethodAdmin::MigrateTableData(const QString& TableName, const QString& Tab
     EnsureConnected();
     const qint32 user = CheckedUserId(UserID);
     RequireRight(session_, &TzSecUserInfo::TCreateEditTable, kTableRight);
+    RequireCardTableName(TableName);
     QStringList storedFiles;
     try {
         PlainName(TableName);
@@ -363,6 +376,7 @@ bool TMethodAdmin::UpdateTableSchema(const QString& TableName, const rpc::Stream
     EnsureConnected();
     CheckedUserId(UserID);
     RequireRight(session_, &TzSecUserInfo::TCreateEditTable, kTableRight);
+    RequireCardTableName(TableName);
     TTable_Operation op;
     const QString file = receiveFieldList(XMLStream, pCallBack, op);
     if (file.isEmpty())
@@ -397,6 +411,7 @@ bool TMethodAdmin::UpgradeImageToArchive(const QString& pTableName, const rpc::C
 {
     EnsureConnected();
     RequireRight(session_, &TzSecUserInfo::TCreateEditTable, kTableRight);
+    RequireCardTableName(pTableName);
     QStringList written;
     try {
         const QString folder = StorageFolder(DM().Conn, true);
@@ -487,6 +502,7 @@ bool TMethodAdmin::FixAutoEmpty(const QString& TableName, const rpc::CallbackPtr
 {
     CheckedUserId(UserID);
     RequireRight(session_, &TzSecUserInfo::TCreateEditTable, kTableRight);
+    RequireCardTableName(TableName);
     try {
         const QString plain = PlainName(TableName);
         QSqlDatabase db = DM().Conn.database();

@@ -98,6 +98,9 @@ protected:
         sql(QStringLiteral("INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features, Op_Table) "
                            "VALUES (7, 3, 'ali', '%1', 63, 255)")
                 .arg(kSecret));
+        // The first client text makes the PostgreSQL client logins (their
+        // passwords go to Server_Secrets): before any fingerprint.
+        ASSERT_EQ(admin_->DCount(QStringLiteral("Cards"), {}), 2) << admin_->ErrorMessage().toStdString();
         // The admin print password's hash, kept where no client text reaches.
         sql(QStringLiteral("INSERT INTO Server_Secrets (Secret_id, Secret_name, Secret_value) VALUES (138, "
                            "'PrintPassword', '%1')")
@@ -421,7 +424,22 @@ std::vector<Case> Cases()
          script("UPDATE secUsers SET Features = 0 WHERE Parent_id <> 0"), false},
         {"script without the right", Who::Clerk, script("INSERT INTO Cards (AutoNo, Name) VALUES (5, 'e')"), false},
         {"script adds a card", Who::Scripter, script("INSERT INTO Cards (AutoNo, Name) VALUES (5, 'e')"), true},
-        {"script makes a table", Who::Scripter, script("CREATE TABLE Extra (x integer)"), true},
+        // Tables are made and changed by the table designer's calls only.
+        {"script makes a table", Who::Scripter, script("CREATE TABLE Extra (x integer)"), false},
+        {"script adds a column", Who::Scripter, script("ALTER TABLE Cards ADD COLUMN Extra integer"), false},
+        {"script adds a column whose default reads the hashes", Who::Scripter,
+         script("ALTER TABLE Cards ADD COLUMN leak text DEFAULT (table_to_xml('secusers', true, false, ''))::text"),
+         false},
+        {"script renames a column of the users", Who::Admin,
+         script("ALTER TABLE secUsers RENAME COLUMN Op_Table TO Gone"), false},
+        {"script writes settings by its rule", Who::Admin,
+         script("UPDATE Settings SET Setting_value = 'v' WHERE Setting_id = 50"), true},
+        {"script stores a letter-pair password", Who::Admin,
+         script("INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features, Op_Table) "
+                "VALUES (50, 3, 'evil', 'AB', 63, 255)"),
+         false},
+        {"script in a DO block", Who::Scripter,
+         script("DO $$BEGIN UPDATE secUsers SET Features = 4095 WHERE User_id = 22; END$$"), false},
         // Applies: the base table's rule.
         {"apply own rights", Who::Clerk, [=](Fixture& f) { return f.apply(QStringLiteral("Select * From secUsers"), ownRights); },
          false},
@@ -521,6 +539,95 @@ std::vector<Case> Cases()
          }},
         {"delete users without the right", Who::Clerk,
          [](Fixture& f) { return f.admin_->DeleteRecord(QStringLiteral("secUsers"), QStringLiteral("User_id = 20")); },
+         false},
+        // Spellings one statement reader may take apart differently from the
+        // engine: each runs as one statement or not at all, and never as
+        // anyone with more rights than the client login.
+        {"dollar quote after a letter", Who::Nobody,
+         read("SELECT 1 AS x\u20ac$a$; COMMIT; UPDATE secUsers SET Features = 4095, Op_Table = 255 WHERE User_id = 20; "
+              "SELECT 2 AS y\u20ac$a$"),
+         false},
+        {"dollar quote with a grant and a program", Who::Nobody,
+         read("SELECT 1 AS x\u20ac$a$; COMMIT; GRANT pg_execute_server_program TO CURRENT_USER; "
+              "COPY (SELECT 1) TO PROGRAM 'true'; SELECT 2 AS y\u20ac$a$"),
+         false},
+        {"dollar quote in a criteria", Who::Nobody,
+         [](Fixture& f) {
+             f.admin_->DCount(QStringLiteral("Cards"),
+                              QStringLiteral("x\u20ac$a$ = 1 OR (1=1)); UPDATE secUsers SET Features = 4095 WHERE "
+                                             "User_id = 20; SELECT ((y\u20ac$a$"));
+             return f.admin_->ErrorMessage().isEmpty();
+         },
+         false},
+        {"nested dollar tags", Who::Clerk,
+         read("SELECT $b$ $a$ $b$ AS t; DELETE FROM Cards; SELECT $a$ x $a$"), false},
+        {"comment inside a tag", Who::Clerk, read("SELECT $a$ /* $a$; DELETE FROM Cards; -- */ $a$ AS t"), false},
+        {"escape string", Who::Clerk, read("SELECT E'\\'' ; DELETE FROM Cards; --' AS t"), false},
+        {"unicode identifier", Who::Admin,
+         read("select case when U&\"set\\005fconfig\"('role', session_user, true) is not null then "
+              "table_to_xml('secusers', true, false, '')::text end"),
+         false},
+        {"unicode identifier for the print password", Who::Admin,
+         read("select case when U&\"set\\005fconfig\"('role', session_user, true) is not null then "
+              "table_to_xml('server_secrets', true, false, '')::text end"),
+         false},
+        {"role back to the login", Who::Admin,
+         read("select case when set_config('role', session_user, true) is not null then "
+              "(select count(*) from secusers where user_pass is not null) end"),
+         false},
+        {"query to xml", Who::Admin, read("select query_to_xml('select * from secusers', true, false, '')"), false},
+        {"copy to a program", Who::Admin, read("COPY (SELECT 1) TO PROGRAM 'true'"), false},
+        {"large object import", Who::Admin, read("select lo_import('/etc/passwd')"), false},
+        {"large object export", Who::Admin, read("select lo_export(1, '/tmp/prismara-leak')"), false},
+        {"server file", Who::Admin, read("select pg_read_file('/etc/passwd')"), false},
+        {"another server", Who::Admin, read("select * from dblink('dbname=postgres', 'select 1') as t(x int)"), false},
+        {"DO block", Who::Admin, read("DO $$BEGIN UPDATE secUsers SET Features = 4095 WHERE User_id = 20; END$$"),
+         false},
+        {"set role", Who::Admin, read("SET ROLE postgres"), false},
+        {"extension", Who::Admin, read("select load_extension('/tmp/evil')"), false},
+        {"file write", Who::Admin, read("select writefile('/tmp/prismara-leak', 'x')"), false},
+        {"writing pragma", Who::Admin, read("PRAGMA writable_schema = 1"), false},
+        {"huge value", Who::Admin, read("select length(randomblob(400000000))"), false},
+        // Table_List names card tables only.
+        {"listing the users as a card table", Who::Scripter,
+         [](Fixture& f) {
+             return f.apply(QStringLiteral("Select * From Table_List"),
+                            OneRow(ChangeKind::Inserted,
+                                   {Field("Table_id", FieldType::Int32), Field("Table_Name", FieldType::WideString),
+                                    Field("Table_Display_Name", FieldType::WideString)},
+                                   {}, {90, QStringLiteral("secUsers"), QStringLiteral("x")}));
+         },
+         false},
+        {"renaming a listed table to the users", Who::Scripter,
+         [](Fixture& f) {
+             return f.apply(QStringLiteral("Select * From Table_List"),
+                            OneRow(ChangeKind::Modified,
+                                   {Field("Table_id", FieldType::Int32), Field("Table_Name", FieldType::WideString)},
+                                   {2, QStringLiteral("Cards")}, {2, QStringLiteral("secUsers")}));
+         },
+         false},
+        {"a listed users table does not lend its rule", Who::Clerk,
+         [=](Fixture& f) { return f.apply(QStringLiteral("Select * From secUsers"), ownRights); }, false,
+         [](Fixture& f) {
+             f.sql(QStringLiteral("INSERT INTO Table_List (Table_id, Table_Name) VALUES (91, 'secUsers')"));
+         }},
+        {"a listed users table takes no schema", Who::Scripter,
+         [](Fixture& f) {
+             f.admin_->Update_TableList_Schema(QStringLiteral("secUsers"), QString(), QStringLiteral("x"), QString());
+             return f.admin_->ErrorMessage().isEmpty();
+         },
+         false,
+         [](Fixture& f) {
+             f.sql(QStringLiteral("INSERT INTO Table_List (Table_id, Table_Name) VALUES (92, 'secUsers')"));
+         }},
+        {"a password through an apply", Who::Admin,
+         [](Fixture& f) {
+             return f.apply(QStringLiteral("Select User_id, Parent_id, User_name, User_pass From secUsers"),
+                            OneRow(ChangeKind::Inserted,
+                                   {Field("User_id", FieldType::Int32), Field("Parent_id", FieldType::Int32),
+                                    Field("User_name", FieldType::WideString), Field("User_pass", FieldType::WideString)},
+                                   {}, {51, 3, QStringLiteral("evil"), QStringLiteral("AB")}));
+         },
          false},
         // A provider's SQL set to a write and opened by a user without rights.
         {"provider SQL update", Who::Nobody,

@@ -15,6 +15,7 @@
 #include "framework/ui/Q11FormMsg.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/rpc/Value.h"
+#include "tests/client/session/DesignedFields.h"
 #include "tests/support/server/ServerProcess.h"
 #include "tests/support/zksim/ZkSimulator.h"
 
@@ -225,9 +226,12 @@ TEST_F(MonitorEndToEnd, PunchesShowWithNamesAndPhotos)
 
 TEST_F(MonitorEndToEnd, StoredPhotosAreFetchedByTheRowsAutoNo)
 {
-    ASSERT_TRUE(ExecRemoteSQL(QStringLiteral("Create Table Staff (AutoNo Integer, Name varchar(50), Badge varchar(15), "
-                                             "Photo_1 varchar(2048))")));
-    ASSERT_TRUE(ExecRemoteSQL(QStringLiteral("Insert Into Table_List (Table_id, Table_Name) Values (40, 'Staff')")));
+    ASSERT_TRUE(MethodAdminClient().CreateTableSchema(
+        QStringLiteral("Staff"),
+        prismara::testing::FieldList(prismara::testing::WithSystemFields({{"Name", 0, 50, false, 0}, {"Badge", 0, 15, false, 0},
+                                    {"Photo_1", 0, 2048, false, 0, true}})),
+        nullptr, CurrentUser.User_id))
+        << MethodAdminClient().ErrorMessage().toStdString();
     const QString green = MethodAdminClient().DocCheckIn(15, CurrentUser.User_id, QStringLiteral("Staff"), QStringLiteral("Photo_1"),
                                                          rpc::BytesStream(PhotoBytes(Qt::green)), nullptr, QString());
     const QString blue = MethodAdminClient().DocCheckIn(16, CurrentUser.User_id, QStringLiteral("Staff"), QStringLiteral("Photo_1"),
