@@ -160,20 +160,26 @@ TEST_F(ZkemReader, EveryFailureAfterDisableLeavesTheTerminalEnabled)
         {Fault::Cut, zk::CMD_ENABLEDEVICE, true},     // enabled again on a new connection
     };
     GeneralSetup.ClockReset = true;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.command);
-        sim.failNext(c.fault, c.command);
-        const int sessionsBefore = sim.sessions();
-        QString name = TransFolder() + QStringLiteral("f%1.Tmp").arg(c.command);
-        EXPECT_EQ(reader->ReadTerminal(name), c.readSucceeds) << reader->LastError().toStdString();
-        EXPECT_TRUE(sim.keypadEnabled());
-        EXPECT_FALSE(reader->LastError().contains(QStringLiteral("still be disabled"))) << reader->LastError().toStdString();
-        if (c.fault == Fault::Cut)
-            EXPECT_EQ(sim.sessions(), sessionsBefore + 2); // a second session just to enable it
-        if (c.readSucceeds)
-            EXPECT_EQ(Read(name), threeLines);
-        else
-            EXPECT_EQ(sim.punches().size(), 3);
+    const QVector<Punch> three = sim.punches();
+    for (const bool udp : {false, true}) {
+        if (udp)
+            sim.closeTcp(); // the reader goes on over UDP, where a cut is silence
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 over %2").arg(c.command).arg(udp ? "UDP" : "TCP").toStdString());
+            sim.setPunches(three);
+            sim.failNext(c.fault, c.command);
+            const int sessionsBefore = sim.sessions();
+            QString name = TransFolder() + QStringLiteral("f%1_%2.Tmp").arg(c.command).arg(udp);
+            EXPECT_EQ(reader->ReadTerminal(name), c.readSucceeds) << reader->LastError().toStdString();
+            EXPECT_TRUE(sim.keypadEnabled());
+            EXPECT_FALSE(reader->LastError().contains(QStringLiteral("still be disabled"))) << reader->LastError().toStdString();
+            if (c.fault == Fault::Cut && !udp)
+                EXPECT_EQ(sim.sessions(), sessionsBefore + 2); // a second session just to enable it
+            if (c.readSucceeds)
+                EXPECT_EQ(Read(name), threeLines);
+            else
+                EXPECT_EQ(sim.punches().size(), 3);
+        }
     }
 }
 

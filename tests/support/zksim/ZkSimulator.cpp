@@ -232,10 +232,6 @@ private:
             }
         if (fault == Fault::NoReply)
             return out;
-        if (fault == Fault::Cut) {
-            out.silentCut = true;
-            return out;
-        }
         if (fault == Fault::ErrorAnswer) {
             out.payloads << Reply(CMD_ACK_ERROR, s, r);
             return out;
@@ -343,6 +339,10 @@ private:
                 out.payloads << Reply(0xffff, s, r);
                 break;
             }
+        }
+        if (fault == Fault::Cut) {
+            out.payloads.clear();
+            out.silentCut = true;
         }
         if (fault == Fault::BadChecksum && !out.payloads.isEmpty()) {
             QByteArray& p = out.payloads.last();

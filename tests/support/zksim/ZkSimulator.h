@@ -28,7 +28,8 @@ struct Punch {
 };
 
 // CutMidTransfer sends half of the answer, then ends the TCP connection (or,
-// over UDP, sends half of the datagrams); Cut ends it without an answer.
+// over UDP, sends half of the datagrams); Cut carries the command out, then
+// ends the connection without an answer (over UDP: no answer).
 enum class Fault { None, NoReply, BadChecksum, ErrorAnswer, CutMidTransfer, Cut };
 
 class SimServer;
