@@ -57,15 +57,17 @@ bool ParseCommKey(const QString& password, quint32* key)
 
 // Enables the terminal after a read that may have disabled it: on the open
 // session when it still answers, else on a new one. Returns an empty text, or
-// what the operator must know when the terminal stays disabled.
-QString EnableAgain(std::unique_ptr<zk::ZkClient>& client, const zk::ClientOptions& options, qint16 clockId)
+// what the operator must know when the terminal stays disabled. Only the
+// enable after a failed read is logged: a good read every poll would flood the log.
+QString EnableAgain(std::unique_ptr<zk::ZkClient>& client, const zk::ClientOptions& options, qint16 clockId, bool afterFailure)
 {
     QString why;
     if (client) {
         try {
             client->Enable();
             client->Exit();
-            WriteLogLine(QStringLiteral("Terminal %1 (ZKEM): keypad enabled again after the read").arg(clockId));
+            if (afterFailure)
+                WriteLogLine(QStringLiteral("Terminal %1 (ZKEM): keypad enabled again after the failed read").arg(clockId));
             return {};
         } catch (const TerminalError& e) {
             why = e.text();
@@ -121,7 +123,7 @@ bool ReadZkem(ReadContext& ctx, QString& FileName)
     }
     // From here on the terminal may be disabled, even when an answer is lost.
     const auto fail = [&](const QString& why) {
-        const QString stuck = EnableAgain(client, options, s.ClockId);
+        const QString stuck = EnableAgain(client, options, s.ClockId, true);
         return ctx.Fail(stuck.isEmpty() ? why : why + QStringLiteral("; ") + stuck);
     };
     try {
@@ -146,7 +148,7 @@ bool ReadZkem(ReadContext& ctx, QString& FileName)
             ctx.error = e.text();
         }
     }
-    const QString stuck = EnableAgain(client, options, s.ClockId);
+    const QString stuck = EnableAgain(client, options, s.ClockId, false);
     if (!stuck.isEmpty())
         ctx.error = ctx.error.isEmpty() ? stuck : ctx.error + QStringLiteral("; ") + stuck;
     return true;

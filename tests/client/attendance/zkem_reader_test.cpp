@@ -1,5 +1,7 @@
 #include "TerminalTestSupport.h"
 
+#include "framework/core/AppPaths.h"
+
 #include "platform/terminals/zk/ZkProtocol.h"
 #include "tests/support/zksim/ZkSimulator.h"
 
@@ -181,6 +183,11 @@ TEST_F(ZkemReader, EveryFailureAfterDisableLeavesTheTerminalEnabled)
                 EXPECT_EQ(sim.punches().size(), 3);
         }
     }
+    // The log tells of each enable after a failed read (4 over each transport)
+    // and of each that took a new connection (the lost enable answer, twice).
+    const QString log = QString::fromUtf8(Read(LogFileName()));
+    EXPECT_EQ(log.count(QStringLiteral("Terminal 3 (ZKEM): keypad enabled again")), 10) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("on a new connection")), 4) << log.toStdString();
 }
 
 TEST_F(ZkemReader, ATerminalThatCannotBeEnabledAgainIsReported)
