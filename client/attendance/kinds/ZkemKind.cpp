@@ -130,15 +130,19 @@ bool ReadZkem(ReadContext& ctx, QString& FileName)
         client->Disable();
         const int count = client->AttendanceCount();
         recs = ToTransactions(client->ReadAttendance(count), s.ClockId);
-    } catch (const TerminalError& e) {
-        return fail(e.text());
+    } catch (const std::exception& e) {
+        return fail(QString::fromUtf8(e.what()));
     }
 
-    FileName = NewTransFileName(FileName);
     QString writeError;
-    if (!AppendTransLines(FileName, recs, &writeError)) {
-        DropIfEmpty(FileName);
-        return fail(writeError + QStringLiteral("; the terminal keeps its log"));
+    try {
+        FileName = NewTransFileName(FileName);
+        if (!AppendTransLines(FileName, recs, &writeError)) {
+            DropIfEmpty(FileName);
+            return fail(writeError + QStringLiteral("; the terminal keeps its log"));
+        }
+    } catch (const std::exception& e) {
+        return fail(QString::fromUtf8(e.what()) + QStringLiteral("; the terminal keeps its log"));
     }
     if (ctx.clockReset) {
         try {
