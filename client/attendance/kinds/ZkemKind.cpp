@@ -1,9 +1,12 @@
 // ZK terminals through the native network client. The whole log is read
 // before anything is written; the terminal's log is cleared only after every
 // line reached the disk, so a cut connection or a failed write loses nothing.
+// A terminal that was told to disable its keypad is always enabled again:
+// staff cannot punch on a disabled terminal.
 
 #include "client/attendance/TerminalFiles.h"
 #include "client/attendance/kinds/Kinds.h"
+#include "framework/core/Log.h"
 #include "platform/terminals/TerminalError.h"
 #include "platform/terminals/zk/ZkClient.h"
 
@@ -39,6 +42,52 @@ void DropIfEmpty(const QString& fileName)
         QFile::remove(fileName);
 }
 
+// The comm key is a number the terminal keeps in 32 bits.
+bool ParseCommKey(const QString& password, quint32* key)
+{
+    const QString text = password.trimmed();
+    if (text.isEmpty()) {
+        *key = 0;
+        return true;
+    }
+    bool ok = false;
+    *key = text.toUInt(&ok);
+    return ok;
+}
+
+// Enables the terminal after a read that may have disabled it: on the open
+// session when it still answers, else on a new one. Returns an empty text, or
+// what the operator must know when the terminal stays disabled. Only the
+// enable after a failed read is logged: a good read every poll would flood the log.
+QString EnableAgain(std::unique_ptr<zk::ZkClient>& client, const zk::ClientOptions& options, qint16 clockId, bool afterFailure)
+{
+    QString why;
+    if (client) {
+        try {
+            client->Enable();
+            client->Exit();
+            if (afterFailure)
+                WriteLogLine(QStringLiteral("Terminal %1 (ZKEM): keypad enabled again after the failed read").arg(clockId));
+            return {};
+        } catch (const TerminalError& e) {
+            why = e.text();
+        }
+        client.reset();
+    }
+    try {
+        zk::ZkClient fresh(options);
+        fresh.Connect();
+        fresh.Enable();
+        fresh.Exit();
+        WriteLogLine(QStringLiteral("Terminal %1 (ZKEM): keypad enabled again on a new connection after the read").arg(clockId));
+        return {};
+    } catch (const TerminalError& e) {
+        why = e.text();
+    }
+    WriteLogLine(QStringLiteral("Terminal %1 (ZKEM): the keypad could not be enabled again: %2").arg(clockId).arg(why));
+    return QStringLiteral("the terminal may still be disabled (staff cannot punch): %1").arg(why);
+}
+
 } // namespace
 
 bool ReadZkem(ReadContext& ctx, QString& FileName)
@@ -54,7 +103,8 @@ bool ReadZkem(ReadContext& ctx, QString& FileName)
     options.host = s.IPAddress;
     options.port = static_cast<quint16>(s.TCPPort);
     options.timeoutMs = ctx.terminalWaitMs;
-    options.commKey = s.Password.isEmpty() ? 0u : s.Password.trimmed().toUInt();
+    if (!ParseCommKey(s.Password, &options.commKey))
+        return ctx.Fail(QStringLiteral("The comm key \"%1\" (setting \"Password\") is not a whole number from 0 to 4294967295").arg(s.Password));
     QVector<TEmp_Trans_Rec> recs;
     // Older terminals answer on UDP only: TCP refused at once means try UDP.
     std::unique_ptr<zk::ZkClient> client;
@@ -71,34 +121,40 @@ bool ReadZkem(ReadContext& ctx, QString& FileName)
                 return ctx.Fail(e.text());
         }
     }
+    // From here on the terminal may be disabled, even when an answer is lost.
+    const auto fail = [&](const QString& why) {
+        const QString stuck = EnableAgain(client, options, s.ClockId, true);
+        return ctx.Fail(stuck.isEmpty() ? why : why + QStringLiteral("; ") + stuck);
+    };
     try {
         client->Disable();
         const int count = client->AttendanceCount();
         recs = ToTransactions(client->ReadAttendance(count), s.ClockId);
-    } catch (const TerminalError& e) {
-        client.reset(); // ends the session
-        return ctx.Fail(e.text());
+    } catch (const std::exception& e) {
+        return fail(QString::fromUtf8(e.what()));
     }
 
-    FileName = NewTransFileName(FileName);
     QString writeError;
-    if (!AppendTransLines(FileName, recs, &writeError)) {
-        DropIfEmpty(FileName);
-        try {
-            client->Enable();
-        } catch (const TerminalError&) {
-        }
-        return ctx.Fail(writeError + QStringLiteral("; the terminal keeps its log"));
-    }
     try {
-        if (ctx.clockReset)
-            client->ClearAttendance();
-        client->Enable();
-    } catch (const TerminalError& e) {
-        // The lines are safe on disk; a log not cleared is read again next time.
-        ctx.error = e.text();
+        FileName = NewTransFileName(FileName);
+        if (!AppendTransLines(FileName, recs, &writeError)) {
+            DropIfEmpty(FileName);
+            return fail(writeError + QStringLiteral("; the terminal keeps its log"));
+        }
+    } catch (const std::exception& e) {
+        return fail(QString::fromUtf8(e.what()) + QStringLiteral("; the terminal keeps its log"));
     }
-    client->Exit();
+    if (ctx.clockReset) {
+        try {
+            client->ClearAttendance();
+        } catch (const TerminalError& e) {
+            // The lines are safe on disk; a log not cleared is read again next time.
+            ctx.error = e.text();
+        }
+    }
+    const QString stuck = EnableAgain(client, options, s.ClockId, false);
+    if (!stuck.isEmpty())
+        ctx.error = ctx.error.isEmpty() ? stuck : ctx.error + QStringLiteral("; ") + stuck;
     return true;
 }
 

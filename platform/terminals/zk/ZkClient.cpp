@@ -3,7 +3,9 @@
 #include "platform/terminals/TerminalError.h"
 
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QHostAddress>
+#include <QHostInfo>
 #include <QTcpSocket>
 #include <QUdpSocket>
 
@@ -12,6 +14,12 @@ namespace prismara::terminals::zk {
 namespace {
 constexpr quint32 TcpChunk = 0xffc0;
 constexpr quint32 UdpChunk = 16 * 1024;
+
+// The terminal stayed silent; over UDP a part of a log is asked for again.
+class AnswerTimeout : public TerminalError {
+public:
+    using TerminalError::TerminalError;
+};
 } // namespace
 
 ZkClient::ZkClient(ClientOptions options) : m_options(std::move(options)) {}
@@ -47,10 +55,19 @@ void ZkClient::Connect()
         }
         m_socket = std::move(socket);
     } else {
+        // Not connected to the terminal's port: some terminals answer a
+        // part of a log from another port, and a connected socket drops that.
+        if (!m_peer.setAddress(m_options.host)) {
+            const QHostInfo info = QHostInfo::fromName(m_options.host);
+            if (info.addresses().isEmpty())
+                throw TerminalError(QStringLiteral("Cannot reach the terminal at %1: %2").arg(Where(), info.errorString()));
+            m_peer = info.addresses().constFirst();
+        }
         auto socket = std::make_unique<QUdpSocket>();
-        socket->connectToHost(m_options.host, m_options.port);
-        if (!socket->waitForConnected(m_options.timeoutMs))
-            throw TerminalError(QStringLiteral("Cannot reach the terminal at %1: %2").arg(Where(), socket->errorString()));
+        const QHostAddress any = m_peer.protocol() == QAbstractSocket::IPv6Protocol ? QHostAddress(QHostAddress::AnyIPv6)
+                                                                                   : QHostAddress(QHostAddress::AnyIPv4);
+        if (!socket->bind(any, 0))
+            throw TerminalError(QStringLiteral("Cannot open a UDP socket for the terminal at %1: %2").arg(Where(), socket->errorString()));
         m_socket = std::move(socket);
     }
     const Packet answer = Call(CMD_CONNECT);
@@ -58,7 +75,7 @@ void ZkClient::Connect()
     if (answer.command == CMD_ACK_UNAUTH) {
         const Packet auth = Call(CMD_AUTH, MakeCommKey(m_options.commKey, m_session));
         if (auth.command != CMD_ACK_OK)
-            throw TerminalError(QStringLiteral("The terminal at %1 refused the comm key").arg(Where()));
+            throw TerminalError(QStringLiteral("The terminal at %1 refused the comm key (the terminal's \"Password\" setting)").arg(Where()));
     } else if (answer.command != CMD_ACK_OK) {
         Refused(answer, "the connection");
     }
@@ -79,27 +96,66 @@ void ZkClient::Enable()
         Refused(a, "to enable its keypad");
 }
 
-int ZkClient::AttendanceCount()
+DeviceSizes ZkClient::Sizes()
 {
     const Packet a = Call(CMD_GET_FREE_SIZES);
     if (a.command != CMD_ACK_OK)
         Refused(a, "its status");
     if (a.data.size() < AttLogCountOffset + 4)
         throw TerminalError(QStringLiteral("The terminal at %1 sent a short status").arg(Where()));
-    return static_cast<int>(ReadU32(a.data, AttLogCountOffset));
+    DeviceSizes sizes;
+    sizes.users = static_cast<int>(ReadU32(a.data, UserCountOffset));
+    sizes.records = static_cast<int>(ReadU32(a.data, AttLogCountOffset));
+    return sizes;
+}
+
+QByteArray ZkClient::ReadTable(quint16 table, quint32 function, const QString& what)
+{
+    const QByteArray buffer = ReadBuffer(table, function, what);
+    if (buffer.isEmpty())
+        return {};
+    if (buffer.size() < 4)
+        throw TerminalError(QStringLiteral("The terminal at %1 sent a short %2").arg(Where(), what));
+    const quint32 size = ReadU32(buffer, 0);
+    if (size > static_cast<quint32>(buffer.size() - 4))
+        throw TerminalError(QStringLiteral("The %1 from %2 is incomplete").arg(what, Where()));
+    return buffer.mid(4, size);
 }
 
 QVector<Attendance> ZkClient::ReadAttendance(int recordCount)
 {
-    const QByteArray buffer = ReadBuffer(CMD_ATTLOG_RRQ);
-    if (buffer.isEmpty())
-        return {};
-    if (buffer.size() < 4)
-        throw TerminalError(QStringLiteral("The terminal at %1 sent a short attendance log").arg(Where()));
-    const quint32 size = ReadU32(buffer, 0);
-    if (size > static_cast<quint32>(buffer.size() - 4))
-        throw TerminalError(QStringLiteral("The attendance log from %1 is incomplete").arg(Where()));
-    return DecodeAttendanceBuffer(buffer.mid(4, size), recordCount);
+    const QByteArray log = ReadTable(CMD_ATTLOG_RRQ, 0, QStringLiteral("attendance log"));
+    QVector<Attendance> records;
+    try {
+        records = DecodeAttendanceBuffer(log, recordCount);
+    } catch (const TerminalError& e) {
+        throw TerminalError(QStringLiteral("%1 (terminal at %2)").arg(e.text(), Where()));
+    }
+    if (AttendanceRecordSize(log.size(), recordCount) != 8)
+        return records;
+    QHash<quint16, QString> ids;
+    for (const TerminalUser& u : ReadUsers())
+        ids.insert(u.sn, u.userId);
+    for (Attendance& a : records) {
+        const auto id = ids.constFind(a.userSn);
+        if (id == ids.constEnd())
+            throw TerminalError(QStringLiteral("The attendance log of the terminal at %1 names user number %2, which is not in its user table")
+                                    .arg(Where())
+                                    .arg(a.userSn));
+        a.userId = *id;
+    }
+    return records;
+}
+
+QVector<TerminalUser> ZkClient::ReadUsers()
+{
+    const int count = Sizes().users;
+    const QByteArray table = ReadTable(CMD_USERTEMP_RRQ, UserTableFunction, QStringLiteral("user table"));
+    try {
+        return DecodeUserBuffer(table, count);
+    } catch (const TerminalError& e) {
+        throw TerminalError(QStringLiteral("%1 (terminal at %2)").arg(e.text(), Where()));
+    }
 }
 
 void ZkClient::ClearAttendance()
@@ -134,21 +190,39 @@ void ZkClient::Exit()
     m_socket.reset();
 }
 
-QByteArray ZkClient::ReadBuffer(quint16 table)
+QByteArray ZkClient::ReadBuffer(quint16 table, quint32 function, const QString& what)
 {
     QByteArray request;
     request.append('\x01');
     AppendU16(request, table);
+    AppendU32(request, function);
     AppendU32(request, 0);
-    AppendU32(request, 0);
-    const Packet a = Call(CMD_DATA_WRRQ, request, "to send its log");
-    if (a.command == CMD_DATA)
+    const QString refusal = QStringLiteral("to send its %1").arg(what);
+    Send(CMD_DATA_WRRQ, request);
+    const Packet a = ReceiveReply();
+    if (a.command == CMD_DATA) {
+        ++m_reply;
         return a.data;
+    }
+    if (a.command == CMD_PREPARE_DATA) {
+        // Some terminals send a middle-sized table at once, announced like a chunk.
+        if (a.data.size() < 4)
+            throw TerminalError(QStringLiteral("The terminal at %1 announced its %2 without a size").arg(Where(), what));
+        const quint32 size = ReadU32(a.data, 0);
+        if (size > MaxPacketSize * 64)
+            throw TerminalError(QStringLiteral("The terminal at %1 announced an impossible %2 size").arg(Where(), what));
+        QByteArray data = ReceiveData(size, true);
+        ++m_reply;
+        if (static_cast<quint32>(data.size()) != size)
+            throw TerminalError(QStringLiteral("The terminal at %1 sent %2 bytes where %3 were announced").arg(Where()).arg(data.size()).arg(size));
+        return data;
+    }
+    ++m_reply;
     if (a.command != CMD_ACK_OK || a.data.size() < 5)
-        Refused(a, "to send its log");
+        Refused(a, refusal.toLatin1().constData());
     const quint32 total = ReadU32(a.data, 1);
     if (total > MaxPacketSize * 64)
-        throw TerminalError(QStringLiteral("The terminal at %1 announced an impossible log size").arg(Where()));
+        throw TerminalError(QStringLiteral("The terminal at %1 announced an impossible %2 size").arg(Where(), what));
     QByteArray out;
     out.reserve(static_cast<qsizetype>(total));
     const quint32 chunk = m_options.transport == Transport::Tcp ? TcpChunk : UdpChunk;
@@ -165,9 +239,32 @@ QByteArray ZkClient::ReadChunk(quint32 start, quint32 size)
     QByteArray request;
     AppendU32(request, start);
     AppendU32(request, size);
-    Send(CMD_DATA_RDY, request);
+    const int attempts = 1 + (m_options.transport == Transport::Udp ? qMax(m_options.udpRetries, 0) : 0);
+    for (int attempt = 1;; ++attempt) {
+        Send(CMD_DATA_RDY, request);
+        QByteArray data;
+        try {
+            data = ReceiveData(size, false);
+        } catch (const AnswerTimeout&) {
+            // A new reply number: late datagrams of this try are passed over.
+            ++m_reply;
+            if (attempt >= attempts)
+                throw TerminalError(QStringLiteral("The terminal at %1 did not answer within %2 s, %3 times, for a part of its log")
+                                        .arg(Where())
+                                        .arg(m_options.timeoutMs / 1000.0)
+                                        .arg(attempts));
+            continue;
+        }
+        ++m_reply;
+        if (static_cast<quint32>(data.size()) != size)
+            throw TerminalError(QStringLiteral("The terminal at %1 sent %2 bytes where %3 were asked").arg(Where()).arg(data.size()).arg(size));
+        return data;
+    }
+}
+
+QByteArray ZkClient::ReceiveData(quint32 size, bool prepared)
+{
     QByteArray data;
-    bool prepared = false;
     for (;;) {
         const Packet p = ReceiveReply();
         if (p.command == CMD_PREPARE_DATA) {
@@ -184,9 +281,6 @@ QByteArray ZkClient::ReadChunk(quint32 start, quint32 size)
         if (static_cast<quint32>(data.size()) > size)
             break;
     }
-    ++m_reply;
-    if (static_cast<quint32>(data.size()) != size)
-        throw TerminalError(QStringLiteral("The terminal at %1 sent %2 bytes where %3 were asked").arg(Where()).arg(data.size()).arg(size));
     return data;
 }
 
@@ -209,8 +303,13 @@ void ZkClient::Send(quint16 command, const QByteArray& data)
     p.reply = m_reply;
     p.data = data;
     QByteArray bytes = EncodePacket(p);
-    if (m_options.transport == Transport::Tcp)
-        bytes = TcpFrame(bytes);
+    if (m_options.transport == Transport::Udp) {
+        auto* udp = static_cast<QUdpSocket*>(m_socket.get());
+        if (udp->writeDatagram(bytes, m_peer, m_options.port) != bytes.size())
+            throw TerminalError(QStringLiteral("Cannot send to the terminal at %1: %2").arg(Where(), m_socket->errorString()));
+        return;
+    }
+    bytes = TcpFrame(bytes);
     if (m_socket->write(bytes) != bytes.size())
         throw TerminalError(QStringLiteral("Cannot send to the terminal at %1: %2").arg(Where(), m_socket->errorString()));
     QDeadlineTimer deadline(m_options.timeoutMs);
@@ -251,9 +350,11 @@ Packet ZkClient::Receive()
             auto* udp = static_cast<QUdpSocket*>(m_socket.get());
             if (udp->hasPendingDatagrams()) {
                 payload.resize(static_cast<qsizetype>(qMax<qint64>(udp->pendingDatagramSize(), 0)));
-                const qint64 n = udp->readDatagram(payload.data(), payload.size());
+                QHostAddress sender;
+                const qint64 n = udp->readDatagram(payload.data(), payload.size(), &sender);
                 payload.resize(static_cast<qsizetype>(qMax<qint64>(n, 0)));
-                if (n < 0)
+                // Any port of the terminal may answer; other hosts may not.
+                if (n < 0 || !sender.isEqual(m_peer, QHostAddress::TolerantConversion))
                     continue;
             }
         }
@@ -273,7 +374,7 @@ Packet ZkClient::Receive()
         if (m_options.transport == Transport::Tcp && m_socket->state() != QAbstractSocket::ConnectedState)
             throw TerminalError(QStringLiteral("The connection to the terminal at %1 was cut").arg(Where()));
         if (deadline.hasExpired())
-            throw TerminalError(QStringLiteral("The terminal at %1 did not answer within %2 s").arg(Where()).arg(m_options.timeoutMs / 1000.0));
+            throw AnswerTimeout(QStringLiteral("The terminal at %1 did not answer within %2 s").arg(Where()).arg(m_options.timeoutMs / 1000.0));
         if (!m_socket->waitForReadyRead(static_cast<int>(qMax<qint64>(deadline.remainingTime(), 1)))) {
             if (m_options.transport == Transport::Tcp && m_socket->state() != QAbstractSocket::ConnectedState && m_socket->bytesAvailable() == 0)
                 throw TerminalError(QStringLiteral("The connection to the terminal at %1 was cut").arg(Where()));

@@ -28,13 +28,15 @@ void AppendU32(QByteArray& b, quint32 v)
 
 quint16 Checksum(const QByteArray& payload)
 {
-    quint32 sum = 0;
+    quint64 sum = 0; // 32 bits would wrap for packets above 128 KB
     const int n = static_cast<int>(payload.size());
     for (int i = 0; i + 1 < n; i += 2)
         sum += ReadU16(payload, i);
     if (n % 2)
         sum += static_cast<quint8>(payload[n - 1]);
-    sum = (sum & 0xffff) + (sum >> 16);
+    // One fold can carry again (0x1ffff folds to 0x10000): terminals keep folding.
+    while (sum > 0xffff)
+        sum = (sum & 0xffff) + (sum >> 16);
     return static_cast<quint16>(~sum & 0xffff);
 }
 
@@ -123,34 +125,56 @@ ZkTime DecodeTime(quint32 v)
     return t;
 }
 
+namespace {
+
+// A NUL-terminated text in a fixed-width field.
+QString FixedText(const QByteArray& bytes, int offset, int width)
+{
+    const QByteArray field = bytes.mid(offset, width);
+    const int end = static_cast<int>(field.indexOf('\0'));
+    return QString::fromUtf8(end < 0 ? field : field.left(end));
+}
+
+QByteArray FixedField(const QString& text, int width)
+{
+    QByteArray bytes = text.toUtf8().left(width - 1);
+    bytes.resize(width, '\0');
+    return bytes;
+}
+
+bool KnownRecordSize(int size)
+{
+    return size == 8 || size == 16 || size == 40 || size == 49;
+}
+
+} // namespace
+
 QByteArray EncodeAttendance(const Attendance& rec, int recordSize)
 {
     QByteArray out;
     const quint32 time = EncodeTime(rec.time);
     switch (recordSize) {
-    case 40: {
-        AppendU16(out, 0); // internal serial number of the user
-        QByteArray id = rec.userId.toUtf8().left(23);
-        id.resize(24, '\0');
-        out += id;
+    case 40:
+    case 49:
+        AppendU16(out, rec.userSn);
+        out += FixedField(rec.userId, 24);
         out.append(static_cast<char>(rec.verifyMode));
         AppendU32(out, time);
         out.append(static_cast<char>(rec.inOutMode));
-        out += QByteArray(8, '\0');
+        out += QByteArray(recordSize - 32, '\0');
         break;
-    }
     case 16:
         AppendU32(out, rec.userId.toUInt());
         AppendU32(out, time);
-        out.append(static_cast<char>(rec.verifyMode));
         out.append(static_cast<char>(rec.inOutMode));
+        out.append(static_cast<char>(rec.verifyMode));
         out += QByteArray(6, '\0');
         break;
     case 8:
-        AppendU16(out, static_cast<quint16>(rec.userId.toUInt()));
-        out.append(static_cast<char>(rec.verifyMode));
+        AppendU16(out, rec.userSn);
+        out.append(static_cast<char>((rec.verifyMode & 0x0f) | (rec.inOutMode << 4)));
+        out.append('\0');
         AppendU32(out, time);
-        out.append(static_cast<char>(rec.inOutMode));
         break;
     default:
         throw TerminalError(QStringLiteral("Unknown attendance record size %1").arg(recordSize));
@@ -158,49 +182,84 @@ QByteArray EncodeAttendance(const Attendance& rec, int recordSize)
     return out;
 }
 
+int AttendanceRecordSize(qsizetype total, int recordCount)
+{
+    if (total == 0)
+        return 0;
+    if (recordCount <= 0)
+        throw TerminalError(QStringLiteral("The terminal sent an attendance log of %1 bytes but counts no records").arg(total));
+    if (total % recordCount != 0)
+        throw TerminalError(QStringLiteral("The terminal's attendance log of %1 bytes does not split into its %2 records")
+                                .arg(total)
+                                .arg(recordCount));
+    const int size = static_cast<int>(total / recordCount);
+    if (!KnownRecordSize(size))
+        throw TerminalError(QStringLiteral("The terminal keeps attendance records of %1 bytes, a layout this program does not know").arg(size));
+    return size;
+}
+
 QVector<Attendance> DecodeAttendanceBuffer(const QByteArray& buffer, int recordCount)
 {
     QVector<Attendance> out;
-    if (buffer.isEmpty())
-        return out;
-    int size = 0;
-    if (recordCount > 0 && buffer.size() % recordCount == 0)
-        size = static_cast<int>(buffer.size() / recordCount);
-    if (size != 40 && size != 16 && size != 8) {
-        size = 0;
-        for (const int guess : {40, 16, 8})
-            if (buffer.size() % guess == 0) {
-                size = guess;
-                break;
-            }
-    }
+    const int size = AttendanceRecordSize(buffer.size(), recordCount);
     if (size == 0)
-        throw TerminalError(QStringLiteral("The terminal sent an attendance log of %1 bytes that holds no whole records").arg(buffer.size()));
+        return out;
     const int n = static_cast<int>(buffer.size() / size);
     out.reserve(n);
     for (int i = 0; i < n; ++i) {
         const int o = i * size;
         Attendance a;
-        a.textId = size == 40;
-        if (size == 40) {
-            const QByteArray id = buffer.mid(o + 2, 24);
-            const int end = id.indexOf('\0');
-            a.userId = QString::fromUtf8(end < 0 ? id : id.left(end));
+        a.textId = size >= 40;
+        if (size >= 40) {
+            // 49-byte records are the 40-byte layout with more reserved bytes.
+            a.userSn = ReadU16(buffer, o);
+            a.userId = FixedText(buffer, o + 2, 24);
             a.verifyMode = static_cast<quint8>(buffer[o + 26]);
             a.time = DecodeTime(ReadU32(buffer, o + 27));
             a.inOutMode = static_cast<quint8>(buffer[o + 31]);
         } else if (size == 16) {
+            // Byte 8 is the in/out state, byte 9 the verify mode (docs/platform.md says why).
             a.userId = QString::number(ReadU32(buffer, o));
             a.time = DecodeTime(ReadU32(buffer, o + 4));
-            a.verifyMode = static_cast<quint8>(buffer[o + 8]);
-            a.inOutMode = static_cast<quint8>(buffer[o + 9]);
+            a.inOutMode = static_cast<quint8>(buffer[o + 8]);
+            a.verifyMode = static_cast<quint8>(buffer[o + 9]);
         } else {
-            a.userId = QString::number(ReadU16(buffer, o));
-            a.verifyMode = static_cast<quint8>(buffer[o + 2]);
-            a.time = DecodeTime(ReadU32(buffer, o + 3));
-            a.inOutMode = static_cast<quint8>(buffer[o + 7]);
+            // The internal user number; the caller maps it through the user table.
+            a.userSn = ReadU16(buffer, o);
+            const quint8 modes = static_cast<quint8>(buffer[o + 2]);
+            a.verifyMode = modes & 0x0f;
+            a.inOutMode = modes >> 4;
+            a.time = DecodeTime(ReadU32(buffer, o + 4));
         }
         out.append(a);
+    }
+    return out;
+}
+
+QVector<TerminalUser> DecodeUserBuffer(const QByteArray& buffer, int userCount)
+{
+    QVector<TerminalUser> out;
+    if (buffer.isEmpty())
+        return out;
+    if (userCount <= 0 || buffer.size() % userCount != 0)
+        throw TerminalError(QStringLiteral("The terminal's user table of %1 bytes does not split into its %2 users")
+                                .arg(buffer.size())
+                                .arg(userCount));
+    const int size = static_cast<int>(buffer.size() / userCount);
+    if (size != 72 && size != 28)
+        throw TerminalError(QStringLiteral("The terminal keeps user records of %1 bytes, a layout this program does not know").arg(size));
+    out.reserve(userCount);
+    for (int o = 0; o < buffer.size(); o += size) {
+        TerminalUser u;
+        u.sn = ReadU16(buffer, o);
+        if (size == 72) {
+            u.name = FixedText(buffer, o + 11, 24);
+            u.userId = FixedText(buffer, o + 48, 24);
+        } else {
+            u.name = FixedText(buffer, o + 8, 8);
+            u.userId = QString::number(ReadU32(buffer, o + 24));
+        }
+        out.append(u);
     }
     return out;
 }

@@ -22,6 +22,7 @@ enum Command : quint16 {
     CMD_FREE_DATA = 1502,
     CMD_DATA_WRRQ = 1503,
     CMD_DATA_RDY = 1504,
+    CMD_USERTEMP_RRQ = 9,
     CMD_ATTLOG_RRQ = 13,
     CMD_CLEAR_ATTLOG = 15,
     CMD_GET_FREE_SIZES = 50,
@@ -38,8 +39,11 @@ constexpr int TcpHeaderSize = 8;
 constexpr int PacketHeaderSize = 8;
 // No answer of a terminal is larger; a frame that says so is garbage.
 constexpr quint32 MaxPacketSize = 16 * 1024 * 1024;
-// Offset of the attendance record count in the CMD_GET_FREE_SIZES answer.
+// Offsets of the user and attendance record counts in the CMD_GET_FREE_SIZES answer.
+constexpr int UserCountOffset = 16;
 constexpr int AttLogCountOffset = 32;
+// The function number CMD_DATA_WRRQ asks for with the user table.
+constexpr quint32 UserTableFunction = 5;
 
 struct Packet {
     quint16 command = 0;
@@ -48,7 +52,9 @@ struct Packet {
     QByteArray data;
 };
 
-// One's-complement sum of the little-endian 16-bit words, folded once.
+// One's complement of the one's-complement sum of the little-endian 16-bit
+// words (an odd last byte counts as a word of its own), the carries folded
+// back in until none is left.
 quint16 Checksum(const QByteArray& payload);
 
 // The payload (command, checksum, session, reply number, data).
@@ -71,18 +77,31 @@ ZkTime DecodeTime(quint32 value);
 // One attendance record as the terminal keeps it.
 struct Attendance {
     QString userId;     // the user number (text, or a number as decimal text)
+    quint16 userSn = 0; // the terminal's internal user number (8-byte records)
     bool textId = true; // the terminal keeps user numbers as text
     quint8 verifyMode = 0;
     quint8 inOutMode = 0;
     ZkTime time;
 };
 
-// Record sizes the terminals use: 40 (text ids), 16 and 8 (number ids).
+// Record sizes the terminals use: 49 and 40 (text ids), 16 and 8 (numbers;
+// 8-byte records carry the internal user number, see the user table).
 QByteArray EncodeAttendance(const Attendance& rec, int recordSize);
+// The record size a log of `total` bytes and `recordCount` records has.
+// Throws TerminalError when the total is no whole number of records of a
+// known size, or when records are there but the count says none.
+int AttendanceRecordSize(qsizetype total, int recordCount);
 // Decodes the records of an attendance buffer (after its 4-byte length).
-// recordCount > 0 picks the record size; otherwise the size is guessed.
-// Throws TerminalError when the bytes do not split into records.
 QVector<Attendance> DecodeAttendanceBuffer(const QByteArray& buffer, int recordCount);
+
+// One entry of the terminal's user table: 72-byte records (text user ids)
+// on newer firmware, 28-byte records (numeric ids) on older firmware.
+struct TerminalUser {
+    quint16 sn = 0;
+    QString userId;
+    QString name;
+};
+QVector<TerminalUser> DecodeUserBuffer(const QByteArray& buffer, int userCount);
 
 quint16 ReadU16(const QByteArray& bytes, int offset);
 quint32 ReadU32(const QByteArray& bytes, int offset);

@@ -1,5 +1,7 @@
 #include "TerminalTestSupport.h"
 
+#include "framework/core/AppPaths.h"
+
 #include "platform/terminals/zk/ZkProtocol.h"
 #include "tests/support/zksim/ZkSimulator.h"
 
@@ -120,6 +122,7 @@ TEST_F(ZkemReader, ACutConnectionWritesNothingAndTheNextReadGetsEverything)
     EXPECT_TRUE(reader->LastError().contains(QStringLiteral("cut"))) << reader->LastError().toStdString();
     EXPECT_TRUE(TransFiles().isEmpty());
     EXPECT_EQ(sim.punches().size(), 2000);
+    EXPECT_TRUE(sim.keypadEnabled());
 
     ASSERT_TRUE(reader->ReadTerminal(name)) << reader->LastError().toStdString();
     EXPECT_EQ(terminals::CountFileLines(name), 2000);
@@ -141,6 +144,88 @@ TEST_F(ZkemReader, CommKeyComesFromThePasswordAndAProposedNameInUseIsNotOverwrit
     QString other = TransFolder() + QStringLiteral("b.Tmp");
     EXPECT_FALSE(reader->ReadTerminal(other));
     EXPECT_TRUE(reader->LastError().contains(QStringLiteral("comm key")));
+}
+
+TEST_F(ZkemReader, EveryFailureAfterDisableLeavesTheTerminalEnabled)
+{
+    struct Case {
+        zksim::Fault fault;
+        quint16 command;
+        bool readSucceeds;
+    };
+    const Case cases[] = {
+        {Fault::Cut, zk::CMD_DISABLEDEVICE, false},   // disabled, but the answer never came
+        {Fault::Cut, zk::CMD_GET_FREE_SIZES, false},  // the connection cut right after disable
+        {Fault::ErrorAnswer, zk::CMD_DATA_WRRQ, false},
+        {Fault::BadChecksum, zk::CMD_DATA_WRRQ, false},
+        {Fault::ErrorAnswer, zk::CMD_CLEAR_ATTLOG, true}, // the lines are on disk; the log stays
+        {Fault::Cut, zk::CMD_ENABLEDEVICE, true},     // enabled again on a new connection
+    };
+    GeneralSetup.ClockReset = true;
+    const QVector<Punch> three = sim.punches();
+    for (const bool udp : {false, true}) {
+        if (udp)
+            sim.closeTcp(); // the reader goes on over UDP, where a cut is silence
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 over %2").arg(c.command).arg(udp ? "UDP" : "TCP").toStdString());
+            sim.setPunches(three);
+            sim.failNext(c.fault, c.command);
+            const int sessionsBefore = sim.sessions();
+            QString name = TransFolder() + QStringLiteral("f%1_%2.Tmp").arg(c.command).arg(udp);
+            EXPECT_EQ(reader->ReadTerminal(name), c.readSucceeds) << reader->LastError().toStdString();
+            EXPECT_TRUE(sim.keypadEnabled());
+            EXPECT_FALSE(reader->LastError().contains(QStringLiteral("still be disabled"))) << reader->LastError().toStdString();
+            if (c.fault == Fault::Cut && !udp)
+                EXPECT_EQ(sim.sessions(), sessionsBefore + 2); // a second session just to enable it
+            if (c.readSucceeds)
+                EXPECT_EQ(Read(name), threeLines);
+            else
+                EXPECT_EQ(sim.punches().size(), 3);
+        }
+    }
+    // The log tells of each enable after a failed read (4 over each transport)
+    // and of each that took a new connection (the lost enable answer, twice).
+    const QString log = QString::fromUtf8(Read(LogFileName()));
+    EXPECT_EQ(log.count(QStringLiteral("Terminal 3 (ZKEM): keypad enabled again")), 10) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("on a new connection")), 4) << log.toStdString();
+}
+
+TEST_F(ZkemReader, ATerminalThatCannotBeEnabledAgainIsReported)
+{
+    sim.failNext(Fault::Cut, zk::CMD_GET_FREE_SIZES);
+    sim.failNext(Fault::NoReply, zk::CMD_ENABLEDEVICE, 2); // neither on the cut session nor on a new one
+    QString name = TransFolder() + QStringLiteral("stuck.Tmp");
+    EXPECT_FALSE(reader->ReadTerminal(name));
+    EXPECT_TRUE(reader->LastError().contains(QStringLiteral("still be disabled"))) << reader->LastError().toStdString();
+    EXPECT_FALSE(sim.keypadEnabled());
+}
+
+TEST_F(ZkemReader, OlderTerminalsWithEightByteRecordsGiveTheUserIdsOfTheirUserTable)
+{
+    for (const int userSize : {72, 28}) {
+        SCOPED_TRACE(userSize);
+        sim.setRecordSize(8);
+        sim.setUserRecordSize(userSize);
+        QString name = TransFolder() + QStringLiteral("old%1.Tmp").arg(userSize);
+        ASSERT_TRUE(reader->ReadTerminal(name)) << reader->LastError().toStdString();
+        // The 28-byte table keeps ids as numbers: 00417 comes back as 417.
+        EXPECT_EQ(Read(name), userSize == 72 ? threeLines
+                                             : QByteArray("20240305,417,478,0,3,\r\n"
+                                                          "20240305,417,1022,1,3,\r\n"
+                                                          "20240306,12,0,2,3,\r\n"));
+    }
+}
+
+TEST_F(ZkemReader, ACommKeyThatIsNoNumberTheTerminalKeepsIsRefusedClearly)
+{
+    for (const QString& key : {QStringLiteral("-5"), QStringLiteral("99999999999")}) {
+        Prepare(sim.port(), QStringLiteral("Password=") + key);
+        QString name = TransFolder() + QStringLiteral("k.Tmp");
+        EXPECT_FALSE(reader->ReadTerminal(name));
+        EXPECT_TRUE(reader->LastError().contains(QStringLiteral("is not a whole number from 0 to 4294967295")))
+            << reader->LastError().toStdString();
+        EXPECT_EQ(sim.sessions(), 0);
+    }
 }
 
 TEST_F(ZkemReader, ATerminalThatRefusesTcpIsReadOverUdp)

@@ -1,6 +1,9 @@
 #include "tests/support/zksim/ZkSimulator.h"
 
+#include "tests/support/zksim/SimWire.h"
+
 #include <QHash>
+#include <QSet>
 #include <QHostAddress>
 #include <QMutexLocker>
 #include <QNetworkDatagram>
@@ -11,17 +14,29 @@
 
 namespace prismara::zksim {
 
-using namespace terminals::zk;
+using namespace terminals::zk; // command numbers
+using namespace wire;
+
+constexpr char TcpStart[4] = {'\x50', '\x50', '\x82', '\x7d'};
+constexpr int HeaderSize = 8;
 
 struct ZkSimulator::State {
     mutable QMutex mutex;
     quint32 commKey = 0;
     int recordSize = 40;
+    int userRecordSize = 72;
     int smallLimit = 1024;
+    bool prepareSmall = false;
+    bool udpOtherPort = false;
     QVector<std::pair<QString, QString>> users;
     QVector<Punch> punches;
-    Fault fault = Fault::None;
-    quint16 faultCommand = 0;
+    struct Pending {
+        Fault fault;
+        quint16 command;
+        int times;
+    };
+    QVector<Pending> faults;
+    QHash<quint16, int> requests;
     int clears = 0;
     bool enabled = true;
     int sessions = 0;
@@ -39,7 +54,9 @@ struct Session {
 
 struct Outcome {
     QVector<QByteArray> payloads;
-    bool cut = false;
+    bool cut = false;       // send half, then end the connection
+    bool silentCut = false; // end the connection without an answer
+    bool fromOtherPort = false;
 };
 
 } // namespace
@@ -55,11 +72,13 @@ public:
             if (!m_tcp->listen(QHostAddress::LocalHost, 0))
                 return 0;
             m_udp = new QUdpSocket(this);
-            if (m_udp->bind(QHostAddress::LocalHost, m_tcp->serverPort())) {
+            m_udpOther = new QUdpSocket(this);
+            if (m_udp->bind(QHostAddress::LocalHost, m_tcp->serverPort()) && m_udpOther->bind(QHostAddress::LocalHost, 0)) {
                 connect(m_tcp, &QTcpServer::newConnection, this, &SimServer::Accept);
                 connect(m_udp, &QUdpSocket::readyRead, this, &SimServer::ReadUdp);
                 return m_tcp->serverPort();
             }
+            delete m_udpOther;
             delete m_udp;
             delete m_tcp;
         }
@@ -89,20 +108,24 @@ private:
             return;
         QByteArray& in = m_tcpIn[socket];
         in += socket->readAll();
-        while (in.size() >= TcpHeaderSize) {
-            if (!in.startsWith(QByteArray(TcpMagic, 4)) || ReadU32(in, 4) > MaxPacketSize) {
+        while (in.size() >= 8) {
+            if (!in.startsWith(QByteArray(TcpStart, 4)) || GetU32(in, 4) > (1u << 24)) {
                 socket->abort();
                 return;
             }
-            const quint32 length = ReadU32(in, 4);
-            if (static_cast<quint32>(in.size()) < TcpHeaderSize + length)
+            const quint32 length = GetU32(in, 4);
+            if (static_cast<quint32>(in.size()) < 8 + length)
                 return;
-            const QByteArray payload = in.mid(TcpHeaderSize, length);
-            in.remove(0, TcpHeaderSize + length);
+            const QByteArray payload = in.mid(8, length);
+            in.remove(0, 8 + length);
             const Outcome out = Handle(m_tcpSessions[socket], payload, /*udp*/ false);
+            if (out.silentCut) {
+                socket->disconnectFromHost();
+                return;
+            }
             QByteArray bytes;
             for (const QByteArray& p : out.payloads)
-                bytes += TcpFrame(p);
+                bytes += Framed(p);
             socket->write(out.cut ? bytes.left(bytes.size() / 2) : bytes);
             if (out.cut) {
                 socket->flush();
@@ -120,51 +143,93 @@ private:
             const QString key = d.senderAddress().toString() + QLatin1Char(':') + QString::number(d.senderPort());
             const Outcome out = Handle(m_udpSessions[key], d.data(), /*udp*/ true);
             const qsizetype send = out.cut ? out.payloads.size() / 2 : out.payloads.size();
+            QUdpSocket* from = out.fromOtherPort ? m_udpOther : m_udp;
             for (qsizetype i = 0; i < send; ++i)
-                m_udp->writeDatagram(out.payloads[i], d.senderAddress(), d.senderPort());
+                from->writeDatagram(out.payloads[i], d.senderAddress(), d.senderPort());
         }
     }
 
     static QByteArray Reply(quint16 command, const Session& s, quint16 reply, const QByteArray& data = {})
     {
-        Packet p;
-        p.command = command;
-        p.session = s.id;
-        p.reply = reply;
-        p.data = data;
-        return EncodePacket(p);
+        return Packet(command, s.id, reply, data);
     }
 
-    QByteArray LogBuffer()
+    // Every user id the log names, explicit users first: the position + 1 is
+    // the internal number.
+    QVector<std::pair<QString, QString>> UserTable() const
     {
-        QByteArray records;
-        for (const Punch& punch : m_state.punches) {
-            Attendance a;
-            a.userId = punch.userId;
-            a.verifyMode = punch.verifyMode;
-            a.inOutMode = punch.inOutMode;
-            a.time = punch.time;
-            records += EncodeAttendance(a, m_state.recordSize);
-        }
+        QVector<std::pair<QString, QString>> users = m_state.users;
+        QSet<QString> known;
+        for (const auto& u : users)
+            known.insert(u.first);
+        for (const Punch& p : m_state.punches)
+            if (!known.contains(p.userId)) {
+                known.insert(p.userId);
+                users.append({p.userId, QString()});
+            }
+        return users;
+    }
+
+    static QByteArray WithLength(const QByteArray& records)
+    {
         QByteArray out;
-        AppendU32(out, static_cast<quint32>(records.size()));
+        PutU32(out, static_cast<quint32>(records.size()));
         return out + records;
+    }
+
+    QByteArray LogBuffer() const
+    {
+        QHash<QString, quint16> sn;
+        const auto users = UserTable();
+        for (qsizetype i = 0; i < users.size(); ++i)
+            sn.insert(users[i].first, static_cast<quint16>(i + 1));
+        QByteArray records;
+        for (const Punch& p : m_state.punches) {
+            const Clock at{p.time.year, p.time.month, p.time.day, p.time.hour, p.time.minute, p.time.second};
+            records += AttendanceRecord(Record{sn.value(p.userId), p.userId, p.verifyMode, p.inOutMode, at}, m_state.recordSize);
+        }
+        return WithLength(records);
+    }
+
+    QByteArray UserBuffer() const
+    {
+        const auto users = UserTable();
+        QByteArray records;
+        for (qsizetype i = 0; i < users.size(); ++i)
+            records += UserRecord(User{static_cast<quint16>(i + 1), users[i].first, users[i].second}, m_state.userRecordSize);
+        return WithLength(records);
+    }
+
+    // The table's data, split as the transport carries it.
+    static void AppendData(Outcome& out, const Session& s, quint16 r, const QByteArray& data, bool udp)
+    {
+        const int piece = udp ? 1024 : static_cast<int>(qMax<qsizetype>(data.size(), 1));
+        for (qsizetype o = 0; o < data.size(); o += piece)
+            out.payloads << Reply(CMD_DATA, s, r, data.mid(o, piece));
     }
 
     Outcome Handle(Session& s, const QByteArray& payload, bool udp)
     {
         QMutexLocker lock(&m_state.mutex);
         Outcome out;
-        bool checksumOk = false;
-        const auto in = DecodePacket(payload, &checksumOk);
-        if (!in || !checksumOk)
+        if (payload.size() < HeaderSize || !SumMatches(payload))
             return out; // a real terminal ignores garbage
+        struct {
+            quint16 command, session, reply;
+            QByteArray data;
+        } const request{static_cast<quint16>(GetU16(payload, 0)), static_cast<quint16>(GetU16(payload, 4)),
+                        static_cast<quint16>(GetU16(payload, 6)), payload.mid(HeaderSize)};
+        const auto* in = &request;
         const quint16 r = in->reply;
+        ++m_state.requests[in->command];
         Fault fault = Fault::None;
-        if (m_state.fault != Fault::None && m_state.faultCommand == in->command) {
-            fault = m_state.fault;
-            m_state.fault = Fault::None;
-        }
+        for (qsizetype i = 0; i < m_state.faults.size(); ++i)
+            if (m_state.faults[i].command == in->command) {
+                fault = m_state.faults[i].fault;
+                if (--m_state.faults[i].times <= 0)
+                    m_state.faults.remove(i);
+                break;
+            }
         if (fault == Fault::NoReply)
             return out;
         if (fault == Fault::ErrorAnswer) {
@@ -180,7 +245,7 @@ private:
             out.payloads << Reply(s.authorised ? CMD_ACK_OK : CMD_ACK_UNAUTH, s, r);
         } else if (in->command == CMD_AUTH) {
             const bool match = in->data.size() == 4 &&
-                               in->data == MakeCommKey(m_state.commKey, s.id, static_cast<quint8>(in->data[2]));
+                               in->data == KeyProof(m_state.commKey, s.id, static_cast<quint8>(in->data[2]));
             s.authorised = match;
             out.payloads << Reply(match ? CMD_ACK_OK : CMD_ACK_UNAUTH, s, r);
         } else if (!s.authorised || in->session != s.id) {
@@ -196,31 +261,39 @@ private:
                 ok();
                 break;
             case CMD_GET_FREE_SIZES: {
+                // 20 little-endian counts and more; users are the 5th, records the 9th.
                 QByteArray status(92, '\0');
                 const auto put = [&](int offset, quint32 v) {
                     QByteArray b;
-                    AppendU32(b, v);
+                    PutU32(b, v);
                     status.replace(offset, 4, b);
                 };
-                put(16, static_cast<quint32>(m_state.users.size()));
-                put(AttLogCountOffset, static_cast<quint32>(m_state.punches.size()));
+                put(16, static_cast<quint32>(UserTable().size()));
+                put(32, static_cast<quint32>(m_state.punches.size()));
                 ok(status);
                 break;
             }
             case CMD_DATA_WRRQ: {
-                if (in->data.size() < 3 || ReadU16(in->data, 1) != CMD_ATTLOG_RRQ) {
+                const quint32 table = in->data.size() >= 3 ? GetU16(in->data, 1) : 0;
+                if (table != CMD_ATTLOG_RRQ && table != CMD_USERTEMP_RRQ) {
                     out.payloads << Reply(CMD_ACK_ERROR, s, r);
                     break;
                 }
-                const QByteArray buffer = LogBuffer();
-                if (buffer.size() <= m_state.smallLimit) {
+                const QByteArray buffer = table == CMD_ATTLOG_RRQ ? LogBuffer() : UserBuffer();
+                if (buffer.size() <= m_state.smallLimit && m_state.prepareSmall) {
+                    QByteArray prep;
+                    PutU32(prep, static_cast<quint32>(buffer.size()));
+                    out.payloads << Reply(CMD_PREPARE_DATA, s, r, prep);
+                    AppendData(out, s, r, buffer, udp);
+                    ok();
+                } else if (buffer.size() <= m_state.smallLimit) {
                     out.payloads << Reply(CMD_DATA, s, r, buffer);
                 } else {
                     s.buffer = buffer;
                     QByteArray stat(1, '\0');
-                    AppendU32(stat, static_cast<quint32>(buffer.size()));
-                    AppendU32(stat, static_cast<quint32>(buffer.size()));
-                    AppendU32(stat, 0);
+                    PutU32(stat, static_cast<quint32>(buffer.size()));
+                    PutU32(stat, static_cast<quint32>(buffer.size()));
+                    PutU32(stat, 0);
                     ok(stat);
                 }
                 break;
@@ -230,20 +303,18 @@ private:
                     out.payloads << Reply(CMD_ACK_ERROR, s, r);
                     break;
                 }
-                const quint32 start = ReadU32(in->data, 0);
-                const quint32 size = ReadU32(in->data, 4);
+                const quint32 start = GetU32(in->data, 0);
+                const quint32 size = GetU32(in->data, 4);
                 if (start > static_cast<quint32>(s.buffer.size()) || size > static_cast<quint32>(s.buffer.size()) - start) {
                     out.payloads << Reply(CMD_ACK_ERROR, s, r);
                     break;
                 }
                 QByteArray prep;
-                AppendU32(prep, size);
-                AppendU32(prep, 0x1000);
+                PutU32(prep, size);
+                PutU32(prep, 0x1000);
                 out.payloads << Reply(CMD_PREPARE_DATA, s, r, prep);
-                const QByteArray chunk = s.buffer.mid(start, size);
-                const int piece = udp ? 1024 : static_cast<int>(chunk.size());
-                for (qsizetype o = 0; o < chunk.size(); o += piece)
-                    out.payloads << Reply(CMD_DATA, s, r, chunk.mid(o, piece));
+                AppendData(out, s, r, s.buffer.mid(start, size), udp);
+                out.fromOtherPort = udp && m_state.udpOtherPort;
                 if (fault == Fault::CutMidTransfer) {
                     out.cut = true; // the transport sends half of it, then stops
                     return out;
@@ -269,6 +340,10 @@ private:
                 break;
             }
         }
+        if (fault == Fault::Cut) {
+            out.payloads.clear();
+            out.silentCut = true;
+        }
         if (fault == Fault::BadChecksum && !out.payloads.isEmpty()) {
             QByteArray& p = out.payloads.last();
             p[2] = static_cast<char>(p[2] ^ 0x5a);
@@ -279,6 +354,7 @@ private:
     ZkSimulator::State& m_state;
     QTcpServer* m_tcp = nullptr;
     QUdpSocket* m_udp = nullptr;
+    QUdpSocket* m_udpOther = nullptr; // "another port of the terminal"
     QHash<QTcpSocket*, Session> m_tcpSessions;
     QHash<QTcpSocket*, QByteArray> m_tcpIn;
     QHash<QString, Session> m_udpSessions;
@@ -314,6 +390,24 @@ void ZkSimulator::setRecordSize(int bytes)
     m_state->recordSize = bytes;
 }
 
+void ZkSimulator::setUserRecordSize(int bytes)
+{
+    QMutexLocker lock(&m_state->mutex);
+    m_state->userRecordSize = bytes;
+}
+
+void ZkSimulator::setPrepareSmallData(bool on)
+{
+    QMutexLocker lock(&m_state->mutex);
+    m_state->prepareSmall = on;
+}
+
+void ZkSimulator::setUdpDataFromOtherPort(bool on)
+{
+    QMutexLocker lock(&m_state->mutex);
+    m_state->udpOtherPort = on;
+}
+
 void ZkSimulator::setSmallDataLimit(int bytes)
 {
     QMutexLocker lock(&m_state->mutex);
@@ -344,11 +438,16 @@ QVector<Punch> ZkSimulator::punches() const
     return m_state->punches;
 }
 
-void ZkSimulator::failNext(Fault fault, quint16 command)
+void ZkSimulator::failNext(Fault fault, quint16 command, int times)
 {
     QMutexLocker lock(&m_state->mutex);
-    m_state->fault = fault;
-    m_state->faultCommand = command;
+    m_state->faults.append({fault, command, times});
+}
+
+int ZkSimulator::requests(quint16 command) const
+{
+    QMutexLocker lock(&m_state->mutex);
+    return m_state->requests.value(command);
 }
 
 void ZkSimulator::closeTcp()
