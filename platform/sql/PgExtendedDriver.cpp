@@ -92,26 +92,26 @@ protected:
     bool reset(const QString& query) override;
     bool fetch(int row) override;
     bool fetchFirst() override { return fetch(0); }
-    bool fetchLast() override { return fetch(rows_ - 1); }
-    int size() override { return isSelect() ? rows_ : -1; }
+    bool fetchLast() override { return !streaming_ && fetch(rows_ - 1); }
+    int size() override { return isSelect() && !streaming_ ? rows_ : -1; }
     int numRowsAffected() override;
     QSqlRecord record() const override;
     bool prepare(const QString& query) override;
     bool exec() override;
     QVariant handle() const override { return QVariant::fromValue(static_cast<void*>(result_)); }
+    void detachFromResultSet() override { clearResult(); }
 
 private:
     bool run(const QString& text, const QVariantList& values);
-    void clearResult()
-    {
-        if (result_)
-            PQclear(result_);
-        result_ = nullptr;
-        rows_ = 0;
-    }
+    bool fetchStreamed(int row);
+    PGconn* connection() const;
+    void clearResult();
+    // The row the caller reads: in a streamed result every PGresult holds one.
+    int resultRow() const { return streaming_ ? 0 : at(); }
 
     PGresult* result_ = nullptr;
     int rows_ = 0;
+    bool streaming_ = false;  // forward-only: rows arrive one at a time
     QString prepared_;
 };
 
@@ -289,14 +289,34 @@ const PgExtendedDriver* DriverOf(const QSqlResult* result, const QSqlDriver* dri
     return static_cast<const PgExtendedDriver*>(driver);
 }
 
+PGconn* PgExtendedResult::connection() const
+{
+    const PgExtendedDriver* drv = DriverOf(this, driver());
+    return drv ? drv->connection() : nullptr;
+}
+
+void PgExtendedResult::clearResult()
+{
+    if (result_)
+        PQclear(result_);
+    result_ = nullptr;
+    rows_ = 0;
+    if (streaming_) {
+        // The rest of a streamed result must be read before the next command.
+        if (PGconn* conn = connection())
+            while (PGresult* r = PQgetResult(conn))
+                PQclear(r);
+        streaming_ = false;
+    }
+}
+
 bool PgExtendedResult::run(const QString& text, const QVariantList& values)
 {
     clearResult();
     setActive(false);
     setAt(QSql::BeforeFirstRow);
     setSelect(false);
-    const PgExtendedDriver* drv = DriverOf(this, driver());
-    PGconn* conn = drv ? drv->connection() : nullptr;
+    PGconn* conn = connection();
     if (!conn) {
         setLastError(QSqlError(QStringLiteral("Driver not open"), {}, QSqlError::ConnectionError));
         return false;
@@ -315,10 +335,41 @@ bool PgExtendedResult::run(const QString& text, const QVariantList& values)
         lengths[i] = int(texts[i].size());
         formats[i] = binary ? 1 : 0;
     }
-    result_ = PQexecParams(conn, text.toUtf8().constData(), int(values.size()), nullptr,
-                           values.isEmpty() ? nullptr : pointers.data(), values.isEmpty() ? nullptr : lengths.data(),
-                           values.isEmpty() ? nullptr : formats.data(), 0);
+    const QByteArray utf8 = text.toUtf8();
+    const char* const* params = values.isEmpty() ? nullptr : pointers.data();
+    const int* paramLengths = values.isEmpty() ? nullptr : lengths.data();
+    const int* paramFormats = values.isEmpty() ? nullptr : formats.data();
+    if (isForwardOnly()) {
+        // Rows one at a time as they arrive (a reader streams them on, and a
+        // failure part way ends the rows there), as QPSQL does.
+        // Another result may still be streaming on this connection: end it.
+        while (PGresult* pending = PQgetResult(conn))
+            PQclear(pending);
+        if (!PQsendQueryParams(conn, utf8.constData(), int(values.size()), nullptr, params, paramLengths, paramFormats,
+                               0)) {
+            setLastError(QSqlError(QStringLiteral("Unable to run the statement"), ErrorText(conn),
+                                   QSqlError::StatementError));
+            return false;
+        }
+        PQsetSingleRowMode(conn);
+        streaming_ = true;
+        result_ = PQgetResult(conn);
+        if (PQresultStatus(result_) == PGRES_SINGLE_TUPLE) {
+            rows_ = -1;
+            setSelect(true);
+            setActive(true);
+            return true;
+        }
+    } else {
+        result_ = PQexecParams(conn, utf8.constData(), int(values.size()), nullptr, params, paramLengths, paramFormats, 0);
+    }
     const ExecStatusType status = PQresultStatus(result_);
+    if (streaming_) {
+        // No row came: finish the command now, keeping its last result.
+        while (PGresult* more = PQgetResult(conn))
+            PQclear(more);
+        streaming_ = false;
+    }
     if (status == PGRES_TUPLES_OK) {
         rows_ = PQntuples(result_);
         setSelect(true);
@@ -356,15 +407,47 @@ bool PgExtendedResult::exec()
 
 bool PgExtendedResult::fetch(int row)
 {
+    if (streaming_)
+        return fetchStreamed(row);
     if (!isActive() || !isSelect() || row < 0 || row >= rows_)
         return false;
     setAt(row);
     return true;
 }
 
+bool PgExtendedResult::fetchStreamed(int row)
+{
+    // Forward only: the row the first result holds, then one more each time.
+    if (row == 0 && at() == QSql::BeforeFirstRow) {
+        setAt(0);
+        return true;
+    }
+    if (row != at() + 1)
+        return false;
+    PGconn* conn = connection();
+    PQclear(result_);
+    result_ = PQgetResult(conn);
+    const ExecStatusType status = PQresultStatus(result_);
+    if (status == PGRES_SINGLE_TUPLE) {
+        setAt(row);
+        return true;
+    }
+    if (status != PGRES_TUPLES_OK)
+        setLastError(QSqlError(QStringLiteral("Unable to fetch row"), ErrorText(conn, result_),
+                               QSqlError::StatementError,
+                               QString::fromLatin1(PQresultErrorField(result_, PG_DIAG_SQLSTATE))));
+    // The end of the rows (or a failure part way): the command is over.
+    PQclear(result_);
+    result_ = nullptr;
+    while (PGresult* more = PQgetResult(conn))
+        PQclear(more);
+    streaming_ = false;
+    return false;
+}
+
 bool PgExtendedResult::isNull(int field)
 {
-    return !result_ || at() < 0 || PQgetisnull(result_, at(), field);
+    return !result_ || at() < 0 || PQgetisnull(result_, resultRow(), field);
 }
 
 int PgExtendedResult::numRowsAffected()
@@ -381,9 +464,9 @@ QVariant PgExtendedResult::data(int field)
         return {};
     const Oid type = PQftype(result_, field);
     const QMetaType::Type metaType = TypeOf(type);
-    if (PQgetisnull(result_, at(), field))
+    if (PQgetisnull(result_, resultRow(), field))
         return QVariant(QMetaType(metaType));
-    const char* val = PQgetvalue(result_, at(), field);
+    const char* val = PQgetvalue(result_, resultRow(), field);
     switch (metaType) {
     case QMetaType::Bool: return QVariant(bool(val[0] == 't'));
     case QMetaType::QString: return QString::fromUtf8(val);
@@ -444,8 +527,9 @@ QSqlRecord PgExtendedResult::record() const
     const PgExtendedDriver* drv = DriverOf(this, driver());
     const int count = PQnfields(result_);
     for (int i = 0; i < count; ++i) {
+        // A streamed result holds the connection: no look-up of table names.
         QSqlField f(QString::fromUtf8(PQfname(result_, i)), QMetaType(TypeOf(PQftype(result_, i))),
-                    drv ? drv->tableName(PQftable(result_, i)) : QString());
+                    drv && !streaming_ ? drv->tableName(PQftable(result_, i)) : QString());
         const int type = int(PQftype(result_, i));
         int length = PQfsize(result_, i);
         int precision = PQfmod(result_, i);

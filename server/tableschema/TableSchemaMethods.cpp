@@ -97,7 +97,13 @@ bool IsPictureBlob(int adoType)
 // Table_List says.
 void RequireCardTableName(const QString& tableName)
 {
-    if (IsSystemTableName(PlainName(tableName)))
+    QString plain;
+    try {
+        plain = PlainName(tableName);
+    } catch (const std::exception&) {
+        return;  // no name at all: each call refuses it in its own way
+    }
+    if (IsSystemTableName(plain))
         throw rpc::RpcError(QStringLiteral("Access denied: %1 is a system table.").arg(tableName));
 }
 

@@ -5,6 +5,7 @@
 // case says whether the server allows it; after a refusal the database is
 // exactly as it was.
 #include "tests/client/session/MethodServerFixture.h"
+#include "tests/client/session/DesignedFields.h"
 #include "common/wire/WireText.h"
 #include "framework/core/LetterPairs.h"
 #include "framework/core/UserInfo.h"
@@ -620,6 +621,12 @@ std::vector<Case> Cases()
          [](Fixture& f) {
              f.sql(QStringLiteral("INSERT INTO Table_List (Table_id, Table_Name) VALUES (92, 'secUsers')"));
          }},
+        {"table design on the users", Who::Admin,
+         [](Fixture& f) {
+             return f.admin_->UpdateTableSchema(QStringLiteral("secUsers"), FieldList({{"Leak", 0, 50, false, 0}}),
+                                                QString(), QString(), nullptr, 23);
+         },
+         false},
         {"a password through an apply", Who::Admin,
          [](Fixture& f) {
              return f.apply(QStringLiteral("Select User_id, Parent_id, User_name, User_pass From secUsers"),

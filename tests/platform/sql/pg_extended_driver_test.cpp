@@ -67,8 +67,13 @@ TEST_F(PgExtendedDriverTest, ReadsEveryTypeAsQtsDriverDoes)
                   "'2026-12-18', '13:45:10.250', '2026-12-18 05:06:07.891', '2026-12-18 05:06:07+03', "
                   "'\\x00ff10'::bytea, 'نص عربي', 'ab', 'long text', "
                   "'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11', NULL, NULL)"));
+    // Whole results, and rows one at a time (forward only) as a reader streams them.
+    for (const bool forward : {false, true}) {
+    SCOPED_TRACE(forward ? "forward only" : "whole result");
     QSqlQuery a(qt_);
     QSqlQuery b(ours_);
+    a.setForwardOnly(forward);
+    b.setForwardOnly(forward);
     const QString select = QStringLiteral("SELECT * FROM every");
     ASSERT_TRUE(a.exec(select) && a.next());
     ASSERT_TRUE(b.exec(select) && b.next()) << b.lastError().text().toStdString();
@@ -87,6 +92,31 @@ TEST_F(PgExtendedDriverTest, ReadsEveryTypeAsQtsDriverDoes)
         EXPECT_EQ(a.value(i), b.value(i));
     }
     EXPECT_EQ(a.size(), b.size());
+    EXPECT_EQ(a.next(), b.next());
+    }
+}
+
+TEST_F(PgExtendedDriverTest, StreamedRowsEndAtAFailurePartWay)
+{
+    QSqlQuery q(ours_);
+    q.setForwardOnly(true);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT 10 / (5 - g) FROM generate_series(1, 10) g")))
+        << q.lastError().text().toStdString();
+    int rows = 0;
+    while (q.next())
+        ++rows;
+    EXPECT_EQ(rows, 4);
+    EXPECT_TRUE(q.lastError().isValid());
+    // The connection is free for the next command.
+    QSqlQuery after(ours_);
+    EXPECT_TRUE(after.exec(QStringLiteral("SELECT 1")) && after.next());
+    // A streamed result left part way is finished before the next command.
+    QSqlQuery left(ours_);
+    left.setForwardOnly(true);
+    ASSERT_TRUE(left.exec(QStringLiteral("SELECT g FROM generate_series(1, 100000) g")) && left.next());
+    QSqlQuery next(ours_);
+    left.finish();
+    EXPECT_TRUE(next.exec(QStringLiteral("SELECT 2")) && next.next()) << next.lastError().text().toStdString();
 }
 
 TEST_F(PgExtendedDriverTest, BindsValuesByPosition)
