@@ -262,7 +262,9 @@ BEGIN
   END LOOP;
   -- The richer logins take the base login's grants; none reaches the owner.
   IF NOT EXISTS (SELECT 1 FROM pg_auth_members m JOIN pg_roles a ON a.oid = m.roleid
-                 JOIN pg_roles b ON b.oid = m.member WHERE a.rolname = base AND b.rolname = base || '_full') THEN
+                 JOIN pg_roles b ON b.oid = m.member WHERE a.rolname = base AND b.rolname = base || '_log')
+     OR NOT EXISTS (SELECT 1 FROM pg_auth_members m JOIN pg_roles a ON a.oid = m.roleid
+                 JOIN pg_roles b ON b.oid = m.member WHERE a.rolname = base || '_log' AND b.rolname = base || '_full') THEN
     EXECUTE format('GRANT %I TO %I, %I', base, base || '_log', base || '_admin');
     EXECUTE format('GRANT %I, %I TO %I', base || '_log', base || '_admin', base || '_full');
   END IF;

@@ -10,6 +10,7 @@
 #include "tests/support/pg/PgTestServer.h"
 
 #include "common/wire/WireText.h"
+#include "platform/sql/ClientSqlScope.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -194,6 +195,22 @@ TEST(ServerProcess, ReadmePostgresLoginCreatesItsDatabaseAndServes)
     EXPECT_FALSE(ClusterValue(QStringLiteral("postgres"),
                               QStringLiteral("SELECT rolcreaterole FROM pg_roles WHERE rolname = '%1'").arg(login))
                      .toBool());
+    // Later upgrades bring the grants up to date without CREATEROLE.
+    {
+        const PgServerAddress a = PgTestServerAddress();
+        QSqlDatabase owner = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("owner_again"));
+        owner.setHostName(a.host);
+        owner.setPort(a.port);
+        owner.setUserName(login);
+        owner.setPassword(QStringLiteral("choose-one"));
+        owner.setDatabaseName(ds.Name);
+        ASSERT_TRUE(owner.open()) << owner.lastError().text().toStdString();
+        EXPECT_TRUE(sql::ClientRolesReady(owner));
+        EXPECT_NO_THROW(sql::PrepareClientRole(owner));
+        owner.close();
+        owner = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("owner_again"));
+    }
     EXPECT_EQ(ClusterValue(ds.Name, QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolcanlogin AND NOT "
                                                    "rolcreaterole AND rolname LIKE 'prismara\\_client\\_' || "
                                                    "(SELECT oid FROM pg_database WHERE datname = current_database()) "
