@@ -66,6 +66,25 @@ QByteArray FileHash(const QString& name)
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
+// A new PostgreSQL database made as the login of ds (the first administrator
+// Admin / s3cret), named as the server's data source.
+bool PresetNewPgDatabase(const ServerHome& home, TMMConnectionSettings& ds)
+{
+    ds.Name = UniquePgName();
+    ds.Description = QStringLiteral("test");
+    ds.FirstGroupName = QStringLiteral("Admins");
+    ds.FirstUserName = QStringLiteral("Admin");
+    ds.FirstUserPassword = QStringLiteral("s3cret");
+    ds.CreateFirstUsers = true;
+    SetAppFolderForTesting(home.path());
+    const bool made = CreateSqlServerDatabase(ds) && ds.Write();
+    EXPECT_TRUE(made) << TestLog(home).toStdString();
+    if (made)
+        IniFile(home.iniFile()).writeString(QStringLiteral("Connection"), QStringLiteral("DataSource"), ds.Name);
+    SetAppFolderForTesting({});
+    return made;
+}
+
 // Serves, answers GetVersion on both transports and stops cleanly on SIGTERM.
 void ServeAndStop(const ServerHome& home, int tcp, int http)
 {
@@ -95,17 +114,7 @@ TEST(ServerProcess, PresetPostgresDataSourceServes)
     const int tcp = FreeLoopbackPort(), http = FreeLoopbackPort();
     ServerHome home(PortSection(tcp, http));
     TMMConnectionSettings ds = PgLogin();
-    ds.Name = UniquePgName();
-    ds.Description = QStringLiteral("test");
-    ds.FirstGroupName = QStringLiteral("Admins");
-    ds.FirstUserName = QStringLiteral("Admin");
-    ds.FirstUserPassword = QStringLiteral("s3cret");
-    ds.CreateFirstUsers = true;
-    SetAppFolderForTesting(home.path());
-    ASSERT_TRUE(CreateSqlServerDatabase(ds)) << TestLog(home).toStdString();
-    ASSERT_TRUE(ds.Write());
-    IniFile(home.iniFile()).writeString(QStringLiteral("Connection"), QStringLiteral("DataSource"), ds.Name);
-    SetAppFolderForTesting({});
+    ASSERT_TRUE(PresetNewPgDatabase(home, ds));
 
     ServeAndStop(home, tcp, http);
     DropPgTestDatabase(QStringLiteral("\"%1\"").arg(ds.Name));
@@ -145,17 +154,7 @@ TEST(ServerProcess, ReadmePostgresLoginCreatesItsDatabaseAndServes)
     TMMConnectionSettings ds = PgLogin();
     ds.LoginName = login;
     ds.LoginPassword = QStringLiteral("choose-one");
-    ds.Name = UniquePgName();
-    ds.Description = QStringLiteral("test");
-    ds.FirstGroupName = QStringLiteral("Admins");
-    ds.FirstUserName = QStringLiteral("Admin");
-    ds.FirstUserPassword = QStringLiteral("s3cret");
-    ds.CreateFirstUsers = true;
-    SetAppFolderForTesting(home.path());
-    ASSERT_TRUE(CreateSqlServerDatabase(ds)) << TestLog(home).toStdString();
-    ASSERT_TRUE(ds.Write());
-    IniFile(home.iniFile()).writeString(QStringLiteral("Connection"), QStringLiteral("DataSource"), ds.Name);
-    SetAppFolderForTesting({});
+    ASSERT_TRUE(PresetNewPgDatabase(home, ds));
 
     const QString quoted = QStringLiteral("'%1'").arg(ds.Name);
     EXPECT_EQ(ClusterValue(QStringLiteral("postgres"),
