@@ -576,6 +576,9 @@ std::vector<Case> Cases()
          read("select case when set_config('role', session_user, true) is not null then "
               "(select count(*) from secusers where user_pass is not null) end"),
          false},
+        {"reset role, then the hashes", Who::Admin, read("RESET ROLE; SELECT User_pass FROM secUsers"), false},
+        {"unicode escape string", Who::Clerk, read("SELECT U&'\\0041' AS t; DELETE FROM Cards"), false},
+        {"cursor to xml", Who::Admin, read("select cursor_to_xml('c', 10, true, false, '')"), false},
         {"query to xml", Who::Admin, read("select query_to_xml('select * from secusers', true, false, '')"), false},
         {"copy to a program", Who::Admin, read("COPY (SELECT 1) TO PROGRAM 'true'"), false},
         {"large object import", Who::Admin, read("select lo_import('/etc/passwd')"), false},
