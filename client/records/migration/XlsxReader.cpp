@@ -317,7 +317,6 @@ private:
             if (added > cellsLeft_)
                 RefuseTooManyCells();
             cellsLeft_ -= added;
-            cells.reserve(column + 1);
             while (cells.size() <= column)
                 cells << QVariant();
         }
