@@ -11,7 +11,9 @@ NumberKind BuiltInFormatKind(int id)
 {
     if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || (id >= 34 && id <= 36) || (id >= 50 && id <= 58))
         return NumberKind::Date;
-    if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47) || id == 32 || id == 33)
+    if (id == 46)
+        return NumberKind::Elapsed;
+    if ((id >= 18 && id <= 21) || id == 45 || id == 47 || id == 32 || id == 33)
         return NumberKind::Time;
     if (id == 22)
         return NumberKind::DateTime;
@@ -20,7 +22,7 @@ NumberKind BuiltInFormatKind(int id)
 
 NumberKind FormatCodeKind(const QString& code)
 {
-    bool date = false, time = false, month = false;
+    bool date = false, time = false, month = false, elapsed = false;
     for (qsizetype i = 0; i < code.size(); ++i) {
         const QChar c = code.at(i);
         if (c == u';')
@@ -44,7 +46,7 @@ NumberKind FormatCodeKind(const QString& code)
             const QString inside = code.mid(i + 1, end - i - 1).toLower();
             if (!inside.isEmpty() && (inside.at(0) == u'h' || inside.at(0) == u'm' || inside.at(0) == u's')
                 && inside.count(inside.at(0)) == inside.size())
-                time = true;
+                time = elapsed = true;
             i = end;
             continue;
         }
@@ -67,6 +69,8 @@ NumberKind FormatCodeKind(const QString& code)
         return NumberKind::DateTime;
     if (date)
         return NumberKind::Date;
+    if (elapsed)
+        return NumberKind::Elapsed;
     return time ? NumberKind::Time : NumberKind::Number;
 }
 
@@ -80,7 +84,8 @@ QVariant PlainNumber(double value)
 QVariant SerialToValue(double serial, NumberKind kind, bool date1904)
 {
     // Serials run to 9999-12-31; a negative one is no date.
-    if (kind == NumberKind::Number || !std::isfinite(serial) || serial < 0 || serial >= 2958466)
+    if (kind == NumberKind::Number || !std::isfinite(serial) || serial < 0 || serial >= 2958466
+        || (kind == NumberKind::Elapsed && serial >= 1))
         return PlainNumber(serial);
     double day = std::floor(serial);
     qint64 ms = std::llround((serial - day) * 86'400'000.0);
@@ -89,7 +94,7 @@ QVariant SerialToValue(double serial, NumberKind kind, bool date1904)
         day += 1;
     }
     const QTime clock = QTime::fromMSecsSinceStartOfDay(int(ms));
-    if (kind == NumberKind::Time)
+    if (kind == NumberKind::Time || kind == NumberKind::Elapsed)
         return clock;
     QDate date;
     if (date1904)

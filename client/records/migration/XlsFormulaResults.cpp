@@ -214,8 +214,11 @@ XlsFormulaResults ReadXlsFormulaResults(const QByteArray& file)
                 xfKinds << formats.value(id, BuiltInFormatKind(id));
             } else if (r.type == 0x0022)
                 date1904 = U16(r.data, 0) == 1;
-            else if (r.type == 0x0085)
+            else if (r.type == 0x0085) {
+                if (r.data.size() < 8)
+                    throw Malformed("short sheet record");
                 sheets.append({Biff8Text(stream, r, 7, uchar(r.data.at(6))), U32(r.data, 0)});
+            }
         }
         for (const auto& [name, offset] : sheets) {
             QHash<quint64, QVariant>& cells = out.bySheet[name];
@@ -225,6 +228,10 @@ XlsFormulaResults ReadXlsFormulaResults(const QByteArray& file)
                 p = r.next;
                 if (r.type == 0x000A || (steps > 0 && r.type == 0x0809))
                     break;
+                if (r.type == 0x0200) {   // DIMENSIONS: first row, last row + 1, first column, last column + 1
+                    out.declaredSize.insert(name, {U32(r.data, 4), U16(r.data, 10)});
+                    continue;
+                }
                 if (r.type != 0x0006)
                     continue;
                 const quint32 row = U16(r.data, 0);

@@ -15,6 +15,9 @@ struct XlsFormulaResults {
     QHash<QString, QHash<quint64, QVariant>> bySheet;
     // Cells whose result could not be read, per sheet (e.g. a text result cut off).
     QHash<QString, QList<quint64>> unreadable;
+    // Rows and columns each sheet declares (freexl sets aside a cell for
+    // every one of them when it opens the workbook).
+    QHash<QString, QPair<quint32, quint32>> declaredSize;
     // Set when the workbook stream could not be walked at all.
     QString error;
 

@@ -65,6 +65,15 @@ QList<Sheet> ReadXlsWorkbook(const QString& fileName, const WorkbookProgress& pr
 {
     const WorkbookLimits limits = CurrentWorkbookLimits();
     const XlsFormulaResults formulas = ReadXlsFormulaResults(ReadWholeFile(fileName));
+    // freexl takes memory for every declared cell as it opens the file: the
+    // declared sizes are judged first.
+    for (auto it = formulas.declaredSize.cbegin(); it != formulas.declaredSize.cend(); ++it) {
+        const auto [rows, columns] = it.value();
+        if (rows > limits.rows)
+            RefuseTooManyRows(it.key(), rows - 1);
+        if (qint64(rows) * columns > limits.cells)
+            RefuseTooManyCells();
+    }
     const void* handle = nullptr;
     const QByteArray path = QFile::encodeName(fileName);
     struct Closer {

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <algorithm>
-#include <cstdint>
 #include <stdexcept>
 #include <zip.h>
 
@@ -22,7 +21,13 @@ public:
 protected:
     qint64 readData(char* data, qint64 maxSize) override
     {
-        const zip_int64_t got = zip_fread(file_, data, zip_uint64_t(maxSize));
+        // Never more than the size the archive declares (and the caller
+        // checked): a part that inflates further is damaged or hostile.
+        if (read_ > size_) {
+            setErrorString(QStringLiteral("the part inflates beyond its declared size"));
+            return -1;
+        }
+        const zip_int64_t got = zip_fread(file_, data, zip_uint64_t(std::min(maxSize, size_ - read_ + 1)));
         if (got < 0) {
             setErrorString(QString::fromUtf8(zip_file_strerror(file_)));
             return -1;
@@ -58,18 +63,22 @@ bool XlsxPackage::contains(const QString& part) const
     return zip_name_locate(archive_, part.toUtf8().constData(), 0) >= 0;
 }
 
-std::unique_ptr<QIODevice> XlsxPackage::open(const QString& part) const
+std::unique_ptr<QIODevice> XlsxPackage::open(const QString& part, qint64 maxBytes) const
 {
     const QByteArray name = part.toUtf8();
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat(archive_, name.constData(), 0, &stat) != 0)
         throw std::runtime_error(("The workbook lacks its part " + name + ".").toStdString());
+    if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > zip_uint64_t(maxBytes))
+        throw std::runtime_error(QStringLiteral("The workbook part %1 inflates to more than %2 MB and is not read.")
+                                     .arg(part)
+                                     .arg(maxBytes / (1024 * 1024))
+                                     .toStdString());
     zip_file_t* file = zip_fopen(archive_, name.constData(), 0);
     if (!file)
         throw std::runtime_error(("The workbook part " + name + " cannot be opened.").toStdString());
-    const qint64 size = (stat.valid & ZIP_STAT_SIZE) ? qint64(std::min<zip_uint64_t>(stat.size, INT64_MAX)) : 0;
-    return std::make_unique<ZipPartDevice>(file, size);
+    return std::make_unique<ZipPartDevice>(file, qint64(stat.size));
 }
 
 } // namespace prismara

@@ -19,9 +19,13 @@ public:
     XlsxPackage& operator=(const XlsxPackage&) = delete;
 
     bool contains(const QString& part) const;
-    // The part as an open read-only device; throws when it is missing or
-    // cannot be opened. size() is the part's inflated size.
-    std::unique_ptr<QIODevice> open(const QString& part) const;
+    // The part as an open read-only device; throws when it is missing, cannot
+    // be opened or inflates to more than maxBytes. size() is the part's
+    // inflated size.
+    std::unique_ptr<QIODevice> open(const QString& part, qint64 maxBytes = kMaxPartBytes) const;
+
+    // A sheet part of 512 MB holds far more cells than any bound lets in.
+    static constexpr qint64 kMaxPartBytes = 512LL * 1024 * 1024;
 
 private:
     zip_t* archive_ = nullptr;

@@ -97,12 +97,16 @@ Styles ReadStyles(const XlsxPackage& zip, const QString& part)
     return styles;
 }
 
+constexpr qint64 kMaxSharedStringsBytes = 128LL * 1024 * 1024;
+
 QStringList SharedStrings(const XlsxPackage& zip, const QString& part, const WorkbookLimits& limits)
 {
     QStringList out;
     if (part.isEmpty() || !zip.contains(part))
         return out;
-    const auto device = zip.open(part);
+    // Texts are held whole: a few compressed megabytes could inflate to a
+    // text of gigabytes.
+    const auto device = zip.open(part, kMaxSharedStringsBytes);
     QXmlStreamReader xml(device.get());
     while (!xml.atEnd()) {
         xml.readNext();
@@ -133,7 +137,7 @@ QVariant IsoDateValue(const QString& raw, NumberKind kind)
     if (!stamp.isValid())
         return raw;
     const QDateTime utc(stamp.date(), stamp.time(), Qt::UTC);
-    if (kind == NumberKind::Time)
+    if (kind == NumberKind::Time || kind == NumberKind::Elapsed)
         return utc.time();
     if (kind == NumberKind::Date || utc.time() == QTime(0, 0))
         return utc.date();

@@ -4,10 +4,12 @@
 #include "client/records/migration/MigrationSource.h"
 #include "client/records/migration/SheetNumberFormats.h"
 #include "client/records/migration/WorkbookSource.h"
+#include "client/records/migration/XlsFormulaResults.h"
 #include "client/records/tabledesign/FieldList.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QTime>
 #include <gtest/gtest.h>
 
@@ -55,7 +57,7 @@ TEST(SheetNumberFormats, FormatsAreJudgedByTheirCodes)
         {"[$-F800]dddd\\,\\ mmmm\\ dd\\,\\ yyyy", NumberKind::Date},
         {"mmm-yy", NumberKind::Date},
         {"h:mm AM/PM", NumberKind::Time},
-        {"[h]:mm:ss", NumberKind::Time},
+        {"[h]:mm:ss", NumberKind::Elapsed},
         {"mm:ss", NumberKind::Time},
         {"yyyy-mm-dd hh:mm", NumberKind::DateTime},
         {"m/d/yy h:mm;@", NumberKind::DateTime},
@@ -64,7 +66,8 @@ TEST(SheetNumberFormats, FormatsAreJudgedByTheirCodes)
         EXPECT_EQ(FormatCodeKind(QString::fromUtf8(c.code)), c.kind) << c.code;
     EXPECT_EQ(BuiltInFormatKind(14), NumberKind::Date);
     EXPECT_EQ(BuiltInFormatKind(22), NumberKind::DateTime);
-    EXPECT_EQ(BuiltInFormatKind(46), NumberKind::Time);
+    EXPECT_EQ(BuiltInFormatKind(46), NumberKind::Elapsed);
+    EXPECT_EQ(BuiltInFormatKind(21), NumberKind::Time);
     EXPECT_EQ(BuiltInFormatKind(4), NumberKind::Number);
 }
 
@@ -77,6 +80,9 @@ TEST(SheetNumberFormats, SerialsInBothDateSystems)
     EXPECT_EQ(SerialToValue(0.75, NumberKind::Time, false), QVariant(QTime(18, 0)));
     EXPECT_EQ(SerialToValue(43890.999999999, NumberKind::DateTime, false), QVariant(Utc(2020, 3, 1, 0, 0, 0)));
     EXPECT_EQ(SerialToValue(-3, NumberKind::Date, false), QVariant(qlonglong(-3)));
+    // A duration under a day reads as a time; a longer one stays a number of days.
+    EXPECT_EQ(SerialToValue(0.5, NumberKind::Elapsed, false), QVariant(QTime(12, 0)));
+    EXPECT_EQ(SerialToValue(1.25, NumberKind::Elapsed, false), QVariant(1.25));
     EXPECT_EQ(SerialToValue(12.5, NumberKind::Number, false), QVariant(12.5));
 }
 
@@ -192,6 +198,43 @@ TEST(XlsWorkbooks, FormulaCellsArriveWithTheirSavedResults)
     for (const SourceColumn& c : columns)
         types << c.typeCode;
     EXPECT_EQ(types, (QList<int>{kNumber, kNumber, kLogical, kText, kDate, kText}));
+}
+
+TEST(XlsWorkbooks, DeclaredSizesAreJudgedBeforeTheFileIsOpened)
+{
+    const auto refusal = [](const WorkbookLimits& limits) {
+        LimitsGuard guard(limits);
+        try {
+            ReadXlsWorkbook(Workbook("formulas.xls"));
+            return QString();
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+    };
+    EXPECT_TRUE(refusal({2, 0, 0}).contains(u"The sheet \"Sums\" has more than 2 rows")) << refusal({2, 0, 0}).toStdString();
+    EXPECT_TRUE(refusal({0, 0, 10}).contains(u"more than 10 cells")) << refusal({0, 0, 10}).toStdString();
+    EXPECT_TRUE(refusal({0, 0, 0}).isEmpty());
+}
+
+// Cut and garbled copies of a real workbook: refused or read, never a crash
+// (the sanitizer build watches every read).
+TEST(XlsWorkbooks, DamagedContainersAreNeverReadOutOfBounds)
+{
+    QFile file(Workbook("formulas.xls"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    ASSERT_TRUE(ReadXlsFormulaResults(whole).error.isEmpty());
+    for (qsizetype size = 0; size < whole.size(); size += 97)
+        EXPECT_FALSE(ReadXlsFormulaResults(whole.left(size)).error.isEmpty()) << size;
+    quint32 seed = 12345;
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray garbled = whole;
+        for (int flips = 0; flips < 4; ++flips) {
+            seed = seed * 1103515245u + 12345u;
+            garbled[qsizetype(seed % quint32(garbled.size()))] = char(seed >> 16);
+        }
+        ReadXlsFormulaResults(garbled);
+    }
 }
 
 } // namespace
