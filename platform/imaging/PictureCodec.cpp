@@ -171,7 +171,8 @@ QImage decodePicture(const QByteArray& bytes, QString* error)
     if (sniffed == SniffedFormat::Document)
         return fail(QStringLiteral("is not a picture (it is a document such as PostScript or PDF)"));
     if (sniffed == SniffedFormat::Jpeg && isTruncatedJpeg(bytes))
-        return fail(QStringLiteral("cannot be used: the picture file is damaged (it ends before the picture does)"));
+        return fail(QStringLiteral("cannot be used: %1 (it ends before the picture does)")
+                        .arg(QLatin1String(kDamagedPictureText)));
 
     QBuffer buffer;
     buffer.setData(bytes);
