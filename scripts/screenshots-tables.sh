@@ -2,7 +2,8 @@
 # scripts/screenshots-tables.sh OUTDIR [BUILD_DIR]
 # Runs the "Tables" window test under a virtual display in English and in
 # Arabic, saving the designer and migration pages as
-# OUTDIR/tables-{designer,migration}-{en,ar}.png.
+# OUTDIR/tables-{designer,migration}-{en,ar}.png and the progress box of a
+# large workbook's reading as OUTDIR/tables-reading-{en,ar}.png.
 # Needs xvfb-run (scripts/packages.d/client.txt) and a built test tree.
 set -euo pipefail
 out="${1:?usage: scripts/screenshots-tables.sh OUTDIR [BUILD_DIR]}"

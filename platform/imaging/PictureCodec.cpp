@@ -1,11 +1,13 @@
 #include "platform/imaging/PictureCodec.h"
 
+#include "platform/imaging/PictureSniff.h"
 #include "platform/imaging/PixelLimit.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QTransform>
 
 #include <Magick++.h>
 
@@ -82,6 +84,61 @@ QImage flattenedOnWhite(const QImage& image)
     return flat;
 }
 
+// The picture as it is meant to be seen: EXIF/TIFF orientation 1 to 8 undone.
+QImage upright(const QImage& image, int orientation)
+{
+    switch (orientation) {
+    case 2: return image.mirrored(true, false);
+    case 3: return image.mirrored(true, true);
+    case 4: return image.mirrored(false, true);
+    case 5: return image.mirrored(true, false).transformed(QTransform().rotate(270));
+    case 6: return image.transformed(QTransform().rotate(90));
+    case 7: return image.mirrored(true, false).transformed(QTransform().rotate(90));
+    case 8: return image.transformed(QTransform().rotate(270));
+    default: return image;
+    }
+}
+
+// What GraphicsMagick reads for us: only raster formats its own coders
+// decode. Anything else (PostScript, PDF, EPS, SVG, formats it would hand to
+// an outside program) is never given to it, so it starts no process.
+QImage decodeWithMagick(const QByteArray& bytes, const QByteArray& format, QString& reason)
+{
+    initializeMagick();
+    try {
+        Magick::Blob blob(bytes.constData(), std::size_t(bytes.size()));
+        Magick::Image header;
+        header.magick(format.toStdString());
+        header.subImage(0);
+        header.subRange(1);
+        header.ping(blob);
+        const QSize size(int(std::min<std::size_t>(header.columns(), INT_MAX)),
+                         int(std::min<std::size_t>(header.rows(), INT_MAX)));
+        if (size.isEmpty()) {
+            reason = QStringLiteral("is not a picture");
+            return {};
+        }
+        if (!WithinPixelLimit(size)) {
+            reason = PixelLimitMessage(size).mid(QStringLiteral("The picture ").size());
+            return {};
+        }
+        // Only the first frame of an animation or a multi-page file.
+        Magick::Image magick;
+        magick.magick(format.toStdString());
+        magick.subImage(0);
+        magick.subRange(1);
+        magick.read(blob);
+        if (magick.columns() == 0 || magick.rows() == 0) {
+            reason = QStringLiteral("is not a picture");
+            return {};
+        }
+        return upright(fromMagick(magick), int(magick.orientation()));
+    } catch (const std::exception&) {
+        reason = QStringLiteral("is not a picture");
+        return {};
+    }
+}
+
 Magick::CompressionType magickCompression(TiffCompression compression)
 {
     switch (compression) {
@@ -109,11 +166,22 @@ QImage decodePicture(const QByteArray& bytes, QString* error)
     };
     if (bytes.isEmpty())
         return fail(QStringLiteral("is not a picture (the file is empty)"));
+    // The bytes decide the format, whatever the file is called.
+    const SniffedFormat sniffed = sniffPictureFormat(bytes);
+    if (sniffed == SniffedFormat::Document)
+        return fail(QStringLiteral("is not a picture (it is a document such as PostScript or PDF)"));
+    if (sniffed == SniffedFormat::Jpeg && isTruncatedJpeg(bytes))
+        return fail(QStringLiteral("cannot be used: %1 (it ends before the picture does)")
+                        .arg(QLatin1String(kDamagedPictureText)));
 
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(&buffer, sniffedFormatName(sniffed).toLower());
+    reader.setDecideFormatFromContent(true);
+    // Phones store a photo as the sensor saw it, with an orientation tag:
+    // the picture is turned upright here, and stored that way.
+    reader.setAutoTransform(true);
     const QSize declared = reader.size();
     if (declared.isValid() && !WithinPixelLimit(declared))
         return tooLarge(declared);
@@ -123,26 +191,19 @@ QImage decodePicture(const QByteArray& bytes, QString* error)
     QImage image = reader.read();
     if (!image.isNull())
         return image;
-
-    initializeMagick();
-    try {
-        Magick::Blob blob(bytes.constData(), std::size_t(bytes.size()));
-        Magick::Image header;
-        header.ping(blob);
-        const QSize size(int(std::min<std::size_t>(header.columns(), INT_MAX)),
-                         int(std::min<std::size_t>(header.rows(), INT_MAX)));
-        if (size.isEmpty())
-            return fail(QStringLiteral("is not a picture"));
-        if (!WithinPixelLimit(size))
-            return tooLarge(size);
-        Magick::Image magick;
-        magick.read(blob);
-        if (magick.columns() == 0 || magick.rows() == 0)
-            return fail(QStringLiteral("is not a picture"));
-        return fromMagick(magick);
-    } catch (const std::exception&) {
+    if (sniffed == SniffedFormat::Unknown)
         return fail(QStringLiteral("is not a picture"));
-    }
+    return decodeWithGraphicsMagick(bytes, error);
+}
+
+QImage decodeWithGraphicsMagick(const QByteArray& bytes, QString* error)
+{
+    const QByteArray format = sniffedFormatName(sniffPictureFormat(bytes));
+    QString reason = QStringLiteral("is not a picture");
+    const QImage image = format.isEmpty() ? QImage() : decodeWithMagick(bytes, format, reason);
+    if (image.isNull() && error)
+        *error = reason;
+    return image;
 }
 
 QByteArray encodeBmp(const QImage& image, BmpDepth depth, int pixelsPerInch)

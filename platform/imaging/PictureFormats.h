@@ -15,6 +15,10 @@ public:
     QString message() const { return QString::fromStdString(what()); }
 };
 
+// Part of the reason a damaged picture file (a JPEG cut off) is refused with,
+// so callers can tell it from a file that is no picture at all.
+inline constexpr char kDamagedPictureText[] = "the picture file is damaged";
+
 // Format codes of picture conversion; the numbers are stored in settings.
 enum class PictureFormat { Gif = 0, Png = 1, Jpeg = 2, Bmp = 3, Tiff = 4 };
 

@@ -7,6 +7,7 @@
 #include <QXmlStreamWriter>
 
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace prismara::report {
@@ -358,6 +359,32 @@ private:
         m_xml.skipCurrentElement();
     }
 
+    // A stored page must be one paper can have: a size that is a number, more
+    // than nothing and at most kMaxPaperMm, margins inside it.
+    static QString pageSizeRefusal(const TfrxReportPage& page)
+    {
+        const auto size = [](const char* what, double mm) {
+            if (std::isfinite(mm) && mm > 0 && mm <= kMaxPaperMm)
+                return QString();
+            return QStringLiteral("the page's %1 is %2 mm; it must be more than 0 and at most %3 mm")
+                .arg(QLatin1String(what), QString::number(mm))
+                .arg(kMaxPaperMm);
+        };
+        QString refusal = size("width", page.PaperWidth);
+        if (refusal.isEmpty())
+            refusal = size("height", page.PaperHeight);
+        const std::pair<const char*, double> margins[] = {{"left margin", page.LeftMargin},
+                                                          {"right margin", page.RightMargin},
+                                                          {"top margin", page.TopMargin},
+                                                          {"bottom margin", page.BottomMargin}};
+        for (const auto& [what, mm] : margins)
+            if (refusal.isEmpty() && !(std::isfinite(mm) && mm >= 0 && mm <= kMaxPaperMm))
+                refusal = QStringLiteral("the page's %1 is %2 mm; it must be from 0 to %3 mm")
+                              .arg(QLatin1String(what), QString::number(mm))
+                              .arg(kMaxPaperMm);
+        return refusal.isEmpty() ? refusal : QStringLiteral("Page \"%1\": %2").arg(page.Name, refusal);
+    }
+
     TfrxReportPage readPage()
     {
         TfrxReportPage page;
@@ -372,6 +399,10 @@ private:
         page.BottomMargin = number("bottomMargin", page.BottomMargin);
         page.Duplex = word("duplex", kDuplexWords, DuplexMode::None);
         page.Color = color("color", QColor());
+        if (const QString refusal = pageSizeRefusal(page); !refusal.isEmpty()) {
+            m_xml.raiseError(refusal);
+            return page;
+        }
         while (m_xml.readNextStartElement()) {
             if (m_xml.name() == u"Band") {
                 page.Bands.push_back(readBand());

@@ -110,6 +110,11 @@ FieldDef PacketField(const SourceColumn& c)
 
 QString AsText(const QVariant& v)
 {
+    // A date-time or time among texts reads as people write them.
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (v.typeId() == QMetaType::QTime)
+        return v.toTime().toString(QStringLiteral("hh:mm:ss"));
     if (v.typeId() == QMetaType::Double) {
         const double d = v.toDouble();
         if (std::floor(d) == d && std::fabs(d) < 9.0e15)

@@ -74,6 +74,8 @@ public:
             SourceColumn c;
             c.name = c.convertedName = field.name();
             c.typeCode = DesignTypeOfMetaType(field.metaType().id());
+            if (c.typeCode == kText && !sqliteFile_.isEmpty() && holdsOnlyDays(table, c.name))
+                c.typeCode = kDate;
             c.size = c.typeCode == kText ? SafeTextSize(field.length() > 0 ? field.length() : 250) : 0;
             out.append(c);
         }
@@ -117,6 +119,28 @@ public:
 
 private:
     QSqlDatabase database() const { return QSqlDatabase::database(name_, false); }
+
+    // SQLite keeps a DATE column as text, which Qt reports as text: such a
+    // column arrives as a date (stored as every other migrated date is) when
+    // each of its values is a real day written yyyy-mm-dd.
+    bool holdsOnlyDays(const QString& table, const QString& column)
+    {
+        QSqlQuery info(database());
+        info.setForwardOnly(true);
+        if (!info.prepare(QStringLiteral("SELECT type FROM pragma_table_info(?) WHERE name = ?")))
+            return false;
+        info.addBindValue(catalogueName(table));
+        info.addBindValue(column);
+        if (!info.exec() || !info.next() || !info.value(0).toString().contains(u"DATE", Qt::CaseInsensitive))
+            return false;
+        const QString name = quoted(column, QSqlDriver::FieldName);
+        QSqlQuery other(database());
+        other.setForwardOnly(true);
+        const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IS NOT NULL AND trim(%2) <> '' AND NOT "
+                                           "(typeof(%2) = 'text' AND length(%2) = 10 AND date(%2) IS %2)")
+                                .arg(quoted(catalogueName(table), QSqlDriver::TableName), name);
+        return other.exec(sql) && other.next() && other.value(0).toLongLong() == 0;
+    }
 
     // The table as the catalogue spells it; a name not there is refused.
     QString catalogueName(const QString& table)

@@ -1,4 +1,6 @@
 #include "client/records/migration/MigrationPage.h"
+#include "client/records/migration/WorkbookLimits.h"
+#include "client/records/migration/WorkbookOpening.h"
 #include "client/session/ChooseFile.h"
 #include "client/session/ServerProxies.h"
 #include "framework/controls/ShortCuts.h"
@@ -205,7 +207,9 @@ bool TMigrationPage::ConnectExcel(const QString& fileName)
     ClearMigrationSelection();
     source_.reset();
     try {
-        source_ = OpenWorkbookSource(fileName);
+        source_ = OpenWorkbookInBackground(this, fileName);
+    } catch (const WorkbookCancelled&) {
+        return false;
     } catch (const std::exception& e) {
         ShowError(QStringLiteral("Error Msg :") + QString::fromUtf8(e.what()));
         return false;

@@ -50,8 +50,10 @@ struct DatabaseSourceParams {
 // Opens the source; throws std::runtime_error with the driver's message.
 std::unique_ptr<MigrationSource> OpenDatabaseSource(const DatabaseSourceParams& params);
 // Opens a workbook by its extension (.xls or .xlsx, letter case ignored);
-// throws std::runtime_error for other files or unreadable ones.
-std::unique_ptr<MigrationSource> OpenWorkbookSource(const QString& fileName);
+// throws std::runtime_error for other files or unreadable ones. The whole
+// workbook is read here: progress (WorkbookLimits.h) reports it and can stop it.
+std::unique_ptr<MigrationSource> OpenWorkbookSource(const QString& fileName,
+                                                    const std::function<bool(qint64, qint64)>& progress = {});
 
 // The design type code and size a column of values of this kind arrives as.
 int DesignTypeOfMetaType(int metaTypeId);

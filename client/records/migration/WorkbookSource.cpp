@@ -114,13 +114,14 @@ private:
 
 } // namespace
 
-std::unique_ptr<MigrationSource> OpenWorkbookSource(const QString& fileName)
+std::unique_ptr<MigrationSource> OpenWorkbookSource(const QString& fileName,
+                                                    const std::function<bool(qint64, qint64)>& progress)
 {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     if (suffix == u"xls")
-        return std::make_unique<WorkbookSource>(ReadXlsWorkbook(fileName));
+        return std::make_unique<WorkbookSource>(ReadXlsWorkbook(fileName, progress));
     if (suffix == u"xlsx")
-        return std::make_unique<WorkbookSource>(ReadXlsxWorkbook(fileName));
+        return std::make_unique<WorkbookSource>(ReadXlsxWorkbook(fileName, progress));
     throw std::runtime_error("Only .xls and .xlsx workbooks can be opened.");
 }
 

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "client/records/migration/WorkbookLimits.h"
+
 namespace prismara {
 
 struct Sheet {
@@ -14,9 +16,12 @@ struct Sheet {
     QList<QVariantList> cells;   // rows of the sheet, the first is the header
 };
 
-// Throws std::runtime_error when the file cannot be read as that format.
-QList<Sheet> ReadXlsWorkbook(const QString& fileName);
-QList<Sheet> ReadXlsxWorkbook(const QString& fileName);
+// Throws std::runtime_error when the file cannot be read as that format or
+// passes the limits of WorkbookLimits.h, WorkbookCancelled when progress
+// returns false. Dates, times and date-times arrive as QDate, QTime and
+// QDateTime (UTC) whatever the file keeps them as.
+QList<Sheet> ReadXlsWorkbook(const QString& fileName, const WorkbookProgress& progress = {});
+QList<Sheet> ReadXlsxWorkbook(const QString& fileName, const WorkbookProgress& progress = {});
 
 // The zero-based column of a cell reference such as "AB12" (-1 when none).
 int XlsxColumnIndex(const QString& reference);

@@ -47,6 +47,14 @@ QString NotAPictureText(const QString& file)
                     QStringLiteral("\"%1\" is not a picture").arg(QFileInfo(file).fileName()));
 }
 
+// A cut-off file: the record keeps the picture it has.
+QString DamagedPictureText(const QString& file)
+{
+    return LangText(QStringLiteral("الملف \"%1\" تالف، ولم تستبدل به الصورة").arg(QFileInfo(file).fileName()),
+                    QStringLiteral("\"%1\": the picture file is damaged; the picture was not replaced")
+                        .arg(QFileInfo(file).fileName()));
+}
+
 } // namespace
 
 PictureSettings PictureSettings::FromIni(const PictureSettings& previous)
@@ -144,6 +152,8 @@ void RecordPictures::Upload(const QString& field, const QString& file, PictureSo
             QFile::remove(input);
     } catch (const std::exception& e) {
         WriteLogLine(QStringLiteral("Upload_Image:") + QString::fromUtf8(e.what()));
+        if (QString::fromUtf8(e.what()).contains(QLatin1String(imaging::kDamagedPictureText)))
+            throw RecordError(DamagedPictureText(file));
         throw RecordError(NotAPictureText(file));
     }
     QFile in(converted);

@@ -357,6 +357,50 @@ TEST_P(Records, WorkbooksMigrate)
     EXPECT_THROW(OpenWorkbookSource(dir_.filePath(QStringLiteral("cards.csv"))), std::runtime_error);
 }
 
+// A day migrated from any source is stored as a date, in one form.
+TEST_P(Records, DatesArriveAsDatesFromEverySource)
+{
+    const auto shape = [](QString stored) {
+        for (QChar& c : stored)
+            if (c.isDigit())
+                c = u'9';
+        return stored;
+    };
+    const QString data = QStringLiteral(PRISMARA_RECORDS_TEST_DATA "/workbooks/");
+    auto xlsx = OpenWorkbookSource(data + QStringLiteral("dates.xlsx"));
+    MigrationPlan fromXlsx = planFor(*xlsx, QStringLiteral("People"), QStringLiteral("DatesXlsx"));
+    ASSERT_EQ(fromXlsx.columns.at(1).typeCode, kDate);
+    ASSERT_EQ(fromXlsx.columns.at(3).typeCode, kTime);
+    // A time column is made a timestamp on PostgreSQL, which takes no bare time.
+    if (isPostgres())
+        fromXlsx.columns.removeAt(3);
+    const QString xlsxError = RunMigration(*admin_, 1, *xlsx, fromXlsx);
+    ASSERT_EQ(xlsxError, QString()) << xlsxError.toStdString();
+    const QString born = lookup(QStringLiteral("DatesXlsx"), QStringLiteral("Born"), QStringLiteral("Name='Ali'"));
+    EXPECT_TRUE(born.startsWith(u"1960-01-01")) << born.toStdString();
+    EXPECT_TRUE(lookup(QStringLiteral("DatesXlsx"), QStringLiteral("Stamp"), QStringLiteral("Name='Ali'")).contains(u"14:45:10"));
+    if (!isPostgres())
+        EXPECT_TRUE(lookup(QStringLiteral("DatesXlsx"), QStringLiteral("Starts"), QStringLiteral("Name='Sara'")).contains(u"17:00:00"));
+
+    auto xls = OpenWorkbookSource(data + QStringLiteral("formulas.xls"));
+    MigrationPlan fromXls = planFor(*xls, QStringLiteral("Sums"), QStringLiteral("DatesXls"));
+    ASSERT_EQ(RunMigration(*admin_, 1, *xls, fromXls), QString());
+    ASSERT_EQ(fromXls.columns.at(4).typeCode, kDate);
+    const QString when = lookup(QStringLiteral("DatesXls"), fromXls.columns.at(4).convertedName, QStringLiteral("Base=2"));
+    EXPECT_TRUE(when.startsWith(u"1990-05-09")) << when.toStdString() << " in " << fromXls.columns.at(4).convertedName.toStdString();
+    EXPECT_EQ(lookup(QStringLiteral("DatesXls"), QStringLiteral("Triple"), QStringLiteral("Base=5")), QStringLiteral("15"));
+
+    auto sqlite = OpenDatabaseSource({DatabaseSourceParams::SqliteFile, peopleFile()});
+    MigrationPlan fromSqlite = planFor(*sqlite, QStringLiteral("People"), QStringLiteral("DatesSqlite"));
+    ASSERT_EQ(fromSqlite.columns.at(3).typeCode, kDate);
+    ASSERT_EQ(RunMigration(*admin_, 1, *sqlite, fromSqlite), QString());
+    const QString joined = lookup(QStringLiteral("DatesSqlite"), QStringLiteral("Born"), QStringLiteral("Name='Ali'"));
+    EXPECT_TRUE(joined.startsWith(u"2019-03-01")) << joined.toStdString();
+
+    EXPECT_EQ(shape(born), shape(when));
+    EXPECT_EQ(shape(born), shape(joined));
+}
+
 TEST(XlsxCells, ColumnLetters)
 {
     EXPECT_EQ(XlsxColumnIndex(QStringLiteral("A1")), 0);

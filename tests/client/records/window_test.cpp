@@ -1,7 +1,8 @@
 // The "Tables" window driven as an operator would, against the server
 // program: a table designed, created and changed, then a table migrated
-// from an SQLite file. With PRISMARA_SCREENSHOT_DIR set, both pages are
-// saved as pictures in the interface language of PRISMARA_SCREENSHOT_LANG.
+// from an SQLite file, and a large workbook opened (and cancelled). With
+// PRISMARA_SCREENSHOT_DIR set, both pages and the reading box are saved as
+// pictures in the interface language of PRISMARA_SCREENSHOT_LANG.
 #include "client/records/migration/MigrationPage.h"
 #include "client/records/tabledesign/MigrateDbForm.h"
 #include "client/session/DataModule.h"
@@ -17,7 +18,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScreen>
+#include <zip.h>
 #include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -110,6 +116,36 @@ protected:
     QTemporaryDir dir_;
     QStringList boxes_;
 };
+
+// An .xlsx of one sheet "Big": a heading row and rows of four numbers.
+void WriteLargeWorkbook(const QString& file, int rows)
+{
+    QByteArray sheet = "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                       "<sheetData><row><c t=\"inlineStr\"><is><t>No</t></is></c><c t=\"inlineStr\"><is><t>Card</t></is></c>"
+                       "<c t=\"inlineStr\"><is><t>Shift</t></is></c><c t=\"inlineStr\"><is><t>Desk</t></is></c></row>";
+    for (int r = 0; r < rows; ++r)
+        sheet += QStringLiteral("<row><c><v>%1</v></c><c><v>%2</v></c><c><v>%3</v></c><c><v>%4</v></c></row>")
+                     .arg(r).arg(100000 + r).arg(r % 3).arg(r % 40).toLatin1();
+    sheet += "</sheetData></worksheet>";
+    const QList<QPair<const char*, QByteArray>> parts = {
+        {"xl/workbook.xml",
+         "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+         "<sheet name=\"Big\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels",
+         "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" Type=\"worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+        {"xl/worksheets/sheet1.xml", sheet},
+    };
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(file).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(z, nullptr);
+    for (const auto& [name, bytes] : parts) {
+        zip_source_t* source = zip_source_buffer(z, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        ASSERT_GE(zip_file_add(z, name, source, ZIP_FL_OVERWRITE), 0);
+    }
+    ASSERT_EQ(zip_close(z), 0);   // the buffers are read here, while parts lives
+}
 
 TEST_F(TablesWindow, DesignsAStaffTableAndMigratesPeople)
 {
@@ -223,6 +259,55 @@ TEST_F(TablesWindow, DesignsAStaffTableAndMigratesPeople)
     EXPECT_TRUE(form.rbNewTable()->isChecked());
     EXPECT_TRUE(form.designer().editMode());
     EXPECT_EQ(form.G()->rowCount(), 3);
+}
+
+// A large workbook is read while the window stays live: a progress box
+// with Cancel stands over it; cancelling leaves the page as it was.
+TEST_F(TablesWindow, ALargeWorkbookOpensWithProgressAndCanBeCancelled)
+{
+    ServerProcess server;
+    ASSERT_TRUE(server.started()) << server.output().toStdString();
+    server.writeClientIni();
+    login();
+    const QString file = dir_.filePath(QStringLiteral("big.xlsx"));
+    WriteLargeWorkbook(file, 60000);
+
+    TMigrateDb form(MethodAdminClient(), CurrentUser.User_id, false);
+    form.resize(1000, 640);
+    form.show();
+    form.rbMigrateData()->click();
+    TMigrationPage* page = form.migrationPage();
+    bool sawProgress = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = form.findChild<QProgressDialog*>(QStringLiteral("WorkbookReading"));
+        if (!box || !box->isVisible() || sawProgress)
+            return;
+        sawProgress = true;
+        const QString folder = qEnvironmentVariable("PRISMARA_SCREENSHOT_DIR");
+        if (!folder.isEmpty() && QGuiApplication::primaryScreen()) {
+            QApplication::processEvents();
+            const QString lang = QApplication::layoutDirection() == Qt::RightToLeft ? QStringLiteral("ar") : QStringLiteral("en");
+            QDir().mkpath(folder);
+            QGuiApplication::primaryScreen()->grabWindow(0).save(
+                QStringLiteral("%1/tables-reading-%2.png").arg(folder, lang));
+        }
+        QPushButton* cancel = box->findChild<QPushButton*>();
+        ASSERT_NE(cancel, nullptr);
+        cancel->click();
+    });
+    watch.start(20);
+    const qsizetype boxesBefore = boxes_.size();
+    EXPECT_FALSE(page->ConnectExcel(file));
+    watch.stop();
+    EXPECT_TRUE(sawProgress);
+    EXPECT_EQ(boxes_.size(), boxesBefore);   // a cancel is no error
+    EXPECT_EQ(page->cbTabName2()->count(), 0);
+
+    // Left alone, the same read ends with the sheet listed.
+    ASSERT_TRUE(page->ConnectExcel(file));
+    ASSERT_EQ(page->cbTabName2()->count(), 1);
+    EXPECT_EQ(page->cbTabName2()->item(0)->text(), QStringLiteral("Big"));
 }
 
 } // namespace

@@ -142,6 +142,35 @@ TEST(ReportFile, BrokenFilesAreRefused)
     }
 }
 
+TEST(ReportFile, PageSizesNoPaperHasAreRefused)
+{
+    const struct {
+        const char* page;
+        const char* message;
+    } cases[] = {
+        {R"(width="nan" height="297")", "the page's width is nan mm"},
+        {R"(width="-210" height="297")", "the page's width is -210 mm"},
+        {R"(width="210" height="0")", "the page's height is 0 mm"},
+        {R"(width="210" height="3000000")", "the page's height is 3e+06 mm"},
+        {R"(width="210" height="inf")", "the page's height is inf mm"},
+        {R"(width="210" height="297" leftMargin="nan")", "the page's left margin is nan mm"},
+        {R"(width="210" height="297" bottomMargin="-5")", "the page's bottom margin is -5 mm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        const QByteArray bytes = QByteArray("<Report version=\"1\"><Page name=\"Card\" ") + c.page
+            + "><Band kind=\"masterData\" height=\"20\"/></Page></Report>";
+        TfrxReport report = fixtures::makeCardReport();
+        QString error;
+        EXPECT_FALSE(loadReport(bytes, report, {}, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("Page \"Card\": ") + QLatin1String(c.message))) << error.toStdString();
+        EXPECT_TRUE(report.Pages.empty());
+    }
+    // The largest page there is still loads.
+    TfrxReport report;
+    EXPECT_TRUE(loadReport(R"(<Report version="1"><Page width="10000" height="841" leftMargin="0"/></Report>)", report));
+}
+
 TEST(ReportFile, FileRoundTripAndMissingFile)
 {
     QTemporaryDir dir;

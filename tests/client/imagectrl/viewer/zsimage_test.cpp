@@ -51,6 +51,23 @@ TEST(LoadPictureFile, AFileThatDoesNotDecodeGivesTheErrorPictureAndFalse)
     EXPECT_EQ(picture.size(), QSize(20, 10));
 }
 
+// The viewer (and the editor, which reads through the same call) shows a
+// phone photo upright and refuses documents and cut-off files.
+TEST(LoadPictureFile, PhonePhotosUprightDocumentsAndCutOffFilesRefused)
+{
+    const auto fixture = [](const char* name) { return QStringLiteral(PRISMARA_PICTURE_TEST_DATA "/") + QLatin1String(name); };
+    QImage picture;
+    for (const char* name : {"exif-3.jpg", "exif-6.jpg", "exif-8.jpg"}) {
+        ASSERT_TRUE(LoadPictureFile(fixture(name), picture)) << name;
+        EXPECT_EQ(picture.size(), QSize(64, 32)) << name;
+        EXPECT_GT(qRed(picture.pixel(8, 4)), 200) << name;
+    }
+    for (const char* name : {"postscript.jpg", "truncated.jpg"}) {
+        EXPECT_FALSE(LoadPictureFile(fixture(name), picture)) << name;
+        EXPECT_EQ(picture.size(), QSize(300, 300)) << name;   // the error picture
+    }
+}
+
 TEST(ZSImage, FitNeverEnlargesASmallPictureAndCentresIt)
 {
     TZSImage viewer;

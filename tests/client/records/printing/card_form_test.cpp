@@ -172,6 +172,41 @@ TEST_F(CardForm, APhotoIsStoredAndShownAgainAndANonPictureIsRefused)
     EXPECT_EQ(imaging::decodePicture(storedPhoto()).size(), QSize(40, 50));
 }
 
+// Pictures as phones and other programs leave them: a photo with an
+// orientation tag is stored upright; a cut-off JPEG and a PostScript file
+// named .jpg store nothing and leave the record's photo as it was.
+TEST_F(CardForm, APhonePhotoIsStoredUprightAndDamagedFilesAreRefused)
+{
+    const auto fixture = [](const char* name) { return QStringLiteral(PRISMARA_PICTURE_TEST_DATA "/") + QLatin1String(name); };
+    auto form = openForm();
+    form->PictureBoxes()->UploadFile(QStringLiteral("Photo"), fixture("exif-6.jpg"), PictureSource::Other);
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    const QImage stored = imaging::decodePicture(storedPhoto());
+    ASSERT_EQ(stored.size(), QSize(64, 32)) << clientLog().toStdString();   // stored 32 x 64, turned by its tag
+    // Red top left, blue bottom left, as the phone's owner saw it.
+    EXPECT_GT(qRed(stored.pixel(8, 4)), 200);
+    EXPECT_LT(qBlue(stored.pixel(8, 4)), 60);
+    EXPECT_GT(qBlue(stored.pixel(8, 28)), 200);
+    EXPECT_LT(qRed(stored.pixel(8, 28)), 60);
+
+    const QByteArray before = storedPhoto();
+    const struct {
+        const char* file;
+        const char* message;
+    } refused[] = {
+        {"truncated.jpg", "the picture file is damaged; the picture was not replaced"},
+        {"postscript.jpg", "is not a picture"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.file);
+        form->PictureBoxes()->UploadFile(QStringLiteral("Photo"), fixture(c.file), PictureSource::Other);
+        const QStringList boxes = takeBoxes();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes.first().contains(QLatin1String(c.message))) << boxes.first().toStdString();
+        EXPECT_EQ(storedPhoto(), before);
+    }
+}
+
 // The picture box shows the whole picture with its buttons in a column
 // beside it: after the picture in a left-to-right form, before it in Arabic.
 TEST_F(CardForm, ThePictureBoxButtonsSitBesideThePicture)
