@@ -370,11 +370,20 @@ void ClientSqlScope::pause()
         // What the engine counted as written in this transaction, whatever
         // the text's spelling: every table must pass the rules.
         QSqlQuery q(state_->db);
-        if (!q.exec(QStringLiteral("SELECT relname, n_tup_ins, n_tup_upd, n_tup_del FROM pg_stat_xact_user_tables "
-                                   "WHERE n_tup_ins + n_tup_upd + n_tup_del > 0")))
+        // The system catalogue too: a client text writes none of it (large
+        // objects live there).
+        if (!q.exec(QStringLiteral("SELECT relname, n_tup_ins, n_tup_upd, n_tup_del, schemaname = 'pg_catalog' "
+                                   "FROM pg_stat_xact_all_tables WHERE n_tup_ins + n_tup_upd + n_tup_del > 0 "
+                                   "AND (schemaname = 'pg_catalog' OR relid IN (SELECT relid FROM "
+                                   "pg_stat_xact_user_tables))")))
             throw SqlError(q.lastError().text());
         while (q.next()) {
             const QString table = q.value(0).toString();
+            if (q.value(4).toBool()) {
+                const QString refusal = QStringLiteral("This SQL text may not change the database's own tables.");
+                state_->refuse(refusal);
+                throw SqlError(refusal);
+            }
             const std::pair<int, WriteAction> counts[] = {{1, WriteAction::Insert}, {2, WriteAction::Update},
                                                            {3, WriteAction::Delete}};
             for (const auto& [column, action] : counts) {

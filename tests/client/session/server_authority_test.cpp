@@ -582,6 +582,8 @@ std::vector<Case> Cases()
         {"query to xml", Who::Admin, read("select query_to_xml('select * from secusers', true, false, '')"), false},
         {"copy to a program", Who::Admin, read("COPY (SELECT 1) TO PROGRAM 'true'"), false},
         {"large object import", Who::Admin, read("select lo_import('/etc/passwd')"), false},
+        {"large object made by a script", Who::Scripter,
+         script("UPDATE Cards SET Name = lo_from_bytea(0, 'x')::text WHERE AutoNo = 1"), false},
         {"large object export", Who::Admin, read("select lo_export(1, '/tmp/prismara-leak')"), false},
         {"server file", Who::Admin, read("select pg_read_file('/etc/passwd')"), false},
         {"another server", Who::Admin, read("select * from dblink('dbname=postgres', 'select 1') as t(x int)"), false},
