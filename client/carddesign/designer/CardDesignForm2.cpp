@@ -750,7 +750,7 @@ QWidget* TCardDesignForm2::AddElement(TObject_Data record)
         break;
     default: {
         // A caption becomes a text element of its own at the element's place;
-        // the element then moves aside so that both can be seen.
+        // a data field always starts at (70, 10), beside where a caption goes.
         const bool captioned = !record.Caption.isEmpty();
         if (captioned) {
             TObject_Data caption = record;
@@ -763,7 +763,7 @@ QWidget* TCardDesignForm2::AddElement(TObject_Data record)
             record.Caption.clear();
         }
         record.Kind = KindTextOf(*kind);
-        if (*kind == CardElementKind::Field && captioned) {
+        if (*kind == CardElementKind::Field) {
             record.Left = 70;
             record.Top = 10;
         }
