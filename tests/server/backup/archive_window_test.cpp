@@ -9,6 +9,7 @@
 #include "server/backup/ZipArchive.h"
 #include "platform/dataset/ClientDataSet.h"
 
+#include <QRegularExpression>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -140,6 +141,10 @@ TEST_P(RestoreWindowTest, ChecksInputListsSetsAndRestores)
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
     ASSERT_EQ(window.dsBackupContent()->recordCount(), 1);
     window.dsBackupContent()->setRecNo(1);
+    // The finish time in the programs' date form, day first.
+    const QString finished = window.dsBackupContent()->value(QStringLiteral("BackupFinishDate")).toString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}:\\d{2}$")).match(finished).hasMatch())
+        << finished.toStdString();
 
     answer = TQ11FormMsg::kResultCancel; // No: nothing happens
     window.RestoreCurrent();
