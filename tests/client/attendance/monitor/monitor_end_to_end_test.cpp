@@ -399,7 +399,7 @@ protected:
         {
             TSetupClock setup;
             ASSERT_TRUE(setup.Open());
-            setup.SelectRow(0);
+            setup.SelectRow(1);
             shoot(setup, QStringLiteral("setup-clocks-") + lang);
         }
         TFullAutoPullForm monitor;
@@ -432,6 +432,9 @@ TEST_F(MonitorScreens, EnglishAndArabic)
     sim.addPunch(Punch{QStringLiteral("418"), zk::ZkTime{2024, 3, 5, 8, 3, 0}, 1, 0});
     sim.addPunch(Punch{QStringLiteral("123"), zk::ZkTime{2024, 3, 5, 8, 10, 0}, 1, 0});
     sim.addPunch(Punch{QStringLiteral("417"), zk::ZkTime{2024, 3, 5, 17, 2, 0}, 1, 1});
+    // A kind this platform cannot read, as the setup and the monitor show it.
+    ASSERT_TRUE(ExecRemoteSQL(QStringLiteral("Insert Into Clocks (Clock_ID, Clock_Name, Clock_Type, Connection_Type, Settings) "
+                                             "Values (2, 'Gate hand', 2, 0, '')")));
     QApplication::setLayoutDirection(Qt::LeftToRight);
     windows(QStringLiteral("en"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
