@@ -1,4 +1,5 @@
 #include "client/carddesign/designer/CardDesignForm2.h"
+#include "framework/skin/StyledForm.h"
 #include "client/carddesign/CardPrintFill.h"
 #include "client/carddesign/ComponentFitting.h"
 #include "client/carddesign/DesignStore.h"
@@ -94,6 +95,7 @@ TCardDesignForm2::TCardDesignForm2(QWidget* parent) : QWidget(parent), rows_(new
     EnableSideFitting(CardSideId::Front, true);
     EnableSideFitting(CardSideId::Back, true);
     markSaved();
+    AttachStyledForm(this, QStringLiteral("تصميم البطاقة"), QStringLiteral("Card Design"), FoSavePosition | FoSaveSize);
 }
 
 TCardDesignForm2::~TCardDesignForm2() = default;

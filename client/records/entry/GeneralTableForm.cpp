@@ -2,6 +2,7 @@
 
 #include "client/carddesign/ComponentFitting.h"
 #include "client/imagectrl/ImageFiles.h"
+#include "framework/skin/StyledForm.h"
 #include "client/records/entry/CustomizeColumns.h"
 #include "client/records/entry/EntryDates.h"
 #include "client/records/entry/RecordCriteria.h"
@@ -111,6 +112,12 @@ TGeneralTableForm::TGeneralTableForm(int tableId, const QString& tableName, cons
     setAttribute(Qt::WA_DeleteOnClose);
     setLayoutDirection(QApplication::layoutDirection());
     buildWindow();
+    // The theme, the placement and the guard against closing on a record
+    // being added or edited.
+    Tx11Form* fx = AttachStyledForm(this, tableName_, tableName_, FoSavePosition | FoSaveSize | FoCheckModified);
+    store_->data().setObjectName(tableName_);
+    fx->RegisterDataSource(&store_->data(),
+                           [this] { return store_->data().state() != dataset::DataSetState::Browse; });
 }
 
 TGeneralTableForm::~TGeneralTableForm()

@@ -7,6 +7,7 @@
 #include "client/carddesign/cardreport/RepUserTable.h"
 #include "client/carddesign/designer/CardDesignForm2.h"
 #include "framework/ui/AppAbout.h"
+#include "framework/ui/Tx11Form.h"
 
 #include <QAction>
 #include <QLabel>
@@ -54,6 +55,17 @@ TEST_F(CardMenus, EachEntryOpensItsWindow)
         reports += qobject_cast<TRepUserTable*>(sub->widget()) && sub->widget()->isVisible() ? 1 : 0;
     EXPECT_EQ(reports, 2) << takeBoxes().join(u'|').toStdString();   // the card report and the user's card print
     EXPECT_EQ(main.MdiArea()->subWindowList().size(), 3);
+
+    // The work windows carry the framework's form behaviour: placement kept,
+    // theme applied when opened.
+    main.MenuItem(QStringLiteral("mCardDesign2"))->trigger();
+    EXPECT_EQ(main.MdiArea()->subWindowList().size(), 4);
+    for (QMdiSubWindow* sub : main.MdiArea()->subWindowList()) {
+        const Tx11Form* fx = Tx11Form::Of(sub->widget());
+        ASSERT_NE(fx, nullptr) << sub->widget()->objectName().toStdString();
+        EXPECT_TRUE(fx->Options().testFlag(FoSavePosition)) << sub->widget()->objectName().toStdString();
+        EXPECT_EQ(sub->widget()->windowTitle(), fx->Caption_e());
+    }
 
     QString version;
     OnNextDialog<TAppAbout>([&](TAppAbout& about) { version = about.Version()->text(); });

@@ -200,6 +200,22 @@ TEST_F(CardForm, ClosingTheFormEmptiesTheTempFolder)
     form.reset();
 }
 
+TEST_F(CardForm, ClosingOnARecordBeingAddedIsRefusedUntilItIsSavedOrCancelled)
+{
+    auto form = openForm();
+    form->Button(QStringLiteral("btnAdd"))->click();
+    ASSERT_NE(form->Store().data().state(), dataset::DataSetState::Browse);
+    takeBoxes();
+    form->close();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("Staff\r\nPlease save or cancel changes first.")});
+    form->Button(QStringLiteral("btnCancel"))->click();
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    form.reset();
+}
+
 TEST_F(CardForm, F10PrintsAndF11Previews)
 {
     auto form = openForm();
