@@ -30,6 +30,7 @@ struct TClockRec {
     QString Settings;
     qint16 ConnectionType = 0;
     QString TerminalIds;
+    QString Name;  // Clock_Name, for the operator
     QString Text1; // kept for the record's shape; nothing fills them
     QString Text2;
 };

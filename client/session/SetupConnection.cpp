@@ -10,6 +10,7 @@
 #include "framework/controls/Tx11Label.h"
 #include "framework/ui/GuardedSlot.h"
 #include "framework/ui/Messages.h"
+#include "framework/skin/Restyle.h"
 #include "framework/ui/Tx11Form.h"
 #include "platform/rpc/Connection.h"
 #include "platform/rpc/RpcError.h"
@@ -119,6 +120,7 @@ TSetupConnection::TSetupConnection(QWidget* owner)
     fx_->SetCaption_a(QStringLiteral("إعداد الاتصال"));
     fx_->SetCaption_e(QStringLiteral("Setup connection"));
     fx_->SetOptions(FoAutoCenter);
+    fx_->SetBeforeOpen([this](QWidget*, bool&) { ApplyFormStyle(this, false); });
     fx_->Loaded();
     fx_->SetLanguage(QApplication::layoutDirection());
     loadSettings();

@@ -160,8 +160,12 @@ QWidget* replaceOne(QAbstractButton& old, const ReplacedClass& kind, const Resty
             fresh->setHint_e(old.property("_Hint_e").toString());
         }
         int action = old.property("_DataAction").toInt();
-        if (action == kActionEdit || action == kActionApplyUpdates)
+        if (action == kActionEdit || action == kActionApplyUpdates) {
+            // These become user-click buttons: the click reaches the form's
+            // handlers through the old button, whose own action is dropped.
             action = 0;
+            old.setProperty("_DataAction", 0);
+        }
         QString glyph;
         try {
             glyph = FindButtonGlyph(name, action, kind.dataAware, ctx.glyphs);

@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QDateTime>
+#include <QLocale>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -41,6 +43,19 @@ QPushButton* MakeButton(const QString& arabic, const QString& english, const QSt
 QLabel* MakeLabel(const QString& arabic, const QString& english, QWidget* parent)
 {
     return new QLabel(LangText(arabic, english), parent);
+}
+
+// A set's finish time as the programs show dates: day first left to right,
+// year first right to left (ASCII digits). The isolate keeps date and time
+// in that order inside a right-to-left grid.
+QString FinishText(const QDateTime& when)
+{
+    if (!when.isValid())
+        return {};
+    const bool arabic = IsArabicUi();
+    const QString text =
+        QLocale::c().toString(when, arabic ? QStringLiteral("yyyy/MM/dd HH:mm:ss") : QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    return arabic ? QChar(0x2066) + text + QChar(0x2069) : text;
 }
 
 } // namespace
@@ -195,8 +210,7 @@ void TRestoreDataBase::GetBackup()
             sets_->append();
             sets_->setValue(QStringLiteral("Position"), set.Position);
             sets_->setValue(QStringLiteral("BackupType"), set.BackupType);
-            sets_->setValue(QStringLiteral("BackupFinishDate"),
-                            QLocale().toString(set.BackupFinishDate, QLocale::ShortFormat));
+            sets_->setValue(QStringLiteral("BackupFinishDate"), FinishText(set.BackupFinishDate));
             sets_->post();
         }
     } catch (const BackupError& e) {

@@ -242,6 +242,49 @@ bool TUserSecurity::SetUserPassword(int pUser_Id, const QString& pOldPassword, c
     return true;
 }
 
+bool TUserSecurity::AddUserWithPassword(int pUser_Id, int pParent_Id, const QString& pUserName, int pFeatures,
+                                       int pOp_Table, const QString& pPhone, const QString& pEmail, bool pExpires,
+                                       int pExpire_date, const QString& pPassword)
+{
+    errorText_.clear();
+    RequireRight(session_, &TzSecUserInfo::GEditPerm, QStringLiteral("edit permissions"));
+    const TzSecUserInfo actor = RequireRight(session_, &TzSecUserInfo::GAddUser, QStringLiteral("add users"));
+    const QString name = pUserName.trimmed();
+    const QString password = DecodeWireText(pPassword);
+    if (password.isEmpty()) {
+        errorText_ = QStringLiteral("The new password cannot be empty.");
+        return false;
+    }
+    if (name.isEmpty()) {
+        errorText_ = QStringLiteral("The user name cannot be empty.");
+        return false;
+    }
+    try {
+        const auto group = FindAccountById(conn_, pParent_Id);
+        if (!group || group->info.Parent_id != 0) {
+            errorText_ = QStringLiteral("There is no group with the id %1.").arg(pParent_Id);
+            return false;
+        }
+        if (!IsUserNameValid(pUser_Id, name)) {
+            errorText_ = QStringLiteral("The name %1 is taken.").arg(name);
+            return false;
+        }
+        // Row and password in one transaction: a user never exists without one.
+        AccountChange change(conn_, session_);
+        RunBound(conn_,
+                 QStringLiteral("INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features, Op_Table, "
+                                "Phone, Email, Expires, Expire_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {pUser_Id, pParent_Id, name, HashPassword(password), pFeatures, pOp_Table, pPhone.trimmed(),
+                  pEmail.trimmed(), pExpires ? 1 : 0, pExpire_date});
+        change.commit();
+    } catch (const std::exception& e) {
+        errorText_ = QString::fromUtf8(e.what());
+        return false;
+    }
+    WriteSecLog(conn_, actor.User_id, SecOp::Add_edit_user, 0, QStringLiteral("New user :%1").arg(name));
+    return true;
+}
+
 void TUserSecurity::GetUserMainPerm(int pUser_Id, int& pFeatures, int& pOp_Table)
 {
     operation_->GetUserMainPerm(pUser_Id, pFeatures, pOp_Table);

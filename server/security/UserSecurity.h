@@ -48,6 +48,13 @@ public:
     // password. False with ErrorMessage set when refused; an empty new
     // password is refused.
     bool SetUserPassword(int pUser_Id, const QString& pOldPassword, const QString& pNewPassword);
+    // Inserts a user into group pParent_Id together with the hash of his
+    // password (wire text), in one transaction: on any refusal nothing is
+    // stored. Needs GEditPerm and GAddUser; the name must be free. False with
+    // ErrorMessage set when refused.
+    bool AddUserWithPassword(int pUser_Id, int pParent_Id, const QString& pUserName, int pFeatures, int pOp_Table,
+                             const QString& pPhone, const QString& pEmail, bool pExpires, int pExpire_date,
+                             const QString& pPassword);
 
 private:
     rpc::Session& session_;

@@ -71,6 +71,13 @@ void RegisterUserSecurity(rpc::ServerRegistry& registry)
                 [](TUserSecurity& m, Call& c) {
                     return Values{Value::boolean(
                         m.SetUserPassword(c.param(0).toInt32(), c.param(1).toText(), c.param(2).toText()))};
+                })
+        .method(QStringLiteral("AddUserWithPassword"), {Int, Int, Text, Int, Int, Text, Text, Bool, Int, Text},
+                [](TUserSecurity& m, Call& c) {
+                    return Values{Value::boolean(m.AddUserWithPassword(
+                        c.param(0).toInt32(), c.param(1).toInt32(), c.param(2).toText(), c.param(3).toInt32(),
+                        c.param(4).toInt32(), c.param(5).toText(), c.param(6).toText(), c.param(7).toBoolean(),
+                        c.param(8).toInt32(), c.param(9).toText()))};
                 });
 }
 

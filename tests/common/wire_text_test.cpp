@@ -32,8 +32,9 @@ TEST(WireText, WhatTheClientEncodesTheServerReadsBack)
     }
     // Other clients write blanks as "+" or "%20"; a stray "%" stays as it is.
     EXPECT_EQ(DecodeWireText(EncodeLetterPairs(QStringLiteral("a+b%20c%zz%4"))), u"a b c%zz%4");
-    // Names travel as letter pairs alone.
-    EXPECT_EQ(EncodeNameText(QStringLiteral("Settingdb_")), EncodeLetterPairs(QStringLiteral("Settingdb_")));
+    // Names travel as letter pairs alone: a blank stays a blank (0x20, "AC"), not "+".
+    EXPECT_EQ(EncodeNameText(QStringLiteral("Settingdb_")), QStringLiteral("DFFGEHEHJGOGHGEGCGPF"));
+    EXPECT_EQ(EncodeNameText(QStringLiteral("Name a")), QStringLiteral("OEBGNGFGACBG"));
 }
 
 } // namespace

@@ -378,6 +378,7 @@ void TEmpForm::saveColumns(const QMap<QString, QVariant>& columns)
     if (wasNew && !record_.IsNew())
         RenameWorkWindow(this, EmployeeWindowKind(record_.Id()));
     showRecord();
+    emit saved(record_.Id());
 }
 
 void TEmpForm::SaveClick()
@@ -495,15 +496,16 @@ void TEmpForm::CameraPhoto(int index)
         StorePhoto(index, snapshot.file);
 }
 
-void ShowEmployee(const EmployeeCodeNames& names, qlonglong empId)
+TEmpForm* ShowEmployee(const EmployeeCodeNames& names, qlonglong empId)
 {
     static int newWindows = 0;
     const QString kind = empId == 0 ? QStringLiteral("Employee:new:%1").arg(++newWindows) : EmployeeWindowKind(empId);
     try {
-        ShowWorkWindow(kind, [&] { return new TEmpForm(empId, names); });
+        return qobject_cast<TEmpForm*>(ShowWorkWindow(kind, [&] { return new TEmpForm(empId, names); }));
     } catch (const std::exception& e) {
         ShowError(QStringLiteral("Error: ") + MessageOf(e));
     }
+    return nullptr;
 }
 
 } // namespace prismara

@@ -53,6 +53,10 @@ public:
     void ScanPhoto(int index);
     void CameraPhoto(int index);
 
+signals:
+    // An employee was stored (a new one, or changes of one): lists reread.
+    void saved(qlonglong empId);
+
 private:
     void addTextField(QGridLayout* grid, int row, int column, const QString& field, const QString& arabic,
                       const QString& english, int maxLength, bool readOnly);
@@ -89,6 +93,6 @@ private:
 
 // Opens an employee window (several may be open, one per employee); empId 0
 // opens a new employee. Failures to read the employee are shown.
-void ShowEmployee(const EmployeeCodeNames& names, qlonglong empId);
+TEmpForm* ShowEmployee(const EmployeeCodeNames& names, qlonglong empId);
 
 } // namespace prismara

@@ -262,6 +262,7 @@ EmployeeFilters TEmpList::Filters() const
 
 void TEmpList::openRows(const QString& condition)
 {
+    lastCondition_ = condition;
     db_->close();
     OpenRemoteDataSet(*db_, kProvider, EmployeesJoinedSelect() + QStringLiteral(" where ") + condition, true);
     if (db_->isActive())
@@ -316,7 +317,21 @@ void TEmpList::DeleteClick()
 
 void TEmpList::AddClick()
 {
-    ShowEmployee({}, 0);
+    followSaves(ShowEmployee({}, 0));
+}
+
+void TEmpList::followSaves(TEmpForm* form)
+{
+    if (form)
+        connect(form, &TEmpForm::saved, this, &TEmpList::refreshRows, Qt::UniqueConnection);
+}
+
+void TEmpList::refreshRows(qlonglong empId)
+{
+    openRows(lastCondition_);
+    if (db_->isActive())
+        db_->locate(QStringLiteral("Emp_id"), {empId});
+    g_->viewport()->update();
 }
 
 EmployeeCodeNames TEmpList::CurrentCodeNames() const
@@ -341,7 +356,7 @@ void TEmpList::OpenCurrentClick()
     bool ok = false;
     const qlonglong id = EmployeeIdSql(db_->value(QStringLiteral("Emp_id"))).toLongLong(&ok);
     if (ok)
-        ShowEmployee(CurrentCodeNames(), id);
+        followSaves(ShowEmployee(CurrentCodeNames(), id));
 }
 
 void TEmpList::PrintClick()

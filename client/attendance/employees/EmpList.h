@@ -16,6 +16,7 @@ class Tx11Edit;
 class Tx11Form;
 class Tx11Label;
 class TsDBGridMod;
+class TEmpForm;
 
 class TEmpList : public QWidget {
     Q_OBJECT
@@ -56,6 +57,9 @@ private:
     Tx11Edit* addDateFilter(QGridLayout* grid, int row, int column, const char* name, const QString& arabic,
                             const QString& english);
     void openRows(const QString& condition);
+    // The rows again under the last condition, on the given employee when shown.
+    void refreshRows(qlonglong empId);
+    void followSaves(TEmpForm* form);
     EmployeeCodeNames CurrentCodeNames() const;
 
     Tx11Form* fx_ = nullptr;
@@ -78,6 +82,7 @@ private:
     Tx11BitBtn* btnDelete_ = nullptr;
     Tx11BitBtn* btnPrint_ = nullptr;
     Tx11BitBtn* btnExit_ = nullptr;
+    QString lastCondition_ = QStringLiteral("1=1");
 };
 
 // Opens the employee list when the server has the Employees table.

@@ -28,6 +28,12 @@ bool ConvertVp(ReadContext& ctx, QString& FileName, const QString& SourceFile);
 bool ConvertZkem(ReadContext& ctx, QString& FileName, const QString& SourceFile);
 bool ConvertAmano(ReadContext& ctx, QString& FileName, const QString& SourceFile);
 
+// False for a kind whose maker's library this platform does not have
+// (asks the kind's factory once).
+bool ReaderKindAvailable(quint8 kind, const terminals::VendorBackends& vendors);
+// "<kind> terminals are not available on this platform", in the interface's language.
+QString KindNotAvailableText(quint8 kind);
+
 // The line a VP-II S event becomes: yyyymmdd;hhmmss;000000000000<ID>;00.
 // `secondParity` is the computer clock's second modulo 2.
 QString VpEventLine(const QByteArray& event, int secondParity);

@@ -5,6 +5,7 @@
 #include "client/attendance/TerminalFiles.h"
 #include "client/attendance/kinds/Kinds.h"
 #include "framework/core/AppPaths.h"
+#include "framework/core/Language.h"
 #include "platform/terminals/TerminalError.h"
 #include "platform/terminals/TransFiles.h"
 
@@ -39,6 +40,25 @@ quint8 Byte(const QByteArray& b, int i)
 }
 
 } // namespace
+
+bool ReaderKindAvailable(quint8 kind, const terminals::VendorBackends& vendors)
+{
+    const auto answers = [](const auto& factory) { return factory && factory() != nullptr; };
+    switch (kind) {
+    case rkHandPunch: return answers(vendors.handPunch);
+    case rkIGuard: return answers(vendors.iGuard);
+    case rkVp: return answers(vendors.vp);
+    case rkAmano: return answers(vendors.amano);
+    default: return true;
+    }
+}
+
+QString KindNotAvailableText(quint8 kind)
+{
+    return LangText(QStringLiteral("أجهزة %1 غير متاحة على هذا النظام"),
+                    QStringLiteral("%1 terminals are not available on this platform"))
+        .arg(ReaderKindName(kind));
+}
 
 bool ReadHandPunch(ReadContext& ctx, QString& FileName)
 {

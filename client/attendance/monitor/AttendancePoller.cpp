@@ -29,6 +29,7 @@ QVector<TClockRec> LoadClockList(QString* error)
         rec.Settings = ds.value(QStringLiteral("Settings")).toString();
         rec.ConnectionType = qint16(ds.value(QStringLiteral("Connection_Type")).toInt());
         rec.TerminalIds = ds.value(QStringLiteral("Terminal_ID")).toString();
+        rec.Name = ds.value(QStringLiteral("Clock_Name")).toString();
         clocks.append(rec);
     }
     return clocks;

@@ -1,6 +1,7 @@
 #include "client/attendance/monitor/FullAutoPullForm.h"
 
 #include "client/attendance/TerminalFiles.h"
+#include "client/attendance/kinds/Kinds.h"
 #include "client/session/GeneralSettings.h"
 #include "client/session/RemoteData.h"
 #include "client/session/WorkWindows.h"
@@ -21,9 +22,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -40,6 +43,18 @@ QString OffText() { return LangText(QStringLiteral("اطفاء"), QStringLiteral
 QString NumberText(double v)
 {
     return QString::number(v, 'f', 0);
+}
+
+QString FailedReadText(const QString& error)
+{
+    return LangText(QStringLiteral("فشلت القراءة %1: %2"), QStringLiteral("Read failed %1: %2"))
+        .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), error);
+}
+
+QString GoodReadText()
+{
+    return LangText(QStringLiteral("قُرئت %1"), QStringLiteral("Read %1"))
+        .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
 }
 
 QPixmap Scaled(const QPixmap& p, const QLabel* label)
@@ -59,8 +74,9 @@ TFullAutoPullForm::TFullAutoPullForm(QWidget* parent)
     connect(m_timer, &QTimer::timeout, this, [this] { tick(); });
     connect(m_poller.get(), &TAttendancePoller::fileReady, this, &TFullAutoPullForm::onFileReady, Qt::QueuedConnection);
     connect(m_poller.get(), &TAttendancePoller::terminalFailed, this,
-            [](qint16 clockId, const QString& error) {
+            [this](qint16 clockId, const QString& error) {
                 WriteLogLine(QStringLiteral("PollTimer: terminal %1: %2").arg(clockId).arg(error));
+                setTerminalStatus(clockId, FailedReadText(error));
             }, Qt::QueuedConnection);
     connect(m_poller.get(), &TAttendancePoller::cycleFinished, this, &TFullAutoPullForm::onCycleFinished,
             Qt::QueuedConnection);
@@ -126,7 +142,7 @@ void TFullAutoPullForm::buildUi()
     connect(search, &QPushButton::clicked, this, [this] { SearchTable(m_filterId->text(), m_filterName->text()); });
     m_close = new QPushButton(LangText(QStringLiteral("إغلاق"), QStringLiteral("Close")), this);
     m_close->setObjectName(QStringLiteral("btnClose"));
-    connect(m_close, &QPushButton::clicked, this, [this] { StopAttendanceMonitor(); });
+    connect(m_close, &QPushButton::clicked, this, [this] { CloseClick(); });
     actions->addWidget(m_toggle);
     actions->addWidget(new QLabel(LangText(QStringLiteral("الرقم:"), QStringLiteral("ID:")), this));
     actions->addWidget(m_filterId);
@@ -167,6 +183,17 @@ void TFullAutoPullForm::buildUi()
     m_searchGrid->verticalHeader()->hide();
     connect(m_searchGrid, &QTableWidget::currentCellChanged, this, [this] { showSearchPhoto(); });
     left->addWidget(m_searchGrid, 1);
+    left->addWidget(new QLabel(LangText(QStringLiteral("الساعات"), QStringLiteral("Terminals")), this));
+    m_terminals = new QTableWidget(0, 2, this);
+    m_terminals->setObjectName(QStringLiteral("GTerminals"));
+    m_terminals->setHorizontalHeaderLabels({LangText(QStringLiteral("الساعة"), QStringLiteral("Terminal")),
+                                            LangText(QStringLiteral("الحالة"), QStringLiteral("Status"))});
+    m_terminals->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_terminals->setSelectionMode(QAbstractItemView::NoSelection);
+    m_terminals->setColumnWidth(0, 160);
+    m_terminals->horizontalHeader()->setStretchLastSection(true);
+    m_terminals->verticalHeader()->hide();
+    left->addWidget(m_terminals, 1);
     body->addLayout(left, 1);
 
     auto* right = new QVBoxLayout;
@@ -269,6 +296,9 @@ void TFullAutoPullForm::SetIntervals(int firstMs, int laterMs)
 
 void TFullAutoPullForm::SwitchOn()
 {
+    // Terminals added or deleted meanwhile count from this switch on.
+    m_clocks.clear();
+    m_clocksLoaded = false;
     m_polling = true;
     m_timer->start(m_firstMs);
     m_toggle->setText(OffText());
@@ -308,8 +338,12 @@ bool TFullAutoPullForm::RunPollCycle()
         QString error;
         m_clocks = LoadClockList(&error);
         m_clocksLoaded = error.isEmpty();
-        if (m_clocks.isEmpty())
+        showTerminals();
+        if (m_clocks.isEmpty()) {
+            if (!error.isEmpty())
+                m_status->setText(error);
             return false;
+        }
     }
     m_finder = std::make_unique<TEmployeeFinder>(pick);
     return m_poller->RunPollCycle(m_clocks, pick);
@@ -380,8 +414,38 @@ void TFullAutoPullForm::appendGridRow(const TMonitorRow& row)
         m_grid->setCurrentCell(r, 0);
 }
 
+void TFullAutoPullForm::showTerminals()
+{
+    const terminals::VendorBackends vendors = terminals::PlatformVendorBackends();
+    m_terminals->setRowCount(0);
+    for (const TClockRec& clock : std::as_const(m_clocks)) {
+        const int r = m_terminals->rowCount();
+        m_terminals->insertRow(r);
+        const QString name = clock.Name.isEmpty() ? QString::number(clock.ClockId) : clock.Name;
+        auto* item = new QTableWidgetItem(name);
+        item->setData(Qt::UserRole, int(clock.ClockId));
+        m_terminals->setItem(r, 0, item);
+        m_terminals->setItem(r, 1, new QTableWidgetItem(ReaderKindAvailable(clock.ReaderKind, vendors)
+                                                            ? QStringLiteral("-")
+                                                            : KindNotAvailableText(clock.ReaderKind)));
+    }
+}
+
+void TFullAutoPullForm::setTerminalStatus(qint16 clockId, const QString& status)
+{
+    for (int r = 0; r < m_terminals->rowCount(); ++r)
+        if (m_terminals->item(r, 0)->data(Qt::UserRole).toInt() == clockId) {
+            const int at = m_clocks.size() > r ? r : -1;
+            // A kind this platform lacks says so in the operator's language.
+            const bool missing = at >= 0 && !ReaderKindAvailable(m_clocks[at].ReaderKind, terminals::PlatformVendorBackends());
+            m_terminals->item(r, 1)->setText(missing ? KindNotAvailableText(m_clocks[at].ReaderKind) : status);
+            m_terminals->item(r, 1)->setToolTip(status);
+        }
+}
+
 void TFullAutoPullForm::onFileReady(qint16 clockId, bool suprema, const QString& fileName, const QString& readFile)
 {
+    setTerminalStatus(clockId, GoodReadText());
     if (!m_closeWhenIdle)
         ProcessTransFile(fileName, suprema, clockId);
     if (!GeneralSetup.KeepTransFile) {
@@ -504,6 +568,13 @@ bool TFullAutoPullForm::SearchTable(const QString& id, const QString& name)
     return true;
 }
 
+void TFullAutoPullForm::CloseClick()
+{
+    if (m_polling)
+        return;
+    StopAttendanceMonitor();
+}
+
 void TFullAutoPullForm::StopAttendanceMonitor()
 {
     SwitchOff();
@@ -537,16 +608,23 @@ void TFullAutoPullForm::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+namespace {
+QPointer<TFullAutoPullForm> g_newestMonitor;
+}
+
 TFullAutoPullForm* ShowAttendanceMonitor()
 {
-    return qobject_cast<TFullAutoPullForm*>(
-        ShowWorkWindow(QString::fromLatin1(kMonitorKind), [] { return new TFullAutoPullForm; }));
+    // Each call opens a monitor of its own (a window per terminal group, say).
+    static int opened = 0;
+    g_newestMonitor = qobject_cast<TFullAutoPullForm*>(ShowWorkWindow(
+        QStringLiteral("%1:%2").arg(QLatin1String(kMonitorKind)).arg(++opened), [] { return new TFullAutoPullForm; }));
+    return g_newestMonitor;
 }
 
 void StopAttendanceMonitor()
 {
-    if (auto* monitor = qobject_cast<TFullAutoPullForm*>(FindWorkWindow(QString::fromLatin1(kMonitorKind))))
-        monitor->StopAttendanceMonitor();
+    if (g_newestMonitor)
+        g_newestMonitor->StopAttendanceMonitor();
 }
 
 } // namespace prismara

@@ -50,12 +50,17 @@ public:
     TEmployeeMatch FindEmployee(const QString& paddedBadge);
     void LoadImages();
 
-    // Close: stops polling; while a cycle runs the window closes when it ends.
+    // Stops polling and closes; while a cycle runs the window closes when it ends.
     void StopAttendanceMonitor();
+    // The Close button: nothing while polling is on, else StopAttendanceMonitor.
+    void CloseClick();
 
     const TMonitorList& List() const { return m_list; }
     QTableWidget* Grid() const { return m_grid; }
     QTableWidget* SearchGrid() const { return m_searchGrid; }
+    // One row per terminal: its name and how its last read went.
+    QTableWidget* TerminalGrid() const { return m_terminals; }
+    QPushButton* CloseButton() const { return m_close; }
     QLabel* PersonPicture() const { return m_personPicture; }
     QLabel* TerminalPicture() const { return m_terminalPicture; }
     QPushButton* ToggleButton() const { return m_toggle; }
@@ -84,6 +89,8 @@ private:
     void appendGridRow(const TMonitorRow& row);
     void showCounters();
     void showSearchPhoto();
+    void showTerminals();
+    void setTerminalStatus(qint16 clockId, const QString& status);
 
     std::unique_ptr<TAttendancePoller> m_poller;
     std::unique_ptr<TEmployeeFinder> m_finder;
@@ -109,6 +116,7 @@ private:
     QLineEdit* m_filterName = nullptr;
     QTableWidget* m_grid = nullptr;
     QTableWidget* m_searchGrid = nullptr;
+    QTableWidget* m_terminals = nullptr;
     QVector<TEmployeeMatch> m_searchRows;
     QLabel* m_personPicture = nullptr;
     QLabel* m_terminalPicture = nullptr;
@@ -118,9 +126,9 @@ private:
     QLabel* m_status = nullptr;
 };
 
-// Opens the monitor (one per client; an open one comes forward).
+// Opens a new monitor, which becomes the newest one.
 TFullAutoPullForm* ShowAttendanceMonitor();
-// Stops and closes the open monitor, if any.
+// Stops and closes the newest monitor, if any.
 void StopAttendanceMonitor();
 
 } // namespace prismara

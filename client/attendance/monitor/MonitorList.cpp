@@ -125,7 +125,6 @@ TMonitorCounters TMonitorList::ProcessTransFile(const QString& fileName, const T
         return c;
     QTextStream in(&file);
     in.setEncoding(QStringConverter::Utf8);
-    int lastDate = -1;
     while (!in.atEnd()) {
         const QString line = in.readLine();
         // Every line moves the progress, whatever becomes of it.
@@ -146,10 +145,19 @@ TMonitorCounters TMonitorList::ProcessTransFile(const QString& fileName, const T
             ++c.errors;
             continue;
         }
-        ++c.processed;
-        if (rec.TransDate != lastDate) {
-            ++c.days;
-            lastDate = rec.TransDate;
+        const QString punch = QStringLiteral("%1|%2|%3|%4|%5")
+                                  .arg(rec.TransDate)
+                                  .arg(rec.Minutes)
+                                  .arg(badge)
+                                  .arg(rec.State)
+                                  .arg(rec.ClockId);
+        if (!m_seenPunches.contains(punch)) {
+            m_seenPunches.insert(punch);
+            ++c.processed;
+            if (!m_seenDates.contains(rec.TransDate)) {
+                m_seenDates.insert(rec.TransDate);
+                ++c.days;
+            }
         }
         if (IsBeforeIgnoreTime(options.ignoreOn, options.ignoreTime, rec.Minutes))
             continue;

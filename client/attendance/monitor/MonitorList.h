@@ -6,6 +6,7 @@
 #include "platform/terminals/TransRecord.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QVector>
 #include <functional>
@@ -41,8 +42,8 @@ struct TMonitorRow {
 };
 
 struct TMonitorCounters {
-    int processed = 0; // "Processed records"
-    int days = 0;      // "Days count"
+    int processed = 0; // "Processed records": punches not seen before by this list
+    int days = 0;      // "Days count": dates not seen before by this list
     int errors = 0;    // "Errors count": lines that could not be read
     int added = 0;
 };
@@ -74,7 +75,12 @@ class TMonitorList {
 public:
     const QVector<TMonitorRow>& Rows() const { return m_rows; }
     int Count() const { return int(m_rows.size()); }
-    void Clear() { m_rows.clear(); }
+    void Clear()
+    {
+        m_rows.clear();
+        m_seenPunches.clear();
+        m_seenDates.clear();
+    }
 
     // The transaction as a row: known person or "New Employee".
     static TMonitorRow MakeRow(const terminals::TEmp_Trans_Rec& rec, const QString& paddedBadge,
@@ -85,11 +91,15 @@ public:
 
     // Reads a transaction file (nothing when it does not exist). A line that
     // cannot be read is counted as an error and skipped; the rest go on.
+    // Terminals give their whole log at every read, so a punch or a date
+    // counts once however many files repeat it.
     TMonitorCounters ProcessTransFile(const QString& fileName, const TProcessOptions& options,
                                       const EmployeeFinder& find, bool arabic);
 
 private:
     QVector<TMonitorRow> m_rows;
+    QSet<QString> m_seenPunches;
+    QSet<qint32> m_seenDates;
 };
 
 // "New Employee" in the text direction of the interface.

@@ -1,4 +1,5 @@
 #include "client/attendance/setup/SetupClock.h"
+#include "client/attendance/kinds/Kinds.h"
 
 #include "client/attendance/monitor/EmployeeLookup.h"
 #include "client/attendance/TerminalFiles.h"
@@ -141,6 +142,13 @@ void TSetupClock::buildUi()
     form->addRow(LangText(QStringLiteral("اسم الساعة"), QStringLiteral("Clock Name")), m_clockName);
     form->addRow(LangText(QStringLiteral("نوع الاتصال"), QStringLiteral("Connection Type")), m_connection);
     form->addRow(LangText(QStringLiteral("نوع الساعة"), QStringLiteral("Clock Type")), m_kind);
+    // Said at once: a kind this platform cannot read would only fail in the monitor.
+    m_kindNote = new QLabel(this);
+    m_kindNote->setObjectName(QStringLiteral("lblKindNote"));
+    m_kindNote->setStyleSheet(QStringLiteral("color: #b00000;"));
+    m_kindNote->setWordWrap(true);
+    m_kindNote->hide();
+    form->addRow(QString(), m_kindNote);
     form->addRow(LangText(QStringLiteral("إعداد الساعة"), QStringLiteral("Clock Configuration ")), m_config);
     form->addRow(QString(), m_autopoll);
     right->addLayout(form);
@@ -324,6 +332,10 @@ bool TSetupClock::SetSetting(const QString& key, const QString& value)
 void TSetupClock::kindChanged()
 {
     const TKindControls k = ControlsOfKind(m_kind->currentData().toInt());
+    const quint8 readerKind = ReaderKindOfClockType(m_kind->currentData().toInt());
+    const bool available = m_kind->currentIndex() < 0 || ReaderKindAvailable(readerKind, terminals::PlatformVendorBackends());
+    m_kindNote->setText(available ? QString() : KindNotAvailableText(readerKind));
+    m_kindNote->setVisible(!available);
     for (QPushButton* b : m_amano)
         b->setEnabled(k.amano);
     m_tableButton->setEnabled(k.amano);

@@ -14,6 +14,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -45,6 +46,8 @@ public:
     QLineEdit* ClockNameEdit() const { return m_clockName; }
     QComboBox* ConnectionList() const { return m_connection; }
     QComboBox* KindList() const { return m_kind; }
+    // Shown when the chosen kind cannot be read on this platform.
+    QLabel* KindNote() const { return m_kindNote; }
     QComboBox* ConfigList() const { return m_config; }
     QTableWidget* SettingsGridView() const { return m_settings; }
     QTableWidget* ClockGrid() const { return m_clocks; }
@@ -79,6 +82,7 @@ private:
     QLineEdit* m_clockName = nullptr;
     QComboBox* m_connection = nullptr;
     QComboBox* m_kind = nullptr;
+    QLabel* m_kindNote = nullptr;
     QComboBox* m_config = nullptr;
     QCheckBox* m_autopoll = nullptr;
     QTableWidget* m_settings = nullptr;

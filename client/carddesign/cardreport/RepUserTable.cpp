@@ -1,4 +1,5 @@
 #include "client/carddesign/cardreport/RepUserTable.h"
+#include "framework/skin/StyledForm.h"
 
 #include "client/carddesign/DesignStore.h"
 #include "client/carddesign/cardreport/CardTableFields.h"
@@ -209,6 +210,7 @@ TRepUserTable::TRepUserTable(bool ownRecords, QWidget* parent) : QWidget(parent)
     });
     connect(print, &QPushButton::clicked, this, GuardedSlot(QStringLiteral("Print"), [this] { printClick(); }));
     connect(close, &QPushButton::clicked, this, [this] { CloseWorkWindow(this); });
+    AttachStyledForm(this, QStringLiteral("طباعة البطاقات"), QStringLiteral("Card Print"), FoSavePosition | FoSaveSize);
 }
 
 void TRepUserTable::ChooseUser(int userId, const QString& userName)

@@ -1,4 +1,5 @@
 #include "client/carddesign/designer/AskForField.h"
+#include "framework/skin/StyledForm.h"
 #include "client/imagectrl/editor/ImageEdit.h"
 #include "client/carddesign/DesignStore.h"
 #include "client/carddesign/ImagePanel.h"
@@ -75,6 +76,7 @@ TAskForFieldF::TAskForFieldF(const QString& tableName, const TObject_Data& eleme
     build();
     fillColumns();
     showValues();
+    AttachStyledForm(this, QStringLiteral("تفاصيل الحقل"), QStringLiteral("Field Details"), FoAutoCenter);
 }
 
 void TAskForFieldF::build()

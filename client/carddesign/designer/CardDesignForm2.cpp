@@ -1,4 +1,5 @@
 #include "client/carddesign/designer/CardDesignForm2.h"
+#include "framework/skin/StyledForm.h"
 #include "client/carddesign/CardPrintFill.h"
 #include "client/carddesign/ComponentFitting.h"
 #include "client/carddesign/DesignStore.h"
@@ -94,6 +95,7 @@ TCardDesignForm2::TCardDesignForm2(QWidget* parent) : QWidget(parent), rows_(new
     EnableSideFitting(CardSideId::Front, true);
     EnableSideFitting(CardSideId::Back, true);
     markSaved();
+    AttachStyledForm(this, QStringLiteral("تصميم البطاقة"), QStringLiteral("Card Design"), FoSavePosition | FoSaveSize);
 }
 
 TCardDesignForm2::~TCardDesignForm2() = default;
@@ -750,7 +752,7 @@ QWidget* TCardDesignForm2::AddElement(TObject_Data record)
         break;
     default: {
         // A caption becomes a text element of its own at the element's place;
-        // the element then moves aside so that both can be seen.
+        // a data field always starts at (70, 10), beside where a caption goes.
         const bool captioned = !record.Caption.isEmpty();
         if (captioned) {
             TObject_Data caption = record;
@@ -763,7 +765,7 @@ QWidget* TCardDesignForm2::AddElement(TObject_Data record)
             record.Caption.clear();
         }
         record.Kind = KindTextOf(*kind);
-        if (*kind == CardElementKind::Field && captioned) {
+        if (*kind == CardElementKind::Field) {
             record.Left = 70;
             record.Top = 10;
         }

@@ -1,4 +1,5 @@
 #include "client/carddesign/designer/CardDetails.h"
+#include "framework/skin/StyledForm.h"
 #include "client/session/DataModule.h"
 #include "client/session/GeneralSettings.h"
 #include "client/session/RemoteData.h"
@@ -55,6 +56,7 @@ TCardDetails::TCardDetails(int tableId, const QString& tableName, int repId, QWi
                           .arg(repId_),
                       true);
     showRow();
+    AttachStyledForm(this, QStringLiteral("تفاصيل البطاقة"), QStringLiteral("Card  Details"), FoAutoCenter);
 }
 
 TCardDetails::~TCardDetails() = default;

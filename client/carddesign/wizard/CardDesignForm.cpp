@@ -1,4 +1,5 @@
 #include "client/carddesign/wizard/CardDesignForm.h"
+#include "framework/skin/StyledForm.h"
 
 #include "client/carddesign/CardPrintFill.h"
 #include "client/carddesign/designer/CardDesignForm2.h"
@@ -250,6 +251,7 @@ TCardDesignForm::TCardDesignForm(QWidget* parent) : QWidget(parent)
     connect(previewButton, &QPushButton::clicked, this, GuardedSlot(QStringLiteral("Preview"), [this] { PreviewClick(); }));
     connect(remove, &QPushButton::clicked, this, GuardedSlot(QStringLiteral("Delete"), [this] { DeleteClick(); }));
     connect(close, &QPushButton::clicked, this, [this] { CloseWorkWindow(this); });
+    AttachStyledForm(this, QStringLiteral("تقرير تصميم البطاقة"), QStringLiteral("Card Design Report"), FoSavePosition | FoSaveSize);
 }
 
 QWidget* TCardDesignForm::buildPhotosTab()

@@ -1,4 +1,5 @@
 #include "client/records/entry/CustomizeColumns.h"
+#include "framework/skin/StyledForm.h"
 
 #include "client/records/entry/RecordCriteria.h"
 #include "client/session/DataModule.h"
@@ -90,6 +91,7 @@ TCustomizeColumns::TCustomizeColumns(int tableId, const QString& tableName, QWid
     outer->addLayout(bar);
     connect(btnOk_, &QPushButton::clicked, this, &TCustomizeColumns::okClicked);
     connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
+    AttachStyledForm(this, QStringLiteral("الحقول المعروضة"), QStringLiteral("Custom fields"), FoAutoCenter);
 }
 
 TCustomizeColumns::~TCustomizeColumns()

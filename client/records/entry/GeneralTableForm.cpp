@@ -1,6 +1,8 @@
 #include "client/records/entry/GeneralTableForm.h"
 
 #include "client/carddesign/ComponentFitting.h"
+#include "client/imagectrl/ImageFiles.h"
+#include "framework/skin/StyledForm.h"
 #include "client/records/entry/CustomizeColumns.h"
 #include "client/records/entry/EntryDates.h"
 #include "client/records/entry/RecordCriteria.h"
@@ -110,6 +112,12 @@ TGeneralTableForm::TGeneralTableForm(int tableId, const QString& tableName, cons
     setAttribute(Qt::WA_DeleteOnClose);
     setLayoutDirection(QApplication::layoutDirection());
     buildWindow();
+    // The theme, the placement and the guard against closing on a record
+    // being added or edited.
+    Tx11Form* fx = AttachStyledForm(this, tableName_, tableName_, FoSavePosition | FoSaveSize | FoCheckModified);
+    store_->data().setObjectName(tableName_);
+    fx->RegisterDataSource(&store_->data(),
+                           [this] { return store_->data().state() != dataset::DataSetState::Browse; });
 }
 
 TGeneralTableForm::~TGeneralTableForm()
@@ -355,6 +363,10 @@ void TGeneralTableForm::closeEvent(QCloseEvent* event)
         MethodAdminClient().CloseProvider(store_->providerName());
     } catch (...) {
     }
+    // Converted and fetched pictures live in the Temp folder only while the form is open.
+    if (pictures_)
+        pictures_->Cache().clear();
+    EmptyTempFolder();
     QWidget::closeEvent(event);
 }
 
@@ -729,7 +741,7 @@ void TGeneralTableForm::DeleteRecord()
 void TGeneralTableForm::ShowBulkPanel()
 {
     if (!CurrentUser.Edit_Data) {
-        ShowError(T("ليس لديك صلاحية للقيام بهذه المهمة", "You do not have permission to do this task"));
+        ShowError(NoTaskPermissionText());
         return;
     }
     searchPanel_->hide();
@@ -977,11 +989,15 @@ namespace prismara {
 void TGeneralTableForm::buildCardButtons(QHBoxLayout* row, QWidget* bar)
 {
     const ToolbarButton specs[] = {
-        {"btnPrint", "طباعة", "Print", QKeySequence(Qt::CTRL | Qt::Key_P), &TGeneralTableForm::PrintClick},
-        {"btnPreview", "معاينة", "Preview", QKeySequence(Qt::CTRL | Qt::Key_R), &TGeneralTableForm::PreviewClick},
+        {"btnPrint", "طباعة", "Print", QKeySequence(Qt::Key_F10), &TGeneralTableForm::PrintClick},
+        {"btnPreview", "معاينة", "Preview", QKeySequence(Qt::Key_F11), &TGeneralTableForm::PreviewClick},
         {"btnDesign", "تصميم", "Design", QKeySequence(), &TGeneralTableForm::DesignClick},
     };
     addToolbarButtons(row, bar, specs);
+    // The usual print key of other programs prints too.
+    auto* printKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
+    printKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(printKey, &QShortcut::activated, this, &TGeneralTableForm::PrintClick);
     cardPrinting_->PreviewBeforePrint()->setParent(bar);
     row->addWidget(cardPrinting_->PreviewBeforePrint());
 }
@@ -1017,6 +1033,10 @@ void TGeneralTableForm::PreviewClick()
 
 void TGeneralTableForm::DesignClick()
 {
+    if (!CurrentUser.Create_Edit_Report) {
+        ShowError(NoTaskPermissionText());
+        return;
+    }
     guarded([this] { ShowCardDesignerForTable(tableId_, tableName_); });
 }
 

@@ -58,6 +58,12 @@ QString RecordNoPermissionText()
                     QStringLiteral("You don't have permision to act this task"));
 }
 
+QString NoTaskPermissionText()
+{
+    return LangText(QStringLiteral("ليس لديك صلاحية للقيام بهذه المهمة"),
+                    QStringLiteral("You do not have permission to do this task"));
+}
+
 QString FieldMustHaveValueText()
 {
     return LangText(QStringLiteral("يجب إدخال قيمة للحقل  "), QStringLiteral("Field must have value  "));

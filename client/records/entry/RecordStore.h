@@ -33,6 +33,7 @@ private:
 
 // The form's numbered texts, in the application's language.
 QString RecordNoPermissionText();      // 5
+QString NoTaskPermissionText();        // refused Design and bulk Edit
 QString FieldMustHaveValueText(); // 7
 QString BadCriteriaText();       // 8
 QString RepeatedKeyText();       // "Main Key value is repeated"

@@ -190,30 +190,31 @@ TMigrationPage::~TMigrationPage() = default;
 
 bool TMigrationPage::ConnectSource(const DatabaseSourceParams& params)
 {
-    ClearMigrationSelection();
-    source_.reset();
-    try {
-        source_ = OpenDatabaseSource(params);
-    } catch (const std::exception& e) {
-        ShowError(QStringLiteral("Error Msg :") + QString::fromUtf8(e.what()));
-        return false;
-    }
-    showSource();
-    return true;
+    return replaceSource([&params] { return OpenDatabaseSource(params); });
 }
 
 bool TMigrationPage::ConnectExcel(const QString& fileName)
 {
+    return replaceSource([this, &fileName] { return OpenWorkbookInBackground(this, fileName); });
+}
+
+bool TMigrationPage::replaceSource(const std::function<std::unique_ptr<MigrationSource>()>& open)
+{
     ClearMigrationSelection();
-    source_.reset();
+    // A source that does not open leaves the previous one in place, with
+    // its table list, so nothing on screen points at a closed source.
+    std::unique_ptr<MigrationSource> opened;
     try {
-        source_ = OpenWorkbookInBackground(this, fileName);
+        opened = open();
     } catch (const WorkbookCancelled&) {
+        showSource();
         return false;
     } catch (const std::exception& e) {
         ShowError(QStringLiteral("Error Msg :") + QString::fromUtf8(e.what()));
+        showSource();
         return false;
     }
+    source_ = std::move(opened);
     showSource();
     return true;
 }
@@ -237,6 +238,10 @@ void TMigrationPage::showSource()
 {
     filling_ = true;
     tables_->clear();
+    if (!source_) {
+        filling_ = false;
+        return;
+    }
     try {
         for (const QString& t : source_->tables()) {
             auto* item = new QListWidgetItem(t, tables_);
@@ -264,6 +269,10 @@ void TMigrationPage::showColumns(const QString& table)
     mapping_->setRowCount(0);
     currentTable_ = table;
     sourceColumns_.clear();
+    if (!source_) {
+        filling_ = false;
+        return;
+    }
     try {
         sourceColumns_ = source_->columns(table);
         ConformColumnNames(sourceColumns_);

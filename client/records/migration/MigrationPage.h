@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -77,6 +78,7 @@ private:
     void tableTicked(QListWidgetItem* item);
     void columnTicked();
     void checkAllClick();
+    bool replaceSource(const std::function<std::unique_ptr<MigrationSource>()>& open);
     void showSource();
     void showColumns(const QString& table);
     void RefreshPreview();

@@ -142,7 +142,7 @@ void EntryPictures::ClearRecordPictures()
 void EntryPictures::UploadFile(const QString& field, const QString& file, PictureSource source)
 {
     try {
-        pictures__.setSettings(PictureSettings::FromIni(PictureSettings()));
+        pictures__.setSettings(PictureSettings::FromIni(pictures__.settings()));
         pictures__.Upload(field, file, source);
     } catch (const RecordError& e) {
         WriteLogLine(QStringLiteral("Upload_Image:") + e.text());

@@ -32,6 +32,7 @@ class RecordPictures {
 public:
     RecordPictures(RecordStore& store, PictureCache& cache);
     void setSettings(const PictureSettings& settings) { settings_ = settings; }
+    const PictureSettings& settings() const { return settings_; }
 
     // True when the field's column holds the bytes (else a stored name).
     bool IsBlobField(const QString& field) const;

@@ -1,4 +1,5 @@
 #include "client/records/recordlog/UserLogHistory.h"
+#include "framework/skin/StyledForm.h"
 
 #include "client/records/recordlog/RecordLogReport.h"
 #include "client/session/DataModule.h"
@@ -167,6 +168,7 @@ TUserLogHistory::TUserLogHistory(int autoNo, int tableId, const QString& caption
     outer->addLayout(bar);
 
     Search();
+    AttachStyledForm(this, QStringLiteral("سجل العمليات على السجل"), QStringLiteral("Record  Log"), FoAutoCenter | FoSavePosition | FoSaveSize);
 }
 
 TUserLogHistory::~TUserLogHistory() = default;

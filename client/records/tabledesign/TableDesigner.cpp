@@ -146,7 +146,7 @@ QString TTableDesigner::serverError()
                           : text;
 }
 
-QString TTableDesigner::checkBeforeSend() const
+QString TTableDesigner::checkBeforeSend()
 {
     if (tableName_.isEmpty())
         return DesignerText(9);
@@ -154,11 +154,12 @@ QString TTableDesigner::checkBeforeSend() const
         return LangText(QStringLiteral("اسم الجدول \"%1\" غير صالح.").arg(tableName_),
                         QStringLiteral("The table name \"%1\" is not valid.").arg(tableName_));
     QSet<QString> seen;
-    for (const DesignField& f : fields_) {
+    for (DesignField& f : fields_) {
+        // A row whose type was never chosen is a text field.
+        if (f.dataType == kNoType)
+            f.dataType = kText;
         if (const QString refusal = FieldNameRefusal(f.name); !refusal.isEmpty())
             return refusal;
-        if (f.dataType == kNoType)
-            return DesignerText(10) + QStringLiteral(": ") + f.name;
         const QString key = f.name.trimmed().toUpper();
         if (seen.contains(key))
             return LangText(QStringLiteral("الحقل مكرر: "), QStringLiteral("The field is named twice: ")) + f.name;

@@ -54,8 +54,8 @@ public:
     QString fillAutoNo(const rpc::CallbackPtr& progress);
 
     // Checks the list before it is sent: a table name, names that pass the
-    // identifier rule, chosen types, no name twice.
-    QString checkBeforeSend() const;
+    // identifier rule, no name twice. A row without a type becomes Text.
+    QString checkBeforeSend();
 
 private:
     QString rightRefusal() const;

@@ -76,4 +76,15 @@ bool TUserSecurityClient::SetUserPassword(qint32 pUser_Id, const QString& pOldPa
     return run("SetUserPassword", {In(pUser_Id), In(pOldPassword), In(pNewPassword)}).value(0).toBoolean();
 }
 
+bool TUserSecurityClient::AddUserWithPassword(qint32 pUser_Id, qint32 pParent_Id, const QString& pUserName,
+                                              qint32 pFeatures, qint32 pOp_Table, const QString& pPhone,
+                                              const QString& pEmail, bool pExpires, qint32 pExpire_date,
+                                              const QString& pPassword)
+{
+    return run("AddUserWithPassword", {In(pUser_Id), In(pParent_Id), In(pUserName), In(pFeatures), In(pOp_Table),
+                                       In(pPhone), In(pEmail), In(pExpires), In(pExpire_date), In(pPassword)})
+        .value(0)
+        .toBoolean();
+}
+
 } // namespace prismara

@@ -25,6 +25,9 @@ public:
     // may be empty for a caller with the right to edit permissions. False:
     // ErrorMessage says why.
     bool SetUserPassword(qint32 pUser_Id, const QString& pOldPassword, const QString& pNewPassword);
+    bool AddUserWithPassword(qint32 pUser_Id, qint32 pParent_Id, const QString& pUserName, qint32 pFeatures,
+                             qint32 pOp_Table, const QString& pPhone, const QString& pEmail, bool pExpires,
+                             qint32 pExpire_date, const QString& pPassword);
 };
 
 } // namespace prismara

@@ -296,7 +296,7 @@ void TUserDetails::save()
 {
     if (!CurrentUser.GEditPerm)
         ShowErrorAbort(NoPermissionText());
-    const bool needsPassword = record_.IsNew() || passwordPending_;
+    const bool needsPassword = record_.IsNew();
     const int refusal = CheckUserBeforeSave(name_->text(), password_->text(), confirm_->text(), needsPassword,
                                             [this](const QString& n) { return record_.NameIsFree(n); });
     if (refusal)
@@ -307,24 +307,25 @@ void TUserDetails::save()
     fields.email = email_->text();
     fields.expires = expires_->isChecked();
     fields.expireDate = expireDateValue_;
-    const bool wasNew = record_.IsNew();
-    if (!storeRow(fields))
+    // A new user's row and password go in one call: a refusal leaves no user behind.
+    const bool isNew = record_.IsNew();
+    if (isNew)
+        rights_->masks(fields.features, fields.opTable);
+    else if (!storeRow(fields))
         return;
-    if (!password_->text().isEmpty()) {
+    if (isNew || !password_->text().isEmpty()) {
         QString password = password_->text();
         QString reason;
         try {
-            reason = record_.StorePassword(password);
+            reason = isNew ? record_.StoreNewUser(fields, password) : record_.StorePassword(password);
         } catch (const std::exception& e) {
             reason = MessageOf(e);
         }
         WipeText(password);
         if (!reason.isEmpty()) {
-            passwordPending_ = passwordPending_ || wasNew;
             ShowError(reason, password_);
             return;
         }
-        passwordPending_ = false;
     }
     password_->clear();
     confirm_->clear();

@@ -88,8 +88,6 @@ private:
     QLineEdit* expireDate_ = nullptr;
     QToolButton* expirePick_ = nullptr;
     int expireDateValue_ = 0;
-    // A new user's row reached the server but its password did not yet.
-    bool passwordPending_ = false;
 };
 
 // GroupId 0 creates a group. True when OK stored it.

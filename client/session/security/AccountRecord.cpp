@@ -132,6 +132,28 @@ QString TAccountRecord::StorePassword(const QString& password)
     return reason.isEmpty() ? QStringLiteral("The password was not stored.") : reason;
 }
 
+QString TAccountRecord::StoreNewUser(const AccountFields& fields, const QString& password)
+{
+    QString encoded = EncodeSqlText(password);
+    bool stored = false;
+    try {
+        stored = UserSecurityClient().AddUserWithPassword(id_, parentId_, fields.name.trimmed(), fields.features,
+                                                          fields.opTable, fields.phone.trimmed(), fields.email.trimmed(),
+                                                          fields.expires, fields.expireDate, encoded);
+    } catch (...) {
+        WipeText(encoded);
+        throw;
+    }
+    WipeText(encoded);
+    if (!stored) {
+        const QString reason = UserSecurityClient().ErrorMessage();
+        return reason.isEmpty() ? QStringLiteral("The user was not stored.") : reason;
+    }
+    isNew_ = false;
+    RefreshRemoteDataSet(*ds_);
+    return {};
+}
+
 QString AccountName(int id)
 {
     return ParseUserInfo(UserSecurityClient().GetUserInfo(id)).User_name;

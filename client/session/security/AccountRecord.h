@@ -49,6 +49,9 @@ public:
     // Stores the password through the server's password call; empty on
     // success, else the server's reason.
     QString StorePassword(const QString& password);
+    // A new user: the row and its password in one server call, so a refusal
+    // stores neither. Empty on success, else the server's reason.
+    QString StoreNewUser(const AccountFields& fields, const QString& password);
 
 private:
     QString provider_;

@@ -157,6 +157,10 @@ TEST_F(CardDesigner, DesignedCardSurvivesReopeningAndItsPreviewScans)
         });
         const auto elements = form.elementsOn(CardSideId::Front);
         ASSERT_EQ(elements.size(), 5u);
+        // A data field without a caption starts at (70, 10).
+        EXPECT_TRUE(Layout(form, CardSideId::Front).filter(QStringLiteral("text:First_Name:")).value(0).startsWith(
+            QStringLiteral("text:First_Name:70,10,")))
+            << Layout(form, CardSideId::Front).join(u' ').toStdString();
         // Move and resize as the handles do: the QR code to the right, the
         // logo larger, the barcode below.
         elements[2]->setGeometry(220, 60, 90, 90);

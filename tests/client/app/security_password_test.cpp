@@ -1,7 +1,7 @@
 // The administrator's whole round with a new clerk: group, user and password
-// through the editors, then the clerk's own session. These cases need the
-// server's password call (TUserSecurity.SetUserPassword).
+// through the editors, then the clerk's own session.
 #include "SecurityTestSupport.h"
+#include "tests/support/server/SqliteFile.h"
 
 #include "client/session/DataModule.h"
 #include "client/session/RemoteData.h"
@@ -23,20 +23,6 @@ using testing::OnNextDialog;
 
 class SecurityWithPasswordCall : public testing::RealServerTest {
 protected:
-    // Until the server offers the password call these cases are skipped,
-    // never passed.
-    void SetUp() override
-    {
-        RealServerTest::SetUp();
-        ASSERT_TRUE(loginAs(QStringLiteral("Admin"), QStringLiteral("123")));
-        try {
-            UserSecurityClient().SetUserPassword(0, QString(), QString());
-        } catch (const rpc::RpcError& e) {
-            if (e.message().contains(QStringLiteral("not found")))
-                GTEST_SKIP() << "the server has no TUserSecurity.SetUserPassword yet";
-        }
-        logout();
-    }
     void select(TGroupsUsersSec& w, const QString& text)
     {
         const auto found = w.Tree()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
@@ -108,6 +94,34 @@ TEST_F(SecurityWithPasswordCall, NewClerkLogsInWithOnlyHisRights)
     logout();
     ASSERT_TRUE(loginAs(QStringLiteral("ali"), QStringLiteral("s3cret ع")));
     EXPECT_FALSE(CurrentUser.GEditPerm);
+}
+
+// The server refuses the new user (his group went meanwhile): neither the
+// row nor a password is stored, and the editor stays open with the reason.
+TEST_F(SecurityWithPasswordCall, ARefusedNewUserLeavesNoRowBehind)
+{
+    addClerksAndAli();
+    ASSERT_TRUE(loginAs(QStringLiteral("Admin"), QStringLiteral("123")));
+    TGroupsUsersSec w;
+    select(w, QStringLiteral("Clerks"));
+    const int before = testing::QueryInt(dbFile(), QStringLiteral("Select Count(*) From secUsers"));
+    QStringList shown;
+    OnNextDialog<TUserDetails>([&](TUserDetails& d) {
+        testing::ExecSql(dbFile(), QStringLiteral("Update secUsers Set Parent_id = 1 Where User_name = 'ali'"));
+        testing::ExecSql(dbFile(), QStringLiteral("Delete From secUsers Where User_name = 'Clerks'"));
+        d.NameEdit()->setText(QStringLiteral("omar"));
+        d.PasswordEdit()->setText(QStringLiteral("pw 1"));
+        d.ConfirmEdit()->setText(QStringLiteral("pw 1"));
+        d.BtnSave()->click();
+        shown = takeBoxes();
+        EXPECT_TRUE(d.isVisible());
+        d.reject();
+    });
+    w.AddUserClick();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().startsWith(QStringLiteral("There is no group"))) << shown.first().toStdString();
+    EXPECT_EQ(testing::QueryInt(dbFile(), QStringLiteral("Select Count(*) From secUsers")), before - 1);
+    EXPECT_EQ(testing::QueryInt(dbFile(), QStringLiteral("Select Count(*) From secUsers Where User_name = 'omar'")), 0);
 }
 
 TEST_F(SecurityWithPasswordCall, EmptyEditsKeepThePasswordAndNewOnesReplaceIt)

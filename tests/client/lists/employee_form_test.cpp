@@ -301,6 +301,9 @@ TEST_F(EmployeeWindow, TheListOpensEmployeesAndNewOnes)
     opened->Edit(QStringLiteral("Name_e"))->setText(QStringLiteral("Nour"));
     opened->Button(QStringLiteral("btnSave"))->click();
     EXPECT_TRUE(takeBoxes().isEmpty());
+    // The list shows the new employee, as its current row.
+    EXPECT_EQ(list->Db().recordCount(), 3);
+    EXPECT_EQ(list->Db().value(QStringLiteral("Name_e")).toString(), QStringLiteral("Nour"));
     ShowEmployee({}, 8);
     EXPECT_EQ(openedWindow(), opened);
     windows = 0;

@@ -57,6 +57,13 @@ protected:
         return w.DB2().value(QStringLiteral("Item_Id")).toInt();
     }
 
+    // Presses the mouse on a row of a grid, as the operator does.
+    static void clickRow(QAbstractItemView* grid, int row)
+    {
+        const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
     QPointer<TSetupList> lists_;
     QPointer<TSetupValueList> values_;
 };
@@ -313,7 +320,7 @@ TEST_F(ListsWindows, ValueListsAddRowsAndDeleteOnlyWhenConfirmed)
     values_ = new TSetupValueList;
     values_->show();
     TSetupValueList& w = *values_;
-    w.PointAtLists(true);
+    EXPECT_TRUE(w.PointsAtLists());  // the window opens on the lists
     w.BtnAdd()->click();
     w.XList_name()->setText(QStringLiteral("Colours"));
     w.BtnSave()->click();
@@ -325,6 +332,9 @@ TEST_F(ListsWindows, ValueListsAddRowsAndDeleteOnlyWhenConfirmed)
         w.BtnSave()->click();
     }
     EXPECT_EQ(w.DB2().value(QStringLiteral("Row_id")).toInt(), 2);
+    clickRow(w.GValueList(), 0);
+    clickRow(w.GValueListD(), 0);
+    ASSERT_FALSE(w.PointsAtLists());
     w.BtnAdd()->click();
     w.BtnSave()->click();
     EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("Field name required")});
@@ -332,7 +342,9 @@ TEST_F(ListsWindows, ValueListsAddRowsAndDeleteOnlyWhenConfirmed)
     EXPECT_EQ(count(QStringLiteral("ValueListsD Where List_id=1")), 2);
 
     // The question names the list and the columns bound to it; No keeps all.
-    w.PointAtLists(true);
+    // A click on the list's row points the toolbar back at the lists.
+    clickRow(w.GValueList(), 0);
+    ASSERT_TRUE(w.PointsAtLists());
     answerYes_ = false;
     w.BtnDelete()->click();
     const QStringList asked = takeBoxes();

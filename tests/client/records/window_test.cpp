@@ -24,6 +24,8 @@
 #include <zip.h>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -100,6 +102,26 @@ protected:
             if (picker->isVisible())
                 picker->reject();
         });
+    }
+
+    // The next file dialog picks the file, as the operator would.
+    static void answerFileDialog(const QString& path)
+    {
+        QTimer::singleShot(0, [path] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                ADD_FAILURE() << "the file dialog did not open";
+                return;
+            }
+            dialog->setDirectory(QFileInfo(path).absolutePath());
+            dialog->selectFile(QFileInfo(path).fileName());
+            static_cast<QDialog*>(dialog)->accept();
+        });
+    }
+    static void clickItem(QListWidget* list, int row)
+    {
+        const QRect where = list->visualItemRect(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, where.center());
     }
 
     void shoot(QWidget* window, const char* page)
@@ -207,6 +229,9 @@ TEST_F(TablesWindow, DesignsAStaffTableAndMigratesPeople)
     form.button(QStringLiteral("Add Field"))->click();
     typeName(form.G(), 3, QStringLiteral("Mail"));
     chooseType(form.G(), 3, kText);
+    // A row whose type was never chosen is stored as text.
+    form.button(QStringLiteral("Add Field"))->click();
+    typeName(form.G(), 4, QStringLiteral("Notes"));
     form.button(QStringLiteral("Update table"))->click();
     ASSERT_EQ(boxes_.last(), DesignerText(11));
     pickTable(QStringLiteral("Staff"));
@@ -214,7 +239,8 @@ TEST_F(TablesWindow, DesignsAStaffTableAndMigratesPeople)
     QStringList names;
     for (int r = 0; r < form.G()->rowCount(); ++r)
         names << form.G()->item(r, 0)->text().toLower();
-    EXPECT_EQ(names, (QStringList{"fullname", "joined", "photo", "mail"}));
+    EXPECT_EQ(names, (QStringList{"fullname", "joined", "photo", "mail", "notes"}));
+    EXPECT_EQ(form.designer().fields().at(4).dataType, kText);
 
     // A migration from an SQLite file; a second ticked table is refused.
     const QString file = dir_.filePath(QStringLiteral("people.sqlite"));
@@ -234,6 +260,25 @@ TEST_F(TablesWindow, DesignsAStaffTableAndMigratesPeople)
     TMigrationPage* page = form.migrationPage();
     ASSERT_TRUE(page->ConnectSource({DatabaseSourceParams::SqliteFile, file}));
     ASSERT_EQ(page->cbTabName2()->count(), 2);
+
+    // A workbook that does not open keeps the database open and listed:
+    // clicking a table then shows its columns.
+    const QString notAWorkbook = dir_.filePath(QStringLiteral("people.txt"));
+    {
+        QFile text(notAWorkbook);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("Name,Age\n");
+    }
+    answerFileDialog(notAWorkbook);
+    boxes_.clear();
+    form.findChild<Tx11BitBtn*>(QStringLiteral("btnExcel"))->click();
+    ASSERT_EQ(boxes_.size(), 1);
+    EXPECT_TRUE(boxes_.first().startsWith(QStringLiteral("Error Msg :"))) << boxes_.first().toStdString();
+    ASSERT_EQ(page->cbTabName2()->count(), 2);
+    clickItem(page->cbTabName2(), 1);
+    ASSERT_EQ(page->cbFieldName2()->count(), 3);
+    EXPECT_EQ(page->cbFieldName2()->item(0)->text(), QStringLiteral("Name"));
+    EXPECT_EQ(page->preview()->rowCount(), 3);
     QListWidgetItem* other = page->cbTabName2()->item(0);
     QListWidgetItem* people = page->cbTabName2()->item(1);
     ASSERT_EQ(people->text(), QStringLiteral("People"));

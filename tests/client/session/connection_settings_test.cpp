@@ -7,6 +7,7 @@
 #include "framework/ui/Messages.h"
 #include "framework/ui/Q11FormMsg.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -106,6 +107,22 @@ TEST_F(ConnectionSettingsTest, ReturnTestsAndAcceptsEscCancels)
     QTest::keyClick(cancelled.XTCP1(), Qt::Key_Escape);
     EXPECT_EQ(cancelled.result(), QDialog::Rejected);
     EXPECT_FALSE(cancelled.isVisible());
+}
+
+// With PRISMARA_SCREENSHOTS set: the dialog, restyled as it opens, in both languages.
+TEST_F(ConnectionSettingsTest, DialogInBothLanguages)
+{
+    const QString shots = qEnvironmentVariable("PRISMARA_SCREENSHOTS");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "PRISMARA_SCREENSHOTS is not set";
+    for (const bool arabic : {false, true}) {
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        TSetupConnection dialog;
+        dialog.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(dialog.grab().save(shots + QStringLiteral("/connection-%1.png").arg(arabic ? QStringLiteral("ar") : QStringLiteral("en"))));
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "framework/controls/Tx11Buttons.h"
 #include "framework/controls/Tx11EditButton.h"
+#include "framework/controls/db/ClientDataSetSource.h"
 #include "framework/controls/db/Tx11DbButtons.h"
 #include "framework/core/AppPaths.h"
 #include "framework/core/IniSettings.h"
@@ -9,6 +10,7 @@
 #include "framework/skin/Restyle.h"
 #include "framework/skin/SkinnedButtons.h"
 #include "framework/skin/ThemeSettings.h"
+#include "platform/dataset/ClientDataSet.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -134,6 +136,41 @@ TEST_F(ButtonReplacementTest, DataButtonKeepsItsFaceAndSizeInTheButtonFont)
     auto* freshPlain = form.findChild<TsSpeedButtonMod*>("btnPlain");
     ASSERT_NE(freshPlain, nullptr);
     EXPECT_EQ(freshPlain->font().family(), SetupData.buttonFont().family());
+}
+
+// An edit-action data button becomes a user-click button: clicking the
+// replacement runs the form's handler and leaves the data in browse state.
+TEST_F(ButtonReplacementTest, EditActionButtonBecomesAUserClickButton)
+{
+    dataset::ClientDataSet data;
+    data.setFields({{"Name", dataset::FieldType::WideString, 20}});
+    data.createDataSet();
+    data.append();
+    data.setValue("Name", QStringLiteral("Ali"));
+    data.post();
+    QWidget form;
+    ClientDataSetSource source(&data);
+    auto* edit = new Tx11dbBitBtn(&form);
+    edit->setObjectName("btnEdit");
+    edit->setDataSource(&source);
+    edit->setDataAction(atEdit);
+    auto* next = new Tx11dbBitBtn(&form);
+    next->setObjectName("btnNext");
+    next->setDataSource(&source);
+    next->setDataAction(atAdd);
+    int handled = 0;
+    QObject::connect(edit, &QAbstractButton::clicked, [&handled] { ++handled; });
+    ApplyFormStyle(&form, true);
+    auto* fresh = form.findChild<TsSpeedButtonMod*>("btnEdit");
+    ASSERT_NE(fresh, nullptr);
+    QTest::mouseClick(fresh, Qt::LeftButton);
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(data.state(), dataset::DataSetState::Browse);
+    // Other data actions still act.
+    auto* add = form.findChild<TsSpeedButtonMod*>("btnNext");
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);
+    EXPECT_EQ(data.state(), dataset::DataSetState::Insert);
 }
 
 TEST_F(ButtonReplacementTest, PickerButtonOfAnEditStaysInItsEdit)

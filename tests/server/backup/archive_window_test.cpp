@@ -9,6 +9,8 @@
 #include "server/backup/ZipArchive.h"
 #include "platform/dataset/ClientDataSet.h"
 
+#include <QApplication>
+#include <QRegularExpression>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -140,6 +142,27 @@ TEST_P(RestoreWindowTest, ChecksInputListsSetsAndRestores)
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
     ASSERT_EQ(window.dsBackupContent()->recordCount(), 1);
     window.dsBackupContent()->setRecNo(1);
+    // The finish time in the programs' date form, day first.
+    const QString finished = window.dsBackupContent()->value(QStringLiteral("BackupFinishDate")).toString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}:\\d{2}$")).match(finished).hasMatch())
+        << finished.toStdString();
+
+    // With PRISMARA_SHOT_DIR set: the listed month in both languages.
+    if (const QString shots = qEnvironmentVariable("PRISMARA_SHOT_DIR"); !shots.isEmpty()) {
+        for (const bool arabic : {false, true}) {
+            QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            TRestoreDataBase shown(nullptr, &conn());
+            shown.TextYear()->setText(QStringLiteral("2024"));
+            shown.cbMonth()->setCurrentIndex(4);
+            shown.GetBackup();
+            shown.show();
+            QApplication::processEvents();
+            QDir().mkpath(shots);
+            const QString engine = QString::fromStdString(EngineParamName({GetParam(), 0}));
+            shown.grab().save(shots + QStringLiteral("/restore-%1-%2.png").arg(engine, arabic ? u"ar" : u"en"));
+        }
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    }
 
     answer = TQ11FormMsg::kResultCancel; // No: nothing happens
     window.RestoreCurrent();

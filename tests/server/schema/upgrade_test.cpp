@@ -6,6 +6,7 @@
 #include "tests/support/pg/ConnectionFixture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <map>
 
 using namespace prismara;
@@ -161,7 +162,13 @@ TEST_P(Upgrade, ADatabaseThatDoesNotOpenIsLeftAlone)
         p.database = QStringLiteral("no_such_database_here");
     else
         p.database = appDir_.filePath("missing/folder/x.db");
+    const auto before = Schema(*conn_);
     EXPECT_NO_THROW(RunUpgrade(BuildConnectionText(p)));
+    // Nothing made, nothing run, nothing said.
+    if (!isPostgres())
+        EXPECT_FALSE(QFileInfo::exists(appDir_.filePath("missing")));
+    EXPECT_FALSE(logText().contains(u"Program upgrade"));
+    EXPECT_EQ(Schema(*conn_), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Upgrade, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres), EngineParamName);

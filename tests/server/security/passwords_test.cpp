@@ -69,6 +69,36 @@ TEST_P(Passwords, OwnPasswordNeedsTheOldOneAndOthersNeedGEditPerm)
     EXPECT_EQ(count("secLog", "OP_Remarks = 'Password changed of user :9' AND User_id = 7"), 1);
 }
 
+TEST_P(Passwords, ANewUserComesWithHisPasswordOrNotAtAll)
+{
+    const auto add = [this](int id, int group, const char* name, const char* password) {
+        return module->AddUserWithPassword(id, group, QString::fromUtf8(name), 0, 8, QStringLiteral("555"),
+                                           QString(), false, 0, EncodeSqlText(QString::fromUtf8(password)));
+    };
+    // A clerk may not; refusals for the group, the name and the password store nothing.
+    ASSERT_TRUE(login("sara", "sesame"));
+    EXPECT_ANY_THROW(add(20, 4, "nour", "pw"));
+    ASSERT_TRUE(login("ali", "Pass1"));
+    struct Refused {
+        int group;
+        const char* name;
+        const char* password;
+    };
+    for (const Refused& r : {Refused{42, "nour", "pw"}, Refused{8, "nour", "pw"}, Refused{4, "SARA", "pw"},
+                             Refused{4, " ", "pw"}, Refused{4, "nour", ""}}) {
+        SCOPED_TRACE(r.name);
+        EXPECT_FALSE(add(20, r.group, r.name, r.password));
+        EXPECT_FALSE(module->ErrorMessage().isEmpty());
+    }
+    EXPECT_EQ(count("secUsers", "User_id = 20"), 0);
+
+    EXPECT_TRUE(add(20, 4, " nour ", "n3w \u0633"));
+    EXPECT_EQ(count("secUsers", "User_id = 20 AND Parent_id = 4 AND User_name = 'nour' AND Op_Table = 8 AND Phone = '555'"), 1);
+    EXPECT_TRUE(IsPasswordHash(stored(20)));
+    EXPECT_EQ(count("secLog", "OP_Remarks = 'New user :nour' AND User_id = 7"), 1);
+    EXPECT_TRUE(login("nour", "n3w \u0633"));
+}
+
 TEST_P(Passwords, EmptyStoredPasswordsNeverLogIn)
 {
     run(QStringLiteral("UPDATE secUsers SET User_pass = NULL WHERE User_id = 8;"

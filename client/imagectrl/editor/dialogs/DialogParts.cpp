@@ -41,8 +41,13 @@ BarWithBox::BarWithBox(const QString& caption, int min, int max, int position, Q
         ShowPosition();
         emit Changed(v);
     });
-    connect(box_, &QLineEdit::returnPressed, this, [this] { SetValue(read_(box_->text())); });
+    // A typed value counts on Enter and when the box loses focus (Tab, a click on OK).
+    connect(box_, &QLineEdit::editingFinished, this, [this] { Commit(); });
+    // "&Contrast:" underlines its letter, and Alt with it goes to the box.
+    caption_->setBuddy(box_);
 }
+
+void BarWithBox::Commit() { SetValue(read_(box_->text())); }
 
 int BarWithBox::Value() const { return bar_->value(); }
 
@@ -72,7 +77,12 @@ QDialogButtonBox* OkCancelRow(QDialog* dialog)
     ok->setObjectName(QStringLiteral("btnOk"));
     cancel->setObjectName(QStringLiteral("btnCancel"));
     ok->setDefault(true);
-    QObject::connect(row, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(row, &QDialogButtonBox::accepted, dialog, [dialog] {
+        // OK takes what the boxes hold, even when no box lost focus first.
+        for (BarWithBox* bar : dialog->findChildren<BarWithBox*>())
+            bar->Commit();
+        dialog->accept();
+    });
     QObject::connect(row, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     return row;
 }

@@ -20,9 +20,9 @@ namespace prismara::editor {
 // The English or the Arabic text, by the interface language.
 QString Bi(const char* english, const char* arabic);
 
-// A horizontal bar with the box that shows its position. Enter in the box
-// reads it (Arabic-Indic digits too; not a number counts as 0), limits it
-// to the range and moves the bar.
+// A horizontal bar with the box that shows its position. Enter in the box,
+// leaving it, or OK reads it (Arabic-Indic digits too; not a number counts
+// as 0), limits it to the range and moves the bar.
 class BarWithBox : public QWidget {
     Q_OBJECT
 public:
@@ -35,8 +35,10 @@ public:
     void SetRange(int min, int max);
     // How the box shows a position (default: the whole number).
     void SetBoxText(std::function<QString(int)> format);
-    // How Enter reads the box (default: a whole number).
+    // How the box is read (default: a whole number).
     void SetBoxReader(std::function<int(const QString&)> read);
+    // Reads the box into the bar now.
+    void Commit();
 
 signals:
     void Changed(int value);

@@ -154,6 +154,17 @@ void RotateBitmap(QImage& image, int degrees)
     if (W == 0 || H == 0)
         return;
     const int quarter = ((degrees % 360) + 360) % 360;
+    // A quarter turn swaps the frame, so nothing is cut and no bars appear.
+    if (quarter == 90 || quarter == 270) {
+        QImage turned = FilledImage(H, W, 0xFF000000u);
+        for (int y = 0; y < W; ++y) {
+            Pixel* out = Row(turned, y);
+            for (int x = 0; x < H; ++x)
+                out[x] = quarter == 90 ? Row(std::as_const(image), x)[W - 1 - y] : Row(std::as_const(image), H - 1 - x)[y];
+        }
+        image = turned;
+        return;
+    }
     double c = std::cos(degrees * M_PI / 180.0), s = std::sin(degrees * M_PI / 180.0);
     // Whole quarter turns map pixel centres exactly.
     if (quarter % 90 == 0) {

@@ -24,9 +24,10 @@ void ApplyGamma(QImage& image, double g);      // g limited to 0..5
 // Stretches each channel to 0..255; a channel that holds one value keeps it.
 void AutoContrast(QImage& image);
 
-// Turns the picture about its centre inside its own frame (positive angles
-// counter-clockwise on screen), nearest neighbour; uncovered corners are
-// opaque black.
+// Turns the picture about its centre (positive angles counter-clockwise on
+// screen), nearest neighbour. A quarter turn swaps width and height and
+// keeps every pixel; other angles turn inside the picture's own frame, with
+// uncovered corners opaque black.
 void RotateBitmap(QImage& image, int degrees);
 void FlipHorizontal(QImage& image);
 void FlipVertical(QImage& image);

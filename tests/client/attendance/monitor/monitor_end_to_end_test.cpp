@@ -196,16 +196,20 @@ TEST_F(MonitorEndToEnd, PunchesShowWithNamesAndPhotos)
     EXPECT_EQ(monitor.Grid()->item(0, 4)->text(), QStringLiteral("07:58"));
     EXPECT_EQ(monitor.Grid()->item(1, 2)->text(), QStringLiteral("New Employee"));
     EXPECT_EQ(monitor.Grid()->item(1, 0)->text(), QStringLiteral("123"));
-    EXPECT_EQ(monitor.ProcessedCount(), 4);
+    // Two punches in one minute are one record of the file.
+    EXPECT_EQ(monitor.ProcessedCount(), 3);
+    EXPECT_EQ(monitor.DaysCount(), 1);
     EXPECT_EQ(monitor.ErrorsCount(), 0);
     monitor.Grid()->setCurrentCell(0, 0);
     ASSERT_FALSE(monitor.PersonPicture()->pixmap().isNull());
     EXPECT_EQ(monitor.PersonPicture()->pixmap().toImage().pixelColor(10, 10), QColor(Qt::red));
 
-    // A second cycle reads the same log again: nothing new appears.
+    // A second cycle reads the same log again: nothing new appears or counts.
     ASSERT_TRUE(monitor.RunPollCycle());
     ASSERT_TRUE(WaitForCycle(monitor, ended, 2));
     EXPECT_EQ(monitor.List().Count(), 2);
+    EXPECT_EQ(monitor.ProcessedCount(), 3);
+    EXPECT_EQ(monitor.DaysCount(), 1);
 
     // The badge lookup is a value, never statement text.
     EXPECT_FALSE(monitor.FindEmployee(QStringLiteral("1' OR '1'='1")).found);
@@ -296,21 +300,76 @@ TEST_F(MonitorEndToEnd, CloseWhilePollingStopsCleanly)
 {
     RegisterTerminal(sim.port());
     sim.failNext(zksim::Fault::NoReply, zk::CMD_CONNECT); // the read waits for its time limit
+    // Each call opens a monitor of its own; Stop acts on the newest.
+    QPointer<TFullAutoPullForm> first = ShowAttendanceMonitor();
     QPointer<TFullAutoPullForm> monitor = ShowAttendanceMonitor();
-    ASSERT_TRUE(monitor);
-    EXPECT_EQ(ShowAttendanceMonitor(), monitor.data()); // one per client
+    ASSERT_TRUE(first && monitor);
+    EXPECT_NE(first.data(), monitor.data());
+    first->CloseButton()->click();  // not polling: it closes
+    for (int i = 0; i < 100 && first; ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(first.isNull());
     PrepareMonitor(*monitor);
     monitor->SetIntervals(0, 60000);
-    monitor->SwitchOn();
+    monitor->ToggleButton()->click();
     for (int i = 0; i < 100 && !monitor->Poller().IsBusy(); ++i)
         QTest::qWait(10);
     ASSERT_TRUE(monitor->Poller().IsBusy());
+    // Close does nothing while polling is on.
+    monitor->CloseButton()->click();
+    QTest::qWait(50);
+    ASSERT_FALSE(monitor.isNull());
+    EXPECT_TRUE(monitor->Polling());
+    EXPECT_TRUE(monitor->isVisible());
     StopAttendanceMonitor();
     EXPECT_FALSE(monitor.isNull()); // goes when the terminal being read is done
     EXPECT_FALSE(monitor->Polling());
     for (int i = 0; i < 100 && monitor; ++i)
         QTest::qWait(50);
     EXPECT_TRUE(monitor.isNull());
+}
+
+TEST_F(MonitorEndToEnd, EachTerminalShowsHowItsReadWentAndSwitchingOnRereadsTheList)
+{
+    RegisterTerminal(sim.port());
+    // The setup says at once that a kind needs a library this platform lacks.
+    {
+        TSetupClock setup;
+        ASSERT_TRUE(setup.Open());
+        setup.show();
+        setup.AddRow();
+        setup.KindList()->setCurrentIndex(setup.KindList()->findData(2)); // HandPunch
+        EXPECT_TRUE(setup.KindNote()->isVisible());
+        EXPECT_EQ(setup.KindNote()->text(), QStringLiteral("HandPunch terminals are not available on this platform"));
+        setup.KindList()->setCurrentIndex(setup.KindList()->findData(6)); // ZKEM
+        EXPECT_FALSE(setup.KindNote()->isVisible());
+    }
+    ASSERT_TRUE(ExecRemoteSQL(QStringLiteral("Insert Into Clocks (Clock_ID, Clock_Name, Clock_Type, Connection_Type, Settings) "
+                                             "Values (2, 'Gate hand', 2, 0, '')")));
+    sim.addPunch(Punch{QStringLiteral("5"), zk::ZkTime{2024, 3, 5, 9, 0, 0}, 1, 0});
+    TFullAutoPullForm monitor;
+    PrepareMonitor(monitor);
+    monitor.show();
+    monitor.SetIntervals(0, 60000);
+    QSignalSpy ended(&monitor, &TFullAutoPullForm::cycleEnded);
+    monitor.ToggleButton()->click();
+    ASSERT_TRUE(WaitForCycle(monitor, ended));
+    QTableWidget* terminals = monitor.TerminalGrid();
+    ASSERT_EQ(terminals->rowCount(), 2);
+    EXPECT_EQ(terminals->item(0, 0)->text(), QStringLiteral("Clock1"));
+    EXPECT_TRUE(terminals->item(0, 1)->text().startsWith(QStringLiteral("Read "))) << terminals->item(0, 1)->text().toStdString();
+    EXPECT_EQ(terminals->item(1, 0)->text(), QStringLiteral("Gate hand"));
+    EXPECT_EQ(terminals->item(1, 1)->text(), QStringLiteral("HandPunch terminals are not available on this platform"));
+
+    // Off, the terminal deleted, on: it is no longer read.
+    monitor.ToggleButton()->click();
+    EXPECT_FALSE(monitor.Polling());
+    ASSERT_TRUE(ExecRemoteSQL(QStringLiteral("Delete From Clocks Where Clock_ID = 2")));
+    monitor.ToggleButton()->click();
+    ASSERT_TRUE(WaitForCycle(monitor, ended, 2));
+    ASSERT_EQ(terminals->rowCount(), 1);
+    EXPECT_EQ(terminals->item(0, 0)->text(), QStringLiteral("Clock1"));
+    monitor.ToggleButton()->click();
 }
 
 // Pictures of the setup and of the monitor with punches and photos, in
@@ -344,7 +403,7 @@ protected:
         {
             TSetupClock setup;
             ASSERT_TRUE(setup.Open());
-            setup.SelectRow(0);
+            setup.SelectRow(1);
             shoot(setup, QStringLiteral("setup-clocks-") + lang);
         }
         TFullAutoPullForm monitor;
@@ -377,6 +436,9 @@ TEST_F(MonitorScreens, EnglishAndArabic)
     sim.addPunch(Punch{QStringLiteral("418"), zk::ZkTime{2024, 3, 5, 8, 3, 0}, 1, 0});
     sim.addPunch(Punch{QStringLiteral("123"), zk::ZkTime{2024, 3, 5, 8, 10, 0}, 1, 0});
     sim.addPunch(Punch{QStringLiteral("417"), zk::ZkTime{2024, 3, 5, 17, 2, 0}, 1, 1});
+    // A kind this platform cannot read, as the setup and the monitor show it.
+    ASSERT_TRUE(ExecRemoteSQL(QStringLiteral("Insert Into Clocks (Clock_ID, Clock_Name, Clock_Type, Connection_Type, Settings) "
+                                             "Values (2, 'Gate hand', 2, 0, '')")));
     QApplication::setLayoutDirection(Qt::LeftToRight);
     windows(QStringLiteral("en"));
     QApplication::setLayoutDirection(Qt::RightToLeft);

@@ -78,7 +78,7 @@ TEST_F(MonitorFile, BadLinesAreCountedAndTheRestIsRead)
                                "20240306,9999999999,600,2,3,\r\n");
     const TMonitorCounters c = list.ProcessTransFile(file, o, finder(), false);
     EXPECT_EQ(c.errors, 2);
-    EXPECT_EQ(c.processed, 5);
+    EXPECT_EQ(c.processed, 4);  // the repeated punch counts once
     EXPECT_EQ(c.days, 2);
     ASSERT_EQ(list.Count(), 3);
     EXPECT_EQ(list.Rows()[0].EmpName, QStringLiteral("Salma"));
@@ -94,8 +94,13 @@ TEST_F(MonitorFile, BadLinesAreCountedAndTheRestIsRead)
     EXPECT_EQ(list.Rows()[2].BadgeNo, QStringLiteral("9999999999"));
     EXPECT_FALSE(asked.contains(QString()));
 
-    // The same file again adds nothing; a missing file does nothing.
-    EXPECT_EQ(list.ProcessTransFile(file, o, finder(), false).added, 0);
+    // The same file again (terminals give their whole log each time) adds
+    // and counts nothing; a missing file does nothing.
+    const TMonitorCounters again = list.ProcessTransFile(file, o, finder(), false);
+    EXPECT_EQ(again.added, 0);
+    EXPECT_EQ(again.processed, 0);
+    EXPECT_EQ(again.days, 0);
+    EXPECT_EQ(again.errors, 2);
     EXPECT_EQ(list.ProcessTransFile(dir.path() + QStringLiteral("/none"), o, finder(), false).processed, 0);
     EXPECT_EQ(list.Count(), 3);
 }

@@ -1,6 +1,7 @@
 #include "client/imagectrl/editor/ops/BasicOps.h"
 #include "tests/client/imagectrl/editor/PictureHelpers.h"
 
+#include <QTransform>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -84,12 +85,16 @@ TEST(BasicOps, RotateTurnsInsideTheFrame)
     EXPECT_EQ(At(square, 1, 0), At(before, 2, 1));
     EXPECT_EQ(At(square, 1, 1), At(before, 1, 1));
 
-    QImage wide = Pattern(4, 2);
-    const QImage src = wide;
-    RotateBitmap(wide, 90);
-    const Pixel black = 0xFF000000u;
-    EXPECT_EQ(Pixels(wide), (std::vector<Pixel>{black, At(src, 2, 0), At(src, 2, 1), black, black, At(src, 1, 0),
-                                                At(src, 1, 1), black}));
+    // A quarter turn of a landscape picture gives the portrait one whole, as
+    // Qt's own transformation turns it (its positive angles go clockwise).
+    for (const int angle : {90, 270, -90, 450}) {
+        QImage wide = Pattern(800, 600);
+        const QImage src = wide;
+        RotateBitmap(wide, angle);
+        ASSERT_EQ(wide.size(), QSize(600, 800)) << angle;
+        const int quarter = ((angle % 360) + 360) % 360;
+        EXPECT_EQ(Pixels(wide), Pixels(src.transformed(QTransform().rotate(-quarter)))) << angle;
+    }
 
     for (int angle : {0, 360, -360}) {
         QImage same = Pattern(2, 40);

@@ -105,6 +105,12 @@ TEST(EditorScreenshots, EditorAndGalleryInBothLanguages)
             Shoot(&text, out + QStringLiteral("/text-tool") + suffix + QStringLiteral(".png"));
         }
         {
+            TContrastCTRLForm contrast;
+            contrast.SetPicture(SamplePicture());
+            contrast.Contrast()->SetValue(40);
+            Shoot(&contrast, out + QStringLiteral("/contrast") + suffix + QStringLiteral(".png"));
+        }
+        {
             TRotateCTRLForm rotate;
             rotate.SetPicture(SamplePicture());
             rotate.SetFixedAngle(90);

@@ -5,7 +5,10 @@
 #include "client/imagectrl/editor/ops/BasicOps.h"
 #include "tests/client/imagectrl/editor/PictureHelpers.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QListWidget>
 #include <QSlider>
 #include <QSpinBox>
@@ -30,7 +33,7 @@ TEST(ToolDialogs, LivePreviewsStartFromTheHandedPicture)
     contrast.Contrast()->SetValue(10);
     contrast.Brightness()->SetValue(20);
     contrast.Gamma()->Box()->setText(QStringLiteral("1.5"));
-    emit contrast.Gamma()->Box()->returnPressed();
+    QTest::keyClick(contrast.Gamma()->Box(), Qt::Key_Return);
     EXPECT_EQ(contrast.Gamma()->Value(), 150);
     contrast.Flush();
     EXPECT_EQ(previews, 1) << "three moves, one computation";
@@ -58,8 +61,35 @@ TEST(ToolDialogs, LivePreviewsStartFromTheHandedPicture)
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(colour.BarAt(i)->Value(), 0);
     colour.BarAt(9)->Box()->setText(QStringLiteral("٩٠٠"));
-    emit colour.BarAt(9)->Box()->returnPressed();
+    QTest::keyClick(colour.BarAt(9)->Box(), Qt::Key_Return);
     EXPECT_EQ(colour.BarAt(9)->Value(), 255) << "Arabic-Indic digits, limited to the range";
+}
+
+// Typed as an operator types: the value counts when the box is left with
+// Tab, and when OK is clicked straight after typing.
+TEST(ToolDialogs, TypedValuesCountOnLeavingTheBoxAndOnOk)
+{
+    TContrastCTRLForm contrast;
+    contrast.SetPicture(Pattern(9, 7));
+    contrast.show();
+    QApplication::setActiveWindow(&contrast);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&contrast));
+    QLineEdit* box = contrast.Contrast()->Box();
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("40"));
+    QTest::keyClick(box, Qt::Key_Tab);
+    EXPECT_EQ(contrast.Contrast()->Value(), 40);
+
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("-30"));
+    contrast.findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+    EXPECT_EQ(contrast.result(), QDialog::Accepted);
+    EXPECT_EQ(contrast.Contrast()->Value(), -30);
+    EXPECT_NE(Pixels(contrast.Result()), Pixels(Pattern(9, 7)));
+    // "&Contrast:" marks a key letter for the box rather than showing "&".
+    EXPECT_EQ(contrast.Contrast()->Caption()->buddy(), box);
 }
 
 TEST(ToolDialogs, RotateFlipsAndDiscards)
@@ -163,7 +193,7 @@ TEST(ToolDialogs, EffectsGallery)
     gallery.Flush();
     EXPECT_EQ(Pixels(gallery.Result()), once) << "previews never accumulate";
     gallery.Bar(0)->Box()->setText(QStringLiteral("9999"));
-    emit gallery.Bar(0)->Box()->returnPressed();
+    QTest::keyClick(gallery.Bar(0)->Box(), Qt::Key_Return);
     EXPECT_EQ(gallery.Bar(0)->Value(), 255);
 }
 

@@ -419,6 +419,10 @@ TEST_F(RecordsEntry, AMovedLayoutIsKeptAndTheSearchShows)
             history.show();
             QApplication::processEvents();
             EXPECT_TRUE(history.grab().save(shots + QStringLiteral("/records-log-") + lang + QStringLiteral(".png")));
+            TCustomizeColumns chooser(tableId_, QStringLiteral("Staff"));
+            chooser.show();
+            QApplication::processEvents();
+            EXPECT_TRUE(chooser.grab().save(shots + QStringLiteral("/records-columns-") + lang + QStringLiteral(".png")));
         }
         takeBoxes();
         // The next language starts from the form's own placement.

@@ -6,6 +6,7 @@
 #include "PrintingFixture.h"
 
 #include "client/records/entry/GeneralTableForm.h"
+#include "framework/controls/Tx11Buttons.h"
 #include "client/records/entry/RecordStore.h"
 #include "client/records/pictures/EntryPictures.h"
 #include "client/records/printing/AskForPassword.h"
@@ -17,6 +18,7 @@
 #include "platform/report/ReportPreview.h"
 #include "client/records/printing/EntryCardPrinting.h"
 #include "framework/core/IniSettings.h"
+#include "framework/core/AppPaths.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/imaging/PictureCodec.h"
 #include "platform/report/ReportRender.h"
@@ -35,6 +37,7 @@
 #include <QTableWidget>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTest>
 #include <QTimer>
 
 namespace prismara::testing {
@@ -166,6 +169,11 @@ TEST_F(CardForm, APhotoIsStoredAndShownAgainAndANonPictureIsRefused)
                                      PictureSource::Other);
     EXPECT_EQ(imaging::decodePicture(storedPhoto()).size(), QSize(120, 90));
     EXPECT_TRUE(storedPhoto().startsWith("\x89PNG"));
+    // A type the form does not know keeps the one read before.
+    WriteIniSetting(QStringLiteral("GenSetting"), QStringLiteral("ImageType"), QStringLiteral("TIFF"));
+    form->PictureBoxes()->UploadFile(QStringLiteral("Photo"), writeFile(QStringLiteral("tiff.png"), PngBytes(Qt::yellow)),
+                                     PictureSource::Other);
+    EXPECT_TRUE(storedPhoto().startsWith("\x89PNG"));
     // A camera-program picture keeps its own size.
     form->PictureBoxes()->UploadFile(QStringLiteral("Photo"), writeFile(QStringLiteral("cam.png"), PngBytes(Qt::blue)),
                                      PictureSource::Camera);
@@ -205,6 +213,68 @@ TEST_F(CardForm, APhonePhotoIsStoredUprightAndDamagedFilesAreRefused)
         EXPECT_TRUE(boxes.first().contains(QLatin1String(c.message))) << boxes.first().toStdString();
         EXPECT_EQ(storedPhoto(), before);
     }
+}
+
+TEST_F(CardForm, ClosingTheFormEmptiesTheTempFolder)
+{
+    auto form = openForm();
+    form->PictureBoxes()->UploadFile(QStringLiteral("Badge"), writeFile(QStringLiteral("badge.png"), PngBytes(Qt::blue)),
+                                     PictureSource::Other);
+    ASSERT_TRUE(takeBoxes().isEmpty());
+    const QString stored = form->Store().data().value(QStringLiteral("Badge")).toString();
+    form.reset();
+    // A new form fetches the stored picture into the Temp folder...
+    form = openForm();
+    const QString local = form->PictureBoxes()->Cache().FindPictureCacheEntry(QString(), 0, omar_, stored);
+    ASSERT_FALSE(local.isEmpty());
+    ASSERT_TRUE(QFile::exists(local));
+    // ...and closing it empties the folder.
+    form->close();
+    EXPECT_FALSE(QFile::exists(local));
+    EXPECT_EQ(QDir(TempFolder()).entryList(QDir::Files), QStringList());
+    form.reset();
+}
+
+TEST_F(CardForm, ClosingOnARecordBeingAddedIsRefusedUntilItIsSavedOrCancelled)
+{
+    auto form = openForm();
+    form->Button(QStringLiteral("btnAdd"))->click();
+    ASSERT_NE(form->Store().data().state(), dataset::DataSetState::Browse);
+    takeBoxes();
+    form->close();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("Staff\r\nPlease save or cancel changes first.")});
+    form->Button(QStringLiteral("btnCancel"))->click();
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    form.reset();
+}
+
+TEST_F(CardForm, F10PrintsAndF11Previews)
+{
+    auto form = openForm();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QWidget* chooser = form->CardPrinting()->Chooser();
+    const struct {
+        QKeyCombination key;
+        bool chooserShown;
+    } keys[] = {{Qt::Key_F10, true}, {Qt::Key_F11, false}, {Qt::CTRL | Qt::Key_P, true}, {Qt::Key_F11, false}};
+    for (const auto& k : keys) {
+        QTest::keyClick(form->RecordGrid(), k.key.key(), k.key.keyboardModifiers());
+        EXPECT_EQ(chooser->isVisible(), k.chooserShown) << QKeySequence(k.key).toString().toStdString();
+    }
+}
+
+TEST_F(CardForm, DesignWithoutTheRightIsRefused)
+{
+    auto form = openForm();
+    const TzSecUserInfo user = CurrentUser;
+    CurrentUser.Create_Edit_Report = false;
+    form->Button(QStringLiteral("btnDesign"))->click();
+    CurrentUser = user;
+    EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("You do not have permission to do this task")});
 }
 
 // The picture box shows the whole picture with its buttons in a column

@@ -2,6 +2,7 @@
 #include "platform/dataset/ClientDataSet.h"
 
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -196,8 +197,18 @@ TEST(Tx60DBGrid, CellColorEventSkipsHighlightedAndClosed)
         cell = Qt::yellow;
     };
     f.grid.show();
-    f.grid.grab();
+    // Row 1 is highlighted: it keeps the selection colour, the others take the event's.
+    f.grid.selectionModel()->select(f.grid.model()->index(1, 0),
+                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const QImage shown = f.grid.viewport()->grab().toImage();
     EXPECT_GT(calls, 0);
+    const auto background = [&](int row) {
+        const QRect cell = f.grid.visualRect(f.grid.model()->index(row, 0));
+        return QColor(shown.pixel(cell.right() - 3, cell.top() + 2));
+    };
+    EXPECT_EQ(background(0), QColor(Qt::yellow));
+    EXPECT_EQ(background(2), QColor(Qt::yellow));
+    EXPECT_NE(background(1), QColor(Qt::yellow));
     calls = 0;
     f.ds.close();
     f.grid.grab();
