@@ -26,6 +26,7 @@
 
 #include <QLocale>
 #include <QMutex>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace prismara {
@@ -125,6 +126,24 @@ int FieldIndex(const dataset::Delta& delta, const QString& name)
     return -1;
 }
 
+// The column that names a record in the audit: AutoNo of a card-holder
+// table, Emp_id of Employees; empty for tables whose changes are not audited.
+QString AuditKeyColumn(const QString& table, TableKind kind)
+{
+    // Employees is listed in Table_List too, so its kind may read as card-holder.
+    if (table.trimmed().compare(u"Employees", Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Emp_id");
+    if (kind == TableKind::CardHolder || kind == TableKind::Employees)
+        return QStringLiteral("AutoNo");
+    return {};
+}
+
+int AuditTableId(const QString& table)
+{
+    return BoundValue(DM().Conn, QStringLiteral("SELECT Table_id FROM Table_List WHERE lower(Table_Name) = lower(?)"), {table})
+        .toInt();
+}
+
 } // namespace
 
 void TMethodAdmin::RequireGroupOrUserRight(const TzSecUserInfo& user, const dataset::Delta& delta)
@@ -144,13 +163,11 @@ void TMethodAdmin::RequireGroupOrUserRight(const TzSecUserInfo& user, const data
 
 void TMethodAdmin::AuditRecordChanges(const QString& table, const dataset::Delta& delta)
 {
-    const TableKind kind = TableKinds::Read(DM().Conn).kindOf(table);
-    if (kind != TableKind::CardHolder && kind != TableKind::Employees)
+    const QString keyColumn = AuditKeyColumn(table, TableKinds::Read(DM().Conn).kindOf(table));
+    if (keyColumn.isEmpty())
         return;
-    const int tableId = BoundValue(DM().Conn, QStringLiteral("SELECT Table_id FROM Table_List WHERE lower(Table_Name) = lower(?)"),
-                                   {table})
-                            .toInt();
-    const int autoNo = FieldIndex(delta, QStringLiteral("AutoNo"));
+    const int tableId = AuditTableId(table);
+    const int key = FieldIndex(delta, keyColumn);
     QList<RecordChangeRow> rows;
     for (const dataset::DeltaRow& row : delta.rows) {
         RecordChangeRow audit;
@@ -169,8 +186,11 @@ void TMethodAdmin::AuditRecordChanges(const QString& table, const dataset::Delta
             audit.remark = QStringLiteral("Data Deleted");
             break;
         }
-        const QVector<QVariant>& values = row.kind == dataset::ChangeKind::Deleted ? row.original : row.current;
-        audit.autoNo = autoNo >= 0 ? values.value(autoNo).toDouble() : 0;
+        // An edit that leaves the key alone may carry it only as it was.
+        QVariant value = row.kind == dataset::ChangeKind::Deleted ? QVariant() : row.current.value(key);
+        if (value.isNull())
+            value = row.original.value(key);
+        audit.autoNo = key >= 0 ? value.toDouble() : 0;
         rows << audit;
     }
     WriteRecordAudit(DM().Conn, ActingUserId(), rows);
@@ -398,9 +418,12 @@ bool TMethodAdmin::DeleteRecord(const QString& TableName, const QString& Criteri
     // client); on SQLite the engine checks every table the statement touches
     // as well.
     QString refusal;
+    QString keyColumn;
     try {
-        refusal = WriteRefusal(user, TableKinds::Read(DM().Conn).kindOf(PlainName(TableName)),
-                               sql::WriteAction::Delete);
+        const QString table = PlainName(TableName);
+        const TableKind kind = TableKinds::Read(DM().Conn).kindOf(table);
+        refusal = WriteRefusal(user, kind, sql::WriteAction::Delete);
+        keyColumn = AuditKeyColumn(table, kind);
     } catch (const std::exception& e) {
         fail(QStringLiteral("DeleteRecord"), ExceptionText(e));
         return false;
@@ -409,10 +432,28 @@ bool TMethodAdmin::DeleteRecord(const QString& TableName, const QString& Criteri
         throw rpc::RpcError(refusal);
     try {
         RequireCondition(DM().Conn, Criteria);
-        const QString statement = DM().Conn.AdaptSQL(QStringLiteral("Delete From ") + QuotedName(DM().Conn, TableName)
-                                                     + QStringLiteral(" where (") + Criteria + u')');
+        QString statement = DM().Conn.AdaptSQL(QStringLiteral("Delete From ") + QuotedName(DM().Conn, TableName)
+                                               + QStringLiteral(" where (") + Criteria + u')');
+        // The deleted records' keys come back from the delete itself, so the
+        // audit names exactly the rows that went.
+        if (!keyColumn.isEmpty())
+            statement += QStringLiteral(" RETURNING ") + DM().Conn.dialect().quoteIdentifier(keyColumn);
         RequireSingleStatement(DM().Conn, statement);
-        RunClientWrite(DM().Conn, user, [&] { ExecClientStatement(DM().Conn, statement); });
+        QList<RecordChangeRow> audit;
+        const auto remove = [&] {
+            QSqlQuery q(DM().Conn.database());
+            if (!q.exec(statement))
+                throw sql::SqlError(q.lastError().text(), statement);
+            while (q.next())
+                audit << RecordChangeRow{TableOp::Delete_Data, 0, q.value(0).toDouble(), QStringLiteral("Data Deleted")};
+        };
+        const auto writeAudit = [&] {
+            const int tableId = audit.isEmpty() ? 0 : AuditTableId(PlainName(TableName));
+            for (RecordChangeRow& row : audit)
+                row.tableId = tableId;
+            WriteRecordAudit(DM().Conn, ActingUserId(), audit);
+        };
+        RunClientWrite(DM().Conn, user, remove, writeAudit);
         return true;
     } catch (const std::exception& e) {
         fail(QStringLiteral("DeleteRecord"), ExceptionText(e));
