@@ -123,6 +123,7 @@ int Run()
     QObject::connect(&tempTimer, &QTimer::timeout, [] { SweepTempFolder(TempFolder(), kTempTimerMs); });
     tempTimer.start(kTempTimerMs);
 
+    container.AcceptCalls();
     SayReady(container);
     QApplication::exec();
 

@@ -1,6 +1,7 @@
 // The server program as a site runs it: started as a process, reached over
 // TCP and HTTP, stopped with SIGTERM.
 #include "framework/core/AppPaths.h"
+#include "common/wire/WireText.h"
 #include "framework/core/IniSettings.h"
 #include "platform/rpc/Connection.h"
 #include "platform/rpc/ConnectionParams.h"
@@ -10,9 +11,12 @@
 #include "tests/support/pg/PgTestServer.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace prismara;
@@ -102,6 +106,43 @@ TEST(ServerProcess, PresetPostgresDataSourceServes)
 
     ServeAndStop(home, tcp, http);
     DropPgTestDatabase(QStringLiteral("\"%1\"").arg(ds.Name));
+}
+
+TEST(ServerProcess, ALoginSentTheMomentThePortAcceptsSucceeds)
+{
+    // A new database: the first administrator is made while the port is
+    // already bound. The login waits for it instead of failing.
+    const int tcp = FreeLoopbackPort(), http = FreeLoopbackPort();
+    ServerHome home(PortSection(tcp, http)
+                    + QStringLiteral("[Startup]\nCreateDefault=True\n[FirstRun]\nUserName=Admin\nPassword=123\n"));
+    ServerProcess server(home);
+    QElapsedTimer waited;
+    waited.start();
+    bool bound = false;
+    while (!bound && waited.elapsed() < 60000) {
+        QTcpSocket probe;
+        probe.connectToHost(QStringLiteral("127.0.0.1"), quint16(tcp));
+        bound = probe.waitForConnected(1000);
+        if (!bound)
+            QThread::msleep(2);
+    }
+    ASSERT_TRUE(bound) << server.errors().toStdString();
+
+    rpc::ConnectionParams p;
+    p.protocol = rpc::ConnectionParams::Protocol::Tcp;
+    p.host = QStringLiteral("127.0.0.1");
+    p.port = quint16(tcp);
+    p.connectTimeoutMs = 60000;
+    rpc::Connection connection;
+    connection.open(p);
+    const rpc::Values answer = connection.call(
+        QStringLiteral("TUserSecurity.Login_User"),
+        {rpc::Value::text(EncodeSqlText(QStringLiteral("Admin"))), rpc::Value::text(EncodeSqlText(QStringLiteral("123")))});
+    ASSERT_FALSE(answer.isEmpty());
+    EXPECT_TRUE(answer.last().toBoolean()) << home.logText().toStdString();
+    connection.close();
+    ASSERT_TRUE(server.waitReady()) << server.errors().toStdString();
+    EXPECT_EQ(server.terminate(), 0);
 }
 
 TEST(ServerProcess, SecondInstanceOnTheSamePortsEndsWithoutTouchingTheDatabase)
