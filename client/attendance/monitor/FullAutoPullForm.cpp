@@ -382,8 +382,11 @@ void TFullAutoPullForm::appendGridRow(const TMonitorRow& row)
 
 void TFullAutoPullForm::onFileReady(qint16 clockId, bool suprema, const QString& fileName, const QString& readFile)
 {
-    if (!m_closeWhenIdle)
-        ProcessTransFile(fileName, suprema, clockId);
+    // A file read while the window closes is not taken in: it stays on disk
+    // rather than going with its punches.
+    if (m_closeWhenIdle)
+        return;
+    ProcessTransFile(fileName, suprema, clockId);
     if (!GeneralSetup.KeepTransFile) {
         QFile::remove(fileName);
         if (readFile != fileName)
