@@ -17,6 +17,8 @@
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/rpc/Value.h"
+#include "server/core/DataModule.h"
+#include "server/security/BoundSql.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -99,6 +101,21 @@ TEST_P(CardWindows, WizardMakesAPreviewsAndSavesALabelAndRefusesATextFile)
         ASSERT_TRUE(form.preview()->report()) << boxes_.join(u'\n').toStdString();
         EXPECT_EQ(form.preview()->pageCount(), 1);
         EXPECT_EQ(form.designRows().recordCount(), arabic ? 2 : 1);
+        // "Edit" opens the designer on the table and leaves its audit row.
+        for (QPushButton* b : form.findChildren<QPushButton*>())
+            if (b->text() == (arabic ? QStringLiteral("تعديل") : QStringLiteral("Edit")))
+                b->click();
+        for (const char* remark : {"Create Report Name : Staff", "Edit Report Name : Staff"}) {
+            int rows = 0;
+            OnWorkerThread([&] {
+                rows = BoundValue(prismara::DM().Conn,
+                                  QStringLiteral("SELECT COUNT(*) FROM secLog WHERE Table_ID = 7 AND Op_Table = 4 "
+                                                 "AND OP_Remarks = ?"),
+                                  {QLatin1String(remark)})
+                           .toInt();
+            });
+            EXPECT_EQ(rows, arabic ? 2 : 1) << remark;
+        }
         QApplication::processEvents();
         Save(form, QStringLiteral("wizard-%1.png").arg(suffix));
         Save(*form.preview(), QStringLiteral("wizard-label-%1.png").arg(suffix));
