@@ -585,16 +585,37 @@ void TCardDesignForm2::DesignPropertiesClick()
     int repId = currentRepId();
     if (repId == 0)
         return;
+    // The design is saved again below: edits not saved yet are asked about first.
+    if (!settleChanges())
+        return;
+    const bool stored = !rows_->isNull(QStringLiteral("Report"));
+    if (stored && rows_->value(QStringLiteral("frpwidth")).toInt() == 0) {
+        // A design stored without sizes gets them first, so the dialog shows them.
+        loadCurrentDesign(false);
+        SaveDesignToReport(*rows_, kDesignRowsProvider, tableName_, CurrentDesign(), false);
+    }
     if (!EditCardDetails(tableId_, tableName_, repId))
         return;
-    // The surfaces keep their elements; only the sizes follow the row.
-    const int loaded = loadedRepId_;
-    const CardDesign before = saved_;
     RefreshRemoteDataSet(*rows_);
     locateRep(repId);
+    try {
+        MethodAdminClient().UpdateLogUser(CurrentUser.User_id, 0, 4,
+                                          QStringLiteral("Create Report Name : ") + tableName_, qint16(tableId_), 0);
+    } catch (const std::exception& e) {
+        WriteLogLine(objectName() + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    }
+    if (!stored) {
+        afterRowChange();
+        return;
+    }
+    // Printing reads the stored report: it is built again with the row's new
+    // sizes, orientation and duplex, so what prints is what the row says.
+    loadCurrentDesign(true);
     fixSurfacesToRow();
-    loadedRepId_ = loaded;
-    saved_ = before;
+    if (SaveDesignToReport(*rows_, kDesignRowsProvider, tableName_, CurrentDesign(), true)) {
+        markSaved();
+        fillDesignList();
+    }
 }
 
 void TCardDesignForm2::DeleteDesignClick()

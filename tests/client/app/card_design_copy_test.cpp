@@ -13,11 +13,18 @@
 #include "framework/controls/Tx11Buttons.h"
 #include "framework/controls/Tx11Edit.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/report/ReportFile.h"
+#include "platform/report/ReportModel.h"
 
 #include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QComboBox>
+#include <QSqlDatabase>
+#include <QSpinBox>
+#include <QSqlQuery>
 #include <QTableWidget>
 
 namespace prismara {
@@ -49,6 +56,28 @@ protected:
     int count(const QString& where)
     {
         return QueryInt(dbFile(), QStringLiteral("Select count(*) From Table_Reports Where ") + where);
+    }
+
+    // The report stored in a design row, as printing reads it.
+    report::TfrxReport storedReport(int tableId, int repId)
+    {
+        QByteArray bytes;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("stored-report"));
+            db.setDatabaseName(dbFile());
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.prepare(QStringLiteral("Select Report From Table_Reports Where Table_id = ? And Rep_ID = ?"));
+                q.addBindValue(tableId);
+                q.addBindValue(repId);
+                if (q.exec() && q.next())
+                    bytes = q.value(0).toByteArray();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("stored-report"));
+        report::TfrxReport stored;
+        EXPECT_TRUE(report::loadReport(bytes, stored));
+        return stored;
     }
 
     // A saved design on Staff with a caption and a logo made in the picture
@@ -203,6 +232,39 @@ TEST_F(CardDesignCopy, ThePropertiesDialogMovesTheDefault)
     form.DesignPropertiesClick();
     EXPECT_EQ(count(QStringLiteral("ISDefualtRep=1")), 0);
     EXPECT_EQ(count(QStringLiteral("Report_Name='Staff card'")), 1);
+}
+
+TEST_F(CardDesignCopy, ThePropertiesReachTheStoredReportThatPrints)
+{
+    TCardDesignForm2 form;
+    form.show();
+    makeDesign(form);
+    {
+        const report::TfrxReport before = storedReport(21, 1);
+        ASSERT_FALSE(before.Pages.empty());
+        EXPECT_EQ(before.Pages[0].Orientation, report::PageOrientation::Landscape);
+        EXPECT_EQ(before.Pages[0].Duplex, report::DuplexMode::None);
+    }
+    // Only the orientation and the duplex change: the design is saved again.
+    OnNextDialog<TCardDetails>([](TCardDetails& d) {
+        d.frontPortrait()->setChecked(true);
+        d.sizeBox(0)->setValue(205);
+        d.sizeBox(1)->setValue(324);
+        d.duplex()->setCurrentIndex(int(report::DuplexMode::Vertical));
+        d.okButton()->click();
+    });
+    form.DesignPropertiesClick();
+    const report::TfrxReport after = storedReport(21, 1);
+    ASSERT_FALSE(after.Pages.empty()) << takeBoxes().join(u'|').toStdString();
+    const report::TfrxReportPage& front = after.Pages[0];
+    EXPECT_EQ(front.Orientation, report::PageOrientation::Portrait);
+    EXPECT_EQ(front.Duplex, report::DuplexMode::Vertical);
+    EXPECT_GT(front.PaperHeight, front.PaperWidth);
+    EXPECT_EQ(count(QStringLiteral("Rep_ID=1 And Paper_type=1 And Duplex_type=1 And frpwidth=205")), 1);
+    // The elements stay in the design and on the surfaces, with nothing left unsaved.
+    EXPECT_EQ(form.elementsOn(CardSideId::Front).size(), 2u);
+    EXPECT_FALSE(form.IsModified());
+    EXPECT_EQ(form.surface(CardSideId::Front)->width(), 205);
 }
 
 } // namespace
