@@ -10,6 +10,7 @@
 #include "client/session/ClientFiles.h"
 #include "client/session/DataModule.h"
 #include "client/session/GeneralSettings.h"
+#include "client/session/WorkWindows.h"
 #include "client/session/reports/ReportWindow.h"
 #include "framework/core/IntDates.h"
 #include "framework/core/UserInfo.h"
@@ -105,6 +106,12 @@ TEST_P(CardWindows, WizardMakesAPreviewsAndSavesALabelAndRefusesATextFile)
         for (QPushButton* b : form.findChildren<QPushButton*>())
             if (b->text() == (arabic ? QStringLiteral("تعديل") : QStringLiteral("Edit")))
                 b->click();
+        QWidget* designer = FindWorkWindow(QStringLiteral("CardDesigner"));
+        EXPECT_TRUE(designer) << "Edit opens the designer on the table";
+        if (designer) {
+            CloseWorkWindow(designer);
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         for (const char* remark : {"Create Report Name : Staff", "Edit Report Name : Staff"}) {
             int rows = 0;
             OnWorkerThread([&] {
