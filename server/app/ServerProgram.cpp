@@ -125,7 +125,8 @@ int Run()
 
     container.AcceptCalls();
     SayReady(container);
-    QApplication::exec();
+    const int loopCode = QApplication::exec();
+    const int exitCode = loopCode == ExitRestartAfterRestore ? ExitRestartAfterRestore : ExitClean;
 
     container.Stop();
     DM().Conn.Close();
@@ -135,9 +136,9 @@ int Run()
         // A call that outlasted the stop still uses the program's objects:
         // the process ends here instead of tearing them down under it.
         std::fflush(nullptr);
-        std::_Exit(ExitClean);
+        std::_Exit(exitCode);
     }
-    return ExitClean;
+    return exitCode;
 }
 
 } // namespace
