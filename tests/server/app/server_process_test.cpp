@@ -145,6 +145,48 @@ TEST(ServerProcess, ALoginSentTheMomentThePortAcceptsSucceeds)
     EXPECT_EQ(server.terminate(), 0);
 }
 
+TEST(ServerProcess, ASiteMovedToPostgresServesAndItsAdministratorLogsIn)
+{
+    const int tcp = FreeLoopbackPort(), http = FreeLoopbackPort();
+    ServerHome home(PortSection(tcp, http));
+    SetAppFolderForTesting(home.path());
+    TMMConnectionSettings source;
+    source.Engine = EngineSqliteFile;
+    source.Name = QStringLiteral("Site");
+    source.DataPath = home.path() + QStringLiteral("Data/");
+    source.FirstGroupName = QStringLiteral("المدراء");
+    source.FirstUserName = QStringLiteral("Admin");
+    source.FirstUserPassword = QStringLiteral("كلمة s3cret");
+    source.CreateFirstUsers = true;
+    ASSERT_TRUE(CreateAccessDatabase(source)) << TestLog(home).toStdString();
+    TMMConnectionSettings target = PgLogin();
+    target.Name = UniquePgName();
+    target.Description = QStringLiteral("moved");
+    ASSERT_TRUE(MigrateAccessToSqlServer(target, SqliteFileOf(source))) << TestLog(home).toStdString();
+    ASSERT_TRUE(target.Write());
+    IniFile(home.iniFile()).writeString(QStringLiteral("Connection"), QStringLiteral("DataSource"), target.Name);
+    SetAppFolderForTesting({});
+
+    {
+        ServerProcess server(home);
+        ASSERT_TRUE(server.waitReady()) << server.errors().toStdString() << home.logText().toStdString();
+        rpc::ConnectionParams p;
+        p.protocol = rpc::ConnectionParams::Protocol::Tcp;
+        p.host = QStringLiteral("127.0.0.1");
+        p.port = quint16(tcp);
+        rpc::Connection connection;
+        connection.open(p);
+        const rpc::Values answer = connection.call(QStringLiteral("TUserSecurity.Login_User"),
+                                                   {rpc::Value::text(EncodeSqlText(QStringLiteral("Admin"))),
+                                                    rpc::Value::text(EncodeSqlText(QStringLiteral("كلمة s3cret")))});
+        ASSERT_FALSE(answer.isEmpty());
+        EXPECT_TRUE(answer.last().toBoolean()) << home.logText().toStdString();
+        connection.close();
+        EXPECT_EQ(server.terminate(), 0);
+    }
+    DropPgTestDatabase(QStringLiteral("\"%1\"").arg(target.Name));
+}
+
 TEST(ServerProcess, SecondInstanceOnTheSamePortsEndsWithoutTouchingTheDatabase)
 {
     const int tcp = FreeLoopbackPort(), http = FreeLoopbackPort();
