@@ -419,11 +419,16 @@ bool TMethodAdmin::DeleteRecord(const QString& TableName, const QString& Criteri
     // as well.
     QString refusal;
     QString keyColumn;
+    bool audited = false;
     try {
         const QString table = PlainName(TableName);
         const TableKind kind = TableKinds::Read(DM().Conn).kindOf(table);
         refusal = WriteRefusal(user, kind, sql::WriteAction::Delete);
         keyColumn = AuditKeyColumn(table, kind);
+        audited = !keyColumn.isEmpty();
+        // A listed table made without the key column is audited without it.
+        if (audited && !DM().Conn.GetFieldNames(table).contains(keyColumn, Qt::CaseInsensitive))
+            keyColumn.clear();
     } catch (const std::exception& e) {
         fail(QStringLiteral("DeleteRecord"), ExceptionText(e));
         return false;
@@ -444,8 +449,16 @@ bool TMethodAdmin::DeleteRecord(const QString& TableName, const QString& Criteri
             QSqlQuery q(DM().Conn.database());
             if (!q.exec(statement))
                 throw sql::SqlError(q.lastError().text(), statement);
-            while (q.next())
-                audit << RecordChangeRow{TableOp::Delete_Data, 0, q.value(0).toDouble(), QStringLiteral("Data Deleted")};
+            const RecordChangeRow deleted{TableOp::Delete_Data, 0, 0, QStringLiteral("Data Deleted")};
+            if (!keyColumn.isEmpty()) {
+                while (q.next()) {
+                    audit << deleted;
+                    audit.back().autoNo = q.value(0).toDouble();
+                }
+            } else if (audited) {
+                for (int i = q.numRowsAffected(); i > 0; --i)
+                    audit << deleted;
+            }
         };
         const auto writeAudit = [&] {
             const int tableId = audit.isEmpty() ? 0 : AuditTableId(PlainName(TableName));
