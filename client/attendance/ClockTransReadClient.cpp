@@ -191,8 +191,13 @@ bool TClockTransReadClient::StartCycle(const QVector<TClockRec>& clocks)
             ReadContext ctx = base;
             ctx.kind = clock.ReaderKind;
             ctx.settings = prismara::ParseClockSettings(clock.Settings, clock.TerminalIds, clock.ClockId, clock.ConnectionType);
-            QString name = TransStem() + QStringLiteral(".Tmp");
+            const QString reserved = NewTerminalReadFile();
+            QString name = reserved;
             const bool ok = Run(ctx, name, QString());
+            if (name != reserved || !ok)
+                RemoveIfEmpty(reserved);
+            if (!ok)
+                RemoveIfEmpty(name);
             ok ? ++good : ++bad;
             emit terminalRead(clock.ClockId, ok, ok ? name : QString(), LastError());
         }

@@ -3,6 +3,8 @@
 #include "framework/core/AppPaths.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace prismara {
 
@@ -27,6 +29,18 @@ QString NewTransFileName(const QString& base)
 QString TransStem()
 {
     return terminals::TransFileStem(TransFolder(), QDateTime::currentDateTime());
+}
+
+QString NewTerminalReadFile()
+{
+    return NewTransFileName(TransStem() + QStringLiteral(".Tmp"));
+}
+
+void RemoveIfEmpty(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    if (!fileName.isEmpty() && info.isFile() && info.size() == 0)
+        QFile::remove(fileName);
 }
 
 } // namespace prismara

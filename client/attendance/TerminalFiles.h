@@ -28,4 +28,11 @@ QString NewTransFileName(const QString& base);
 // Trans/<YYYYMMDD>_<HHMM without leading zeros> for the current minute.
 QString TransStem();
 
+// A transaction file of its own (created, empty) for one terminal's read in
+// one poll cycle: readers that clear their output file first clear only
+// this one, never the file another terminal's punches wait in.
+QString NewTerminalReadFile();
+// Removes a file that holds nothing; a file with lines stays.
+void RemoveIfEmpty(const QString& fileName);
+
 } // namespace prismara

@@ -7,10 +7,15 @@
 #include <QSize>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace prismara {
+
+namespace report {
+class TfrxReport;
+}
 
 struct CardSide {
     QSize Size;                          // surface pixels
@@ -33,6 +38,14 @@ struct CardDesign {
     QString& assetFile(DesignAsset asset) { return AssetFiles[std::size_t(asset)]; }
     const QString& assetFile(DesignAsset asset) const { return AssetFiles[std::size_t(asset)]; }
     void clear() { *this = CardDesign{}; }
+
+    // The stored report the design was read from, kept when it holds more
+    // than the surfaces show (bands other than the card's, as in a list
+    // design): a save writes the surfaces into its card bands and keeps
+    // everything else as it was.
+    std::shared_ptr<const report::TfrxReport> Source;
+    // Why a save would lose part of the stored report; empty when it would not.
+    QString ReadOnlyReason;
 };
 
 // Page choices of the design row that the report file carries.
@@ -41,6 +54,9 @@ struct DesignPageChoices {
     int PaperType2 = 1;       // back
     int DuplexType = 0;       // 0 none, 1 vertical, 2 horizontal, 3 simplex
     QString QrSeparator = QStringLiteral(";");
+    // The row sets the orientation and duplex; otherwise a kept report
+    // (CardDesign::Source) keeps its pages' own.
+    bool FromRow = true;
 };
 
 // Design names fit the schema's Report_Name column.

@@ -1,7 +1,10 @@
 #include "client/carddesign/DesignFormat.h"
 
 #include "client/carddesign/DesignMaps.h"
+#include "framework/core/Language.h"
 #include "platform/report/ReportUnits.h"
+
+#include <QSet>
 
 #include <QtCore/qglobal.h>
 
@@ -112,8 +115,51 @@ std::unique_ptr<TfrxView> memoView(const TObject_Data& e)
 
 bool isKind(const TObject_Data& e, const QString& kind) { return SameKind(e.Kind, kind); }
 
+// Names of the views a save writes: Picture1, Memo1, ... in writing order,
+// passing over names the kept parts of a report already use.
+struct ViewNamer {
+    QSet<QString> taken;
+    int pictures = 0;
+    int memos = 0;
+
+    QString next(const QString& prefix, int& counter) const
+    {
+        QString name;
+        do
+            name = prefix + QString::number(++counter);
+        while (taken.contains(name));
+        return name;
+    }
+    void name(TfrxView& view)
+    {
+        if (viewCast<TfrxPictureView>(&view))
+            view.Name = next(QStringLiteral("Picture"), pictures);
+        else if (viewCast<TfrxMemoView>(&view))
+            view.Name = next(QStringLiteral("Memo"), memos);
+    }
+};
+
+// The side's elements into a card band: backgrounds first, texts last.
+void fillBand(TfrxBand& band, const CardSide& side, bool front, const DesignPageChoices& choices, ViewNamer& namer)
+{
+    const auto add = [&](std::unique_ptr<TfrxView> view) {
+        namer.name(*view);
+        band.Views.push_back(std::move(view));
+    };
+    for (const TObject_Data& e : side.Elements)
+        if (isKind(e, ElementKindText::Background))
+            add(ViewFromElement(e, choices, front));
+    for (const TObject_Data& e : side.Elements)
+        if (!isKind(e, ElementKindText::Background) && !isKind(e, ElementKindText::Text))
+            if (auto view = ViewFromElement(e, choices, front))
+                add(std::move(view));
+    for (const TObject_Data& e : side.Elements)
+        if (isKind(e, ElementKindText::Text))
+            add(ViewFromElement(e, choices, front));
+}
+
 void writeSide(TfrxReport& report, const CardSide& side, int pageNumber, int paperType, DuplexMode duplex,
-               const DesignPageChoices& choices, int& pictureNumber, int& memoNumber)
+               const DesignPageChoices& choices, ViewNamer& namer)
 {
     TfrxReportPage& page = report.addPage();
     page.Name = QStringLiteral("Page%1").arg(pageNumber);
@@ -130,25 +176,7 @@ void writeSide(TfrxReport& report, const CardSide& side, int pageNumber, int pap
     TfrxBand& band = page.addBand(BandKind::MasterData, unitsFromMm(page.PaperHeight), kDesignDataSetName);
     band.Name = QStringLiteral("MasterData%1").arg(pageNumber);
     band.Top = pageNumber == 1 ? 10 : 0;
-
-    const bool front = pageNumber == 1;
-    const auto add = [&](std::unique_ptr<TfrxView> view) {
-        if (viewCast<TfrxPictureView>(view.get()))
-            view->Name = QStringLiteral("Picture%1").arg(++pictureNumber);
-        else if (viewCast<TfrxMemoView>(view.get()))
-            view->Name = QStringLiteral("Memo%1").arg(++memoNumber);
-        band.Views.push_back(std::move(view));
-    };
-    for (const TObject_Data& e : side.Elements)
-        if (isKind(e, ElementKindText::Background))
-            add(ViewFromElement(e, choices, front));
-    for (const TObject_Data& e : side.Elements)
-        if (!isKind(e, ElementKindText::Background) && !isKind(e, ElementKindText::Text))
-            if (auto view = ViewFromElement(e, choices, front))
-                add(std::move(view));
-    for (const TObject_Data& e : side.Elements)
-        if (isKind(e, ElementKindText::Text))
-            add(ViewFromElement(e, choices, front));
+    fillBand(band, side, pageNumber == 1, choices, namer);
 }
 
 DuplexMode duplexOf(int code)
@@ -234,6 +262,54 @@ void readPageColor(const TfrxReportPage& page, CardSide& side)
     }
 }
 
+QString ReadOnlyText()
+{
+    return BiDiText(QStringLiteral("هذا التصميم يحوي أكثر مما يعرضه المصمم، فهو يفتح للقراءة فقط حتى لا يغيره الحفظ."),
+                    QStringLiteral("This design holds more than the designer can show; it opens read-only so that "
+                                   "saving cannot change it."));
+}
+
+// The surfaces written into a copy of the report they were read from.
+TfrxReport BuildOverSource(const TfrxReport& source, const CardDesign& design, const DesignPageChoices& choices)
+{
+    TfrxReport report = source;
+    ViewNamer namer;
+    for (const TfrxReportPage& page : report.Pages) {
+        for (const auto& view : page.Views)
+            namer.taken.insert(view->Name);
+        for (const TfrxBand& band : page.Bands)
+            if (band.Kind != BandKind::MasterData)
+                for (const auto& view : band.Views)
+                    namer.taken.insert(view->Name);
+    }
+    const DuplexMode duplex = duplexOf(choices.DuplexType);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const bool front = i == 0;
+        const CardSide& side = front ? design.Front : design.Back;
+        if (i >= report.Pages.size()) {
+            if (!side.Elements.empty())
+                writeSide(report, side, 2, choices.PaperType2, duplex, choices, namer);
+            continue;
+        }
+        TfrxReportPage& page = report.Pages[i];
+        if (choices.FromRow) {
+            page.Orientation = (front ? choices.PaperType : choices.PaperType2) == 1 ? PageOrientation::Portrait
+                                                                                   : PageOrientation::Landscape;
+            page.Duplex = duplex;
+        }
+        TfrxBand* band = page.findBand(BandKind::MasterData);
+        if (!band) {
+            if (side.Elements.empty())
+                continue;
+            band = &page.addBand(BandKind::MasterData, unitsFromMm(page.PaperHeight), kDesignDataSetName);
+            band->Name = QStringLiteral("MasterData%1").arg(i + 1);
+        }
+        band->Views.clear();
+        fillBand(*band, side, front, choices, namer);
+    }
+    return report;
+}
+
 } // namespace
 
 std::unique_ptr<TfrxView> ViewFromElement(const TObject_Data& e, const DesignPageChoices& choices, bool front)
@@ -252,15 +328,16 @@ std::unique_ptr<TfrxView> ViewFromElement(const TObject_Data& e, const DesignPag
 
 TfrxReport BuildDesignReport(const CardDesign& design, const DesignPageChoices& choices)
 {
+    if (design.Source)
+        return BuildOverSource(*design.Source, design, choices);
     TfrxReport report;
     report.DataSets << kDesignDataSetName;
     report.setVariable(kDesignLogoVariable, QString());
-    int pictureNumber = 0;
-    int memoNumber = 0;
+    ViewNamer namer;
     const DuplexMode duplex = duplexOf(choices.DuplexType);
-    writeSide(report, design.Front, 1, choices.PaperType, duplex, choices, pictureNumber, memoNumber);
+    writeSide(report, design.Front, 1, choices.PaperType, duplex, choices, namer);
     if (!design.Back.Elements.empty())
-        writeSide(report, design.Back, 2, choices.PaperType2, duplex, choices, pictureNumber, memoNumber);
+        writeSide(report, design.Back, 2, choices.PaperType2, duplex, choices, namer);
     return report;
 }
 
@@ -322,18 +399,32 @@ void ElementFromView(const TfrxView& view, TObject_Data& r)
 bool ReadDesignReport(const TfrxReport& report, CardDesign& design, const AssetExtractor& extract)
 {
     bool bandFound = false;
+    bool more = false;  // something the surfaces do not show
+    bool lossy = report.Pages.size() > 2;
     for (std::size_t i = 0; i < report.Pages.size(); ++i) {
         const TfrxReportPage& page = report.Pages[i];
         const bool front = i == 0;
         CardSide& side = front ? design.Front : design.Back;
+        int cardBands = 0;
         for (const TfrxBand& band : page.Bands) {
-            if (band.Kind != BandKind::MasterData)
+            if (band.Kind != BandKind::MasterData) {
+                more = true;
                 continue;
+            }
             bandFound = true;
+            ++cardBands;
             readPageColor(page, side);
             readViews(band.Views, side, front, design, extract);
         }
+        more = more || (cardBands > 0 && !page.Views.empty());
+        lossy = lossy || cardBands > 1;
     }
+    design.Source.reset();
+    design.ReadOnlyReason.clear();
+    if (bandFound && (more || lossy))
+        design.Source = std::make_shared<const TfrxReport>(report);
+    if (bandFound && lossy)
+        design.ReadOnlyReason = ReadOnlyText();
     return bandFound;
 }
 

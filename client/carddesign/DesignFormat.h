@@ -17,7 +17,10 @@ inline const QString kDesignLogoVariable = QStringLiteral("LogoPath");
 inline const QString kBackBarcodeSampleText = QStringLiteral("12345678");
 
 // Builds the report of a design. Deterministic: the same design gives the
-// same report, so an unchanged design saves to the same bytes.
+// same report, so an unchanged design saves to the same bytes. A design
+// read from a report that holds more than the card (CardDesign::Source)
+// goes into a copy of that report: only the views of its master-data bands
+// are written again; every other band, view and page setting stays.
 report::TfrxReport BuildDesignReport(const CardDesign& design, const DesignPageChoices& choices);
 
 // The report view an element is stored and printed as (unnamed); nothing
@@ -33,7 +36,10 @@ using AssetExtractor = std::function<QString(DesignAsset asset)>;
 
 // Rebuilds the surfaces' elements from views in master-data bands; the
 // asset pictures go through extract into design.AssetFiles. False when no
-// master-data band was found (the surfaces then stay as they were).
+// master-data band was found (the surfaces then stay as they were). A
+// report with more than the card keeps itself in design.Source; one the
+// surfaces cannot hold without loss (several master-data bands on a page,
+// more than two pages) gets design.ReadOnlyReason.
 bool ReadDesignReport(const report::TfrxReport& report, CardDesign& design, const AssetExtractor& extract);
 
 // Sizes and orientations the page reader derives from the pages.

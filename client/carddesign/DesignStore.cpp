@@ -44,6 +44,7 @@ DesignPageChoices choicesOf(const dataset::ClientDataSet& rows)
     c.PaperType2 = intOf(rows, "Paper_type2");
     c.DuplexType = intOf(rows, "Duplex_type");
     c.QrSeparator = rows.value(QStringLiteral("QR_Separator")).toString();
+    c.FromRow = !rows.isNull(QStringLiteral("Paper_type"));
     return c;
 }
 
@@ -190,6 +191,8 @@ bool SaveDesignToReport(dataset::ClientDataSet& rows, const QString& providerNam
 {
     if (!rows.isActive() || rows.isEmpty())
         ShowErrorAbort(emptyDesignText());
+    if (!design.ReadOnlyReason.isEmpty())
+        ShowErrorAbort(design.ReadOnlyReason);
     try {
         if (!probeTable(tableName))
             return false;

@@ -272,6 +272,18 @@ Tx11AdoConnection::ClientRoute::~ClientRoute()
     conn_.slot().routedName = previous_;
 }
 
+Tx11AdoConnection::OwnConnection::OwnConnection(Tx11AdoConnection& conn) : conn_(conn)
+{
+    detail::ThreadSlot& s = conn_.slot();
+    routed_ = s.routedName;
+    s.routedName.clear();
+}
+
+Tx11AdoConnection::OwnConnection::~OwnConnection()
+{
+    conn_.slot().routedName = routed_;
+}
+
 void Tx11AdoConnection::Open()
 {
     if (connected_) {

@@ -85,6 +85,21 @@ public:
         QString previous_;
     };
 
+    // While one lives, database() on this thread answers the server's own
+    // connection again, inside a ClientRoute: for the server's bookkeeping
+    // reads that need no part in the client's transaction.
+    class OwnConnection {
+    public:
+        explicit OwnConnection(Tx11AdoConnection& conn);
+        ~OwnConnection();
+        OwnConnection(const OwnConnection&) = delete;
+        OwnConnection& operator=(const OwnConnection&) = delete;
+
+    private:
+        Tx11AdoConnection& conn_;
+        QString routed_;
+    };
+
     // The message of the calling thread's last caught failure.
     QString LastError() const;
 

@@ -126,6 +126,12 @@ quint16 HttpService::port() const
     return m_listener ? m_listener->serverPort() : 0;
 }
 
+void HttpService::setHeld(bool held)
+{
+    if (m_listener)
+        m_listener->setHeld(held);
+}
+
 void HttpService::stopListening()
 {
     if (m_listener)

@@ -30,6 +30,8 @@ public:
 
     QString listen(const QHostAddress& address, quint16 port);
     quint16 port() const;
+    // A held transport keeps its port and takes no connection.
+    void setHeld(bool held);
     // Accepts no more connections; the open ones go on.
     void stopListening();
     void close();

@@ -34,6 +34,12 @@ void RpcServer::start()
     }
 }
 
+void RpcServer::acceptCalls()
+{
+    if (m_core)
+        QMetaObject::invokeMethod(m_core, [this] { m_core->setHeld(false); }, Qt::BlockingQueuedConnection);
+}
+
 void RpcServer::stop()
 {
     if (!m_core)

@@ -34,6 +34,9 @@ struct ServerConfig {
     int maxWorkerThreads = 64;
     ChannelLimits limits;             // frames, streams, I/O timeout, temp folder
     LogSink log;                      // "ServerError..." lines; called from any thread
+    // Bind the ports at start (so a port in use shows at once) but take no
+    // connection until acceptCalls(): peers wait in the queue meanwhile.
+    bool holdUntilAccepting = false;
 };
 
 class ServerCore;
@@ -49,6 +52,8 @@ public:
 
     // Starts listening; raises RpcError (port in use, unreadable certificate).
     void start();
+    // Starts taking the connections a held start left waiting.
+    void acceptCalls();
     // Closes the listeners and ends every session: running calls get
     // shutdownGraceMs, then their connections are cut.
     void stop();

@@ -42,6 +42,15 @@ DescriptorListener::~DescriptorListener()
         ::close(m_reserve);
 }
 
+void DescriptorListener::setHeld(bool held)
+{
+    m_held = held;
+    if (held)
+        pauseAccepting();
+    else if (isListening())
+        resumeAccepting();
+}
+
 void DescriptorListener::incomingConnection(qintptr descriptor)
 {
     m_onAccept(descriptor);
@@ -56,7 +65,7 @@ void DescriptorListener::onAcceptError(QAbstractSocket::SocketError error)
         refuseWaiting();
     }
     QTimer::singleShot(250, this, [this] {
-        if (isListening())
+        if (isListening() && !m_held)
             resumeAccepting();
     });
 }
@@ -114,10 +123,20 @@ QString ServerCore::listen()
             return error;
         httpPort = m_http->port();
     }
+    if (m_config.holdUntilAccepting)
+        setHeld(true);
     const int interval =
         std::clamp(std::min(m_config.sessionIdleTimeoutMs, m_config.anonymousIdleTimeoutMs) / 4, 20, 5000);
     m_sweep->start(interval);
     return {};
+}
+
+void ServerCore::setHeld(bool held)
+{
+    if (m_tcp)
+        m_tcp->setHeld(held);
+    if (m_http)
+        m_http->setHeld(held);
 }
 
 void ServerCore::shutdown()

@@ -26,6 +26,8 @@ public:
     // `onShortage` hears when accepting fails for want of descriptors.
     DescriptorListener(std::function<void(qintptr)> onAccept, std::function<void()> onShortage);
     ~DescriptorListener() override;
+    // A held listener keeps its port but takes no connection.
+    void setHeld(bool held);
 
 protected:
     void incomingConnection(qintptr descriptor) override;
@@ -37,6 +39,7 @@ private:
     std::function<void(qintptr)> m_onAccept;
     std::function<void()> m_onShortage;
     int m_reserve = -1;
+    bool m_held = false;
 };
 
 // Lives on the server's listener thread: the listeners, the session table,
@@ -49,6 +52,8 @@ public:
     // On the listener thread. Empty text when both listeners run.
     QString listen();
     void shutdown();
+    // Held listeners keep their ports and take no connection.
+    void setHeld(bool held);
 
     const ServerRegistry& registry() const { return *m_registry; }
     const std::shared_ptr<const ServerRegistry>& sharedRegistry() const { return m_registry; }

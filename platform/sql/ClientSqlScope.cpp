@@ -196,6 +196,7 @@ bool ClientRolesReady(QSqlDatabase& ownerDb)
         "SELECT count(*) FROM pg_roles r JOIN server_secrets s ON s.secret_name = r.rolname "
         "WHERE r.rolcanlogin AND NOT r.rolcreaterole AND NOT r.rolsuper AND r.rolname IN (?, ?, ?, ?) "
         "AND has_table_privilege(r.oid, to_regclass('secusers'), 'DELETE') "
+        "AND has_table_privilege(r.oid, to_regclass('seclog'), 'INSERT') "
         "AND NOT coalesce(has_table_privilege(r.oid, to_regclass('server_secrets'), 'SELECT'), false) "
         "AND NOT has_column_privilege(r.oid, to_regclass('secusers'), 'user_pass', 'SELECT')"));
     for (const char* suffix : {"", "_log", "_admin", "_full"})
@@ -291,6 +292,9 @@ BEGIN
   EXECUTE format('REVOKE ALL ON %I.server_secrets FROM %I', s, base);
   IF to_regclass(quote_ident(s) || '.seclog') IS NOT NULL THEN
     EXECUTE format('REVOKE ALL ON %I.seclog FROM %I', s, base);
+    -- The server's audit rows go in with the client's changes, in their
+    -- transaction; the client's own part may write none (counted writes).
+    EXECUTE format('GRANT INSERT ON %I.seclog TO %I', s, base);
     EXECUTE format('GRANT SELECT ON %I.seclog TO %I', s, base || '_log');
   END IF;
   IF to_regclass(quote_ident(s) || '.clocks') IS NOT NULL THEN

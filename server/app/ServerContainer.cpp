@@ -53,8 +53,18 @@ void TServerContainer::Start()
     QDir().mkpath(streams);
     config.limits.tempFolder = streams;
     config.log = [](const QString& line) { WriteLogLine(line); };
+    // A call answered before the database is open (or while its first
+    // administrator is being made) would fail falsely: a login would count
+    // as a wrong password.
+    config.holdUntilAccepting = true;
     server_ = std::make_unique<rpc::RpcServer>(registry_, config);
     server_->start();
+}
+
+void TServerContainer::AcceptCalls()
+{
+    if (server_)
+        server_->acceptCalls();
 }
 
 void TServerContainer::Stop()

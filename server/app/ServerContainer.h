@@ -25,9 +25,11 @@ public:
     void SetEndpoint(const ServerEndpoint& endpoint);
     const ServerEndpoint& Endpoint() const { return endpoint_; }
 
-    // Starts the transports; raises rpc::RpcError (port in use, unreadable
-    // certificate).
+    // Binds the transports' ports; raises rpc::RpcError (port in use,
+    // unreadable certificate). Peers wait until AcceptCalls().
     void Start();
+    // Takes calls: once the database is open and its first administrator exists.
+    void AcceptCalls();
     // Ends every session and closes the transports.
     void Stop();
     bool Running() const;

@@ -123,8 +123,10 @@ int Run()
     QObject::connect(&tempTimer, &QTimer::timeout, [] { SweepTempFolder(TempFolder(), kTempTimerMs); });
     tempTimer.start(kTempTimerMs);
 
+    container.AcceptCalls();
     SayReady(container);
-    QApplication::exec();
+    const int loopCode = QApplication::exec();
+    const int exitCode = loopCode == ExitRestartAfterRestore ? ExitRestartAfterRestore : ExitClean;
 
     container.Stop();
     DM().Conn.Close();
@@ -134,9 +136,9 @@ int Run()
         // A call that outlasted the stop still uses the program's objects:
         // the process ends here instead of tearing them down under it.
         std::fflush(nullptr);
-        std::_Exit(ExitClean);
+        std::_Exit(exitCode);
     }
-    return ExitClean;
+    return exitCode;
 }
 
 } // namespace

@@ -10,6 +10,7 @@ enum ServerExitCode {
     ExitClean = 0,
     ExitStartFailed = 1,     // a port in use, no database, the dialogs cancelled
     ExitMissingSettings = 2, // headless with no ports or no data source
+    ExitRestartAfterRestore = 3, // a restore ended it: the service unit starts it again
 };
 
 // Picks the offscreen platform when there is no display; call before the

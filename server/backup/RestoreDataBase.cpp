@@ -12,6 +12,7 @@
 #include "framework/ui/Messages.h"
 #include "framework/ui/Tx11Form.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "server/app/ServerProgram.h"
 #include "server/core/DataModule.h"
 
 #include <QApplication>
@@ -65,7 +66,9 @@ TRestoreDataBase::TRestoreDataBase(QWidget* parent, Tx11AdoConnection* conn)
 {
     setObjectName(QStringLiteral("RestoreDataBase"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    EndProgram = [] { QCoreApplication::exit(0); };
+    // The next start opens the restored database; the service unit starts
+    // the program again on this exit code.
+    EndProgram = [] { QCoreApplication::exit(ExitRestartAfterRestore); };
 
     auto* heading = new QLabel(LangText(QStringLiteral("استعادة البيانات"), QStringLiteral("Restore Data")), this);
     heading->setObjectName(QStringLiteral("FormCap"));
@@ -259,7 +262,10 @@ void TRestoreDataBase::RestoreCurrent()
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != this && w->isVisible() && qobject_cast<QDialog*>(w) == nullptr && w->isWindow() && w->parent())
             w->close();
-    ShowMsg(fx_->BiString(TxtClosed));
+    WriteLogLine(QStringLiteral("Restore completed: the server restarts to open the restored database"));
+    ShowMsg(fx_->BiString(TxtClosed) + u'\n'
+            + LangText(QStringLiteral("سيعاد تشغيل الخادم الآن بقاعدة البيانات المستعادة."),
+                       QStringLiteral("The server restarts now with the restored database.")));
     accept();
     if (EndProgram)
         EndProgram();

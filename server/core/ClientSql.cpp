@@ -157,6 +157,12 @@ void RunClientRead(Tx11AdoConnection& conn, const TzSecUserInfo& user, const std
 
 void RunClientWrite(Tx11AdoConnection& conn, const TzSecUserInfo& user, const std::function<void()>& work)
 {
+    RunClientWrite(conn, user, work, {});
+}
+
+void RunClientWrite(Tx11AdoConnection& conn, const TzSecUserInfo& user, const std::function<void()>& work,
+                    const std::function<void()>& serverWork)
+{
     sql::ClientSqlRules rules;
     rules.readOnly = false;
     rules.mayRead = ReadRuleFor(user);
@@ -170,6 +176,8 @@ void RunClientWrite(Tx11AdoConnection& conn, const TzSecUserInfo& user, const st
     RunScoped(conn, std::move(rules), [&](sql::ClientSqlScope& scope) {
         work();
         scope.pause();
+        if (serverWork)
+            serverWork();
         before.compare(AccountInvariants::Take(conn, user.User_id));
         RequireNoPasswordWritten(conn, passwordsBefore);
         QSqlDatabase db = conn.database();

@@ -28,6 +28,11 @@ void RunClientRead(Tx11AdoConnection& conn, const TzSecUserInfo& user, const std
 // (the caller's own account and an administrator remain, no group with
 // members or user with stored files went), else rolled back and refused.
 void RunClientWrite(Tx11AdoConnection& conn, const TzSecUserInfo& user, const std::function<void()>& work);
+// The same, with serverWork run by the server itself (not under the
+// client's rules) after work, in the same transaction: the audit of what
+// work changed is kept exactly when the changes are.
+void RunClientWrite(Tx11AdoConnection& conn, const TzSecUserInfo& user, const std::function<void()>& work,
+                    const std::function<void()>& serverWork);
 
 // Runs one statement exactly as given (already adapted and checked) on the
 // connection of this thread; throws sql::SqlError. For use inside

@@ -7,6 +7,7 @@
 #include "framework/data/Tx11AdoConnection.h"
 #include "framework/ui/Messages.h"
 #include "server/schema/Upgrade.h"
+#include "server/creation/CardHolderTables.h"
 #include "server/creation/ProgressBarForm.h"
 #include "server/datasource/ConnectionSettings.h"
 
@@ -37,17 +38,33 @@ QString SourceColumn(const QStringList& sourceColumns, const QString& target)
     return {};
 }
 
-// Copies every row of one table; throws sql::SqlError.
-void CopyTable(Tx11AdoConnection& source, Tx11AdoConnection& target, const QString& table)
+// The source table of that name (letter case ignored), or an empty text.
+QString SourceTable(Tx11AdoConnection& source, const QString& table)
 {
-    QStringList sourceTables = source.GetTableNames();
-    QString sourceTable;
-    for (const QString& t : sourceTables) {
+    QString found;
+    for (const QString& t : source.GetTableNames()) {
         if (t.compare(table, Qt::CaseInsensitive) == 0)
-            sourceTable = t;
+            found = t;
     }
+    return found;
+}
+
+qint64 RowCount(Tx11AdoConnection& conn, const QString& table)
+{
+    QSqlQuery q(conn.database());
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM %1").arg(QuoteName(table));
+    if (!q.exec(count) || !q.next())
+        throw sql::SqlError(q.lastError().text(), count);
+    return q.value(0).toLongLong();
+}
+
+// Copies every row of one table; throws sql::SqlError. False when the
+// source has nothing for it (the table keeps what the script wrote).
+bool CopyTable(Tx11AdoConnection& source, Tx11AdoConnection& target, const QString& table)
+{
+    const QString sourceTable = SourceTable(source, table);
     if (sourceTable.isEmpty())
-        return;  // a table the source does not have keeps what the script wrote
+        return false;  // a table the source does not have keeps what the script wrote
     const QStringList sourceColumns = source.GetFieldNames(sourceTable);
     QStringList targetCols, sourceCols;
     for (const QString& column : target.GetFieldNames(table)) {
@@ -58,7 +75,7 @@ void CopyTable(Tx11AdoConnection& source, Tx11AdoConnection& target, const QStri
         sourceCols.append(QuoteName(from));
     }
     if (targetCols.isEmpty())
-        return;
+        return false;
 
     // The source's rows replace the seed rows the creation script wrote.
     QSqlQuery clear(target.database());
@@ -85,6 +102,21 @@ void CopyTable(Tx11AdoConnection& source, Tx11AdoConnection& target, const QStri
             write.bindValue(i, read.value(i));
         if (!write.exec())
             throw sql::SqlError(write.lastError().text(), insert);
+    }
+    return true;
+}
+
+// Every copied table holds as many rows as its source; throws otherwise.
+void VerifyRowCounts(Tx11AdoConnection& source, Tx11AdoConnection& target, const QStringList& tables)
+{
+    for (const QString& table : tables) {
+        const qint64 from = RowCount(source, SourceTable(source, table));
+        const qint64 to = RowCount(target, table);
+        if (from != to)
+            throw sql::SqlError(QStringLiteral("The table %1 has %2 rows in the new database and %3 in the old one.")
+                                    .arg(table)
+                                    .arg(to)
+                                    .arg(from));
     }
 }
 
@@ -159,18 +191,25 @@ bool MigrateAccessToSqlServer(TMMConnectionSettings& ds, const QString& sqliteFi
         if (!db.transaction())
             throw sql::SqlError(db.lastError().text());
         inTransaction = true;
+        // The card-holder tables are not in the creation script: they are
+        // made first, so they are copied and counted like the others.
+        for (const CopiedTable& made : CreateCardHolderTables(*source, *target))
+            WriteLogLine(QStringLiteral("Created table ") + made.target);
         const QStringList tables = target->GetTableNames();
         progress = std::make_unique<TProgressBarForm>(0, QStringLiteral("Please wait until database Transfer."),
                                                       QStringLiteral("من فضلك الإنتظار حتى يتم تحويل قاعدة البيانات."),
                                                       int(tables.size()));
+        QStringList copied;
         for (const QString& table : tables) {
             current = table;
             WriteLogLine(QStringLiteral("Start Filling table ") + table);
-            CopyTable(*source, *target, table);
+            if (CopyTable(*source, *target, table))
+                copied.append(table);
             progress->Step();
             WriteLogLine(QStringLiteral("Filling table ") + table + QStringLiteral(" Completed"));
         }
         current.clear();
+        VerifyRowCounts(*source, *target, copied);
         source->Close();
         DeleteTempCopy(temp);
         progress.reset();

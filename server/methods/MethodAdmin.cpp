@@ -26,6 +26,7 @@
 
 #include <QLocale>
 #include <QMutex>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace prismara {
@@ -139,6 +140,27 @@ TMethodAdmin::TMethodAdmin(rpc::Session& session)
 
 TMethodAdmin::~TMethodAdmin() = default;
 
+namespace {
+
+// The column that names a record in the audit: AutoNo of a card-holder
+// table, Emp_id of Employees; empty for tables whose changes are not audited.
+QString AuditKeyColumn(const QString& table, TableKind kind)
+{
+    // Employees is listed in Table_List too, so its kind may read as card-holder.
+    if (table.trimmed().compare(u"Employees", Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Emp_id");
+    if (kind == TableKind::CardHolder || kind == TableKind::Employees)
+        return QStringLiteral("AutoNo");
+    return {};
+}
+
+int AuditTableId(const QString& table)
+{
+    return BoundValue(DM().Conn, QStringLiteral("SELECT Table_id FROM Table_List WHERE lower(Table_Name) = lower(?)"), {table})
+        .toInt();
+}
+
+} // namespace
 
 void TMethodAdmin::RequireGroupOrUserRight(const TzSecUserInfo& user, const dataset::Delta& delta)
 {
@@ -157,13 +179,11 @@ void TMethodAdmin::RequireGroupOrUserRight(const TzSecUserInfo& user, const data
 
 void TMethodAdmin::AuditRecordChanges(const QString& table, const dataset::Delta& delta)
 {
-    const TableKind kind = TableKinds::Read(DM().Conn).kindOf(table);
-    if (kind != TableKind::CardHolder && kind != TableKind::Employees)
+    const QString keyColumn = AuditKeyColumn(table, TableKinds::Read(DM().Conn).kindOf(table));
+    if (keyColumn.isEmpty())
         return;
-    const int tableId = BoundValue(DM().Conn, QStringLiteral("SELECT Table_id FROM Table_List WHERE lower(Table_Name) = lower(?)"),
-                                   {table})
-                            .toInt();
-    const int autoNo = FieldIndex(delta, QStringLiteral("AutoNo"));
+    const int tableId = AuditTableId(table);
+    const int key = FieldIndex(delta, keyColumn);
     QList<RecordChangeRow> rows;
     for (const dataset::DeltaRow& row : delta.rows) {
         RecordChangeRow audit;
@@ -182,8 +202,11 @@ void TMethodAdmin::AuditRecordChanges(const QString& table, const dataset::Delta
             audit.remark = QStringLiteral("Data Deleted");
             break;
         }
-        const QVector<QVariant>& values = row.kind == dataset::ChangeKind::Deleted ? row.original : row.current;
-        audit.autoNo = autoNo >= 0 ? values.value(autoNo).toDouble() : 0;
+        // An edit that leaves the key alone may carry it only as it was.
+        QVariant value = row.kind == dataset::ChangeKind::Deleted ? QVariant() : row.current.value(key);
+        if (value.isNull())
+            value = row.original.value(key);
+        audit.autoNo = key >= 0 ? value.toDouble() : 0;
         rows << audit;
     }
     WriteRecordAudit(DM().Conn, ActingUserId(), rows);
@@ -411,9 +434,17 @@ bool TMethodAdmin::DeleteRecord(const QString& TableName, const QString& Criteri
     // client); on SQLite the engine checks every table the statement touches
     // as well.
     QString refusal;
+    QString keyColumn;
+    bool audited = false;
     try {
-        refusal = WriteRefusal(user, TableKinds::Read(DM().Conn).kindOf(PlainName(TableName)),
-                               sql::WriteAction::Delete);
+        const QString table = PlainName(TableName);
+        const TableKind kind = TableKinds::Read(DM().Conn).kindOf(table);
+        refusal = WriteRefusal(user, kind, sql::WriteAction::Delete);
+        keyColumn = AuditKeyColumn(table, kind);
+        audited = !keyColumn.isEmpty();
+        // A listed table made without the key column is audited without it.
+        if (audited && !DM().Conn.GetFieldNames(table).contains(keyColumn, Qt::CaseInsensitive))
+            keyColumn.clear();
     } catch (const std::exception& e) {
         fail(QStringLiteral("DeleteRecord"), ExceptionText(e));
         return false;
@@ -422,10 +453,36 @@ bool TMethodAdmin::DeleteRecord(const QString& TableName, const QString& Criteri
         throw rpc::RpcError(refusal);
     try {
         RequireCondition(DM().Conn, Criteria);
-        const QString statement = DM().Conn.AdaptSQL(QStringLiteral("Delete From ") + QuotedName(DM().Conn, TableName)
-                                                     + QStringLiteral(" where (") + Criteria + u')');
+        QString statement = DM().Conn.AdaptSQL(QStringLiteral("Delete From ") + QuotedName(DM().Conn, TableName)
+                                               + QStringLiteral(" where (") + Criteria + u')');
+        // The deleted records' keys come back from the delete itself, so the
+        // audit names exactly the rows that went.
+        if (!keyColumn.isEmpty())
+            statement += QStringLiteral(" RETURNING ") + DM().Conn.dialect().quoteIdentifier(keyColumn);
         RequireSingleStatement(DM().Conn, statement);
-        RunClientWrite(DM().Conn, user, [&] { ExecClientStatement(DM().Conn, statement); });
+        QList<RecordChangeRow> audit;
+        const auto remove = [&] {
+            QSqlQuery q(DM().Conn.database());
+            if (!q.exec(statement))
+                throw sql::SqlError(q.lastError().text(), statement);
+            const RecordChangeRow deleted{TableOp::Delete_Data, 0, 0, QStringLiteral("Data Deleted")};
+            if (!keyColumn.isEmpty()) {
+                while (q.next()) {
+                    audit << deleted;
+                    audit.back().autoNo = q.value(0).toDouble();
+                }
+            } else if (audited) {
+                for (int i = q.numRowsAffected(); i > 0; --i)
+                    audit << deleted;
+            }
+        };
+        const auto writeAudit = [&] {
+            const int tableId = audit.isEmpty() ? 0 : AuditTableId(PlainName(TableName));
+            for (RecordChangeRow& row : audit)
+                row.tableId = tableId;
+            WriteRecordAudit(DM().Conn, ActingUserId(), audit);
+        };
+        RunClientWrite(DM().Conn, user, remove, writeAudit);
         return true;
     } catch (const std::exception& e) {
         fail(QStringLiteral("DeleteRecord"), ExceptionText(e));

@@ -38,6 +38,9 @@ void WriteRecordAudit(Tx11AdoConnection& conn, int userId, const QList<RecordCha
     // step on. The savepoint keeps a clash from ending a PostgreSQL
     // transaction.
     const auto lastTime = [&] {
+        // Committed rows are what counts: read as the server, even when the
+        // rows go in through a client login's transaction.
+        const Tx11AdoConnection::OwnConnection own(conn);
         return BoundValue(conn, QStringLiteral("SELECT MAX(Log_time) FROM secLog WHERE Log_date = ? AND User_id = ?"),
                           {date, userId})
             .toInt();

@@ -70,11 +70,21 @@ bool TAttendancePoller::RunPollCycle(const QVector<TClockRec>& clocks, const TTa
             TClockTransReadClient& reader = *m_reader;
             reader.InitReader(clock.ReaderKind, pick.table, pick.idField, pick.nameField, pick.photoField, pick.badgeField);
             reader.ParseClockSettings(clock.Settings, clock.TerminalIds, clock.ClockId, clock.ConnectionType);
-            QString readFile = TransStem() + QStringLiteral(".Tmp");
-            if (!reader.ReadTerminal(readFile)) {
+            // Each terminal reads into a file of its own: the previous
+            // terminal's file may still wait for the window to take it.
+            const QString reserved = NewTerminalReadFile();
+            QString readFile = reserved;
+            const bool read = reader.ReadTerminal(readFile);
+            if (readFile != reserved)
+                RemoveIfEmpty(reserved);
+            if (!read) {
+                RemoveIfEmpty(readFile);
                 emit terminalFailed(clock.ClockId, reader.LastError());
                 continue;
             }
+            // A program's own output stays the terminal's file of this read
+            // when its lines went into a converted file.
+            const QString ownFile = readFile != reserved && QFile::exists(reserved) ? reserved : readFile;
             const bool suprema = clock.ReaderKind == rkSuprema;
             QString processFile = readFile;
             // Amano and Suprema reads give the maker's layout; the other
@@ -82,11 +92,12 @@ bool TAttendancePoller::RunPollCycle(const QVector<TClockRec>& clocks, const TTa
             if (clock.ReaderKind == rkAmano || suprema) {
                 processFile = terminals::NewTransFileNameIn(ProgTransFolder(), QString());
                 if (!reader.ReadTerminal(processFile, readFile)) {
+                    RemoveIfEmpty(processFile);
                     emit terminalFailed(clock.ClockId, reader.LastError());
                     continue;
                 }
             }
-            emit fileReady(clock.ClockId, suprema, processFile, readFile);
+            emit fileReady(clock.ClockId, suprema, processFile, ownFile);
         }
         m_busy.storeRelease(0);
         emit cycleFinished();

@@ -446,8 +446,11 @@ void TFullAutoPullForm::setTerminalStatus(qint16 clockId, const QString& status)
 void TFullAutoPullForm::onFileReady(qint16 clockId, bool suprema, const QString& fileName, const QString& readFile)
 {
     setTerminalStatus(clockId, GoodReadText());
-    if (!m_closeWhenIdle)
-        ProcessTransFile(fileName, suprema, clockId);
+    // A file read while the window closes is not taken in: it stays on disk
+    // rather than going with its punches.
+    if (m_closeWhenIdle)
+        return;
+    ProcessTransFile(fileName, suprema, clockId);
     if (!GeneralSetup.KeepTransFile) {
         QFile::remove(fileName);
         if (readFile != fileName)

@@ -369,6 +369,7 @@ void TCardDesignForm2::afterRowChange()
     // A row without a stored design is what the empty surfaces show.
     const bool empty = currentRepId() != 0 && rows_->isNull(QStringLiteral("Report"));
     loadedRepId_ = empty ? currentRepId() : 0;
+    loaded_.clear();
     markSaved();
     if (autoLoad_ && CurrentUser.Create_Edit_Report && !tableName_.isEmpty() && currentRepId() != 0 && !empty)
         loadCurrentDesign(false);
@@ -392,7 +393,12 @@ bool TCardDesignForm2::loadCurrentDesign(bool complain)
     }
     showDesign(design);
     loadedRepId_ = currentRepId();
+    loaded_.clear();
+    loaded_.Source = design.Source;
+    loaded_.ReadOnlyReason = design.ReadOnlyReason;
     markSaved();
+    if (complain && !design.ReadOnlyReason.isEmpty())
+        ShowMsg(design.ReadOnlyReason);
     return true;
 }
 
@@ -456,6 +462,14 @@ void TCardDesignForm2::markSaved()
     saved_ = CurrentDesign();
 }
 
+CardDesign TCardDesignForm2::designToSave() const
+{
+    CardDesign design = CurrentDesign();
+    design.Source = loaded_.Source;
+    design.ReadOnlyReason = loaded_.ReadOnlyReason;
+    return design;
+}
+
 bool TCardDesignForm2::IsModified() const
 {
     const CardDesign now = CurrentDesign();
@@ -464,7 +478,8 @@ bool TCardDesignForm2::IsModified() const
 
 bool TCardDesignForm2::settleChanges()
 {
-    if (loadedRepId_ == 0 || !IsModified())
+    // A read-only design cannot be saved: its surfaces are only a view.
+    if (loadedRepId_ == 0 || !loaded_.ReadOnlyReason.isEmpty() || !IsModified())
         return true;
     if (!SelectYes(BiDiText(QStringLiteral("في التصميم تغييرات لم تحفظ. هل تريد حفظها؟"),
                             QStringLiteral("The design has changes that are not saved. Save them?"))))
@@ -548,6 +563,7 @@ int TCardDesignForm2::CopyDesignTo(int targetId, const QString& targetName)
 
     ClearDesigner();
     loadedRepId_ = 0;
+    loaded_.clear();
     if (!LoadTableDesigns(targetId, targetName))
         return 0;
     int repId = 0;
@@ -587,16 +603,40 @@ void TCardDesignForm2::DesignPropertiesClick()
     int repId = currentRepId();
     if (repId == 0)
         return;
+    // The design is saved again below: edits not saved yet are asked about first.
+    if (!settleChanges())
+        return;
+    const bool stored = !rows_->isNull(QStringLiteral("Report"));
+    if (stored && rows_->value(QStringLiteral("frpwidth")).toInt() == 0) {
+        // A design stored without sizes gets them first, so the dialog shows them.
+        loadCurrentDesign(false);
+        if (loaded_.ReadOnlyReason.isEmpty())
+            SaveDesignToReport(*rows_, kDesignRowsProvider, tableName_, designToSave(), false);
+    }
     if (!EditCardDetails(tableId_, tableName_, repId))
         return;
-    // The surfaces keep their elements; only the sizes follow the row.
-    const int loaded = loadedRepId_;
-    const CardDesign before = saved_;
     RefreshRemoteDataSet(*rows_);
     locateRep(repId);
+    try {
+        MethodAdminClient().UpdateLogUser(CurrentUser.User_id, 0, 4,
+                                          QStringLiteral("Create Report Name : ") + tableName_, qint16(tableId_), 0);
+    } catch (const std::exception& e) {
+        WriteLogLine(objectName() + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    }
+    if (!stored) {
+        afterRowChange();
+        return;
+    }
+    // Printing reads the stored report: it is built again with the row's new
+    // sizes, orientation and duplex, so what prints is what the row says.
+    loadCurrentDesign(true);
     fixSurfacesToRow();
-    loadedRepId_ = loaded;
-    saved_ = before;
+    if (!loaded_.ReadOnlyReason.isEmpty())
+        return;
+    if (SaveDesignToReport(*rows_, kDesignRowsProvider, tableName_, designToSave(), true)) {
+        markSaved();
+        fillDesignList();
+    }
 }
 
 void TCardDesignForm2::DeleteDesignClick()
@@ -608,6 +648,7 @@ void TCardDesignForm2::DeleteDesignClick()
         return;
     ClearDesigner();
     loadedRepId_ = 0;
+    loaded_.clear();
     rows_->deleteRecord();
     try {
         ApplyRemoteDelta(*rows_, kDesignRowsProvider);
@@ -626,7 +667,9 @@ bool TCardDesignForm2::SaveDesignClick()
     if (loadedRepId_ != currentRepId())
         ShowErrorAbort(BiDiText(QStringLiteral("افتح التصميم بزر \"تعديل التصميم\" قبل حفظه"),
                                 QStringLiteral("Open the design with \"Edit design\" before saving it")));
-    if (!SaveDesignToReport(*rows_, kDesignRowsProvider, tableName_, CurrentDesign(), true))
+    if (!loaded_.ReadOnlyReason.isEmpty())
+        ShowErrorAbort(loaded_.ReadOnlyReason);
+    if (!SaveDesignToReport(*rows_, kDesignRowsProvider, tableName_, designToSave(), true))
         return false;
     markSaved();
     fillDesignList();

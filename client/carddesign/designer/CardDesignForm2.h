@@ -80,6 +80,8 @@ public:
 
     // The design the surfaces hold now.
     CardDesign CurrentDesign() const;
+    // Why the loaded design may not be saved (empty: it may).
+    const QString& readOnlyReason() const { return loaded_.ReadOnlyReason; }
     // The Rep_ID of the row whose design the surfaces hold (0: none).
     int loadedRepId() const { return loadedRepId_; }
     bool IsModified() const;
@@ -101,6 +103,8 @@ private:
     bool loadCurrentDesign(bool complain);
     void showDesign(const CardDesign& design);
     void markSaved();
+    // What a save writes: the surfaces, into the stored report they came from.
+    CardDesign designToSave() const;
     // Asks about unsaved changes: true when the operator may go on.
     bool settleChanges();
     bool requireTableAndRight();
@@ -111,6 +115,7 @@ private:
     bool autoLoad_ = false;
     int loadedRepId_ = 0;
     CardDesign saved_;
+    CardDesign loaded_;   // only its Source and ReadOnlyReason are used
     CardDesign assets_;   // only its asset files are used
     dataset::ClientDataSet* rows_ = nullptr;
     QLineEdit* tableEdit_ = nullptr;

@@ -190,12 +190,7 @@ TCardDesignForm::TCardDesignForm(QWidget* parent) : QWidget(parent)
 
     auto* create = new QPushButton(T("إنشاء", "Create"), this);
     edit_ = new QPushButton(T("تعديل", "Edit"), this);
-    // The generated design is edited in the card designer window, opened on
-    // this table; its right is checked there and on the server.
-    connect(edit_, &QPushButton::clicked, this, GuardedSlot(QStringLiteral("Edit"), [this] {
-        if (tableId_ > 0)
-            ShowCardDesignerForTable(tableId_, tableName_Edit_->text());
-    }));
+    connect(edit_, &QPushButton::clicked, this, GuardedSlot(QStringLiteral("Edit"), [this] { EditClick(); }));
     auto* previewButton = new QPushButton(T("معاينة", "Preview"), this);
     auto* remove = new QPushButton(T("حذف التقرير", "Delete Report"), this);
     auto* copy = new QPushButton(T("نسخ التقرير", "Copy Report"), this);
@@ -460,6 +455,21 @@ void TCardDesignForm::CreateClick()
     }
     fillRowsGrid();
     PreviewClick();
+}
+
+void TCardDesignForm::EditClick()
+{
+    requireReady();
+    if (tableId_ <= 0)
+        return;
+    // The generated design is edited in the card designer window, opened on
+    // this table; its right is checked there and on the server.
+    ShowCardDesignerForTable(tableId_, tableName_);
+    try {
+        MethodAdminClient().UpdateLogUser(CurrentUser.User_id, 0, 4, QStringLiteral("Edit Report Name : ") + tableName_,
+                                          tableId_, 0);
+    } catch (const std::exception&) {
+    }
 }
 
 void TCardDesignForm::PreviewClick()

@@ -28,6 +28,7 @@ public:
     // The steps the buttons take, callable without a click.
     void ChooseTable(int tableId, const QString& tableName);
     void CreateClick();
+    void EditClick();
     void PreviewClick();
     void DeleteClick();
     void CopyCurrentClick();

@@ -1,4 +1,5 @@
 #include "client/session/proxies/ProxyBase.h"
+#include "framework/core/Language.h"
 #include "platform/rpc/RpcError.h"
 
 namespace prismara {
@@ -33,7 +34,17 @@ const rpc::Values& TDSAdminClient::run(const char* method, const rpc::Values& in
                     command.setParam(i, rpc::Value());
         }
     } release{*slot, inputs};
-    slot->execute();
+    try {
+        slot->execute();
+    } catch (const rpc::TransportError& e) {
+        // The server ends after a restore and its service starts it again:
+        // the operator learns why the call failed and what to do.
+        throw rpc::TransportError(
+            LangText(QStringLiteral("انقطع الاتصال بالخادم؛ قد يكون الخادم يعيد التشغيل. أعد الدخول بعد قليل."),
+                     QStringLiteral("The connection to the server was lost; the server may be restarting. "
+                                    "Log in again in a moment."))
+            + u'\n' + e.message());
+    }
     return slot->results();
 }
 

@@ -7,17 +7,27 @@
 #include "client/carddesign/designer/AskForField.h"
 #include "client/carddesign/designer/CardDesignForm2.h"
 #include "client/carddesign/designer/CardDetails.h"
+#include "client/carddesign/wizard/CardWizardLayout.h"
 #include "client/imagectrl/editor/ImageEdit.h"
 #include "client/session/RemoteData.h"
 #include "client/session/pickers/SelectTable.h"
 #include "framework/controls/Tx11Buttons.h"
 #include "framework/controls/Tx11Edit.h"
+#include "framework/ui/SilentAbort.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/report/ReportFile.h"
+#include "platform/report/ReportModel.h"
 
 #include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QComboBox>
+#include <QSqlDatabase>
+#include <QSpinBox>
+#include <QSqlQuery>
+#include <QRegularExpression>
 #include <QTableWidget>
 
 namespace prismara {
@@ -49,6 +59,50 @@ protected:
     int count(const QString& where)
     {
         return QueryInt(dbFile(), QStringLiteral("Select count(*) From Table_Reports Where ") + where);
+    }
+
+    // The bytes of a design row's report.
+    QByteArray storedBytes(int tableId, int repId)
+    {
+        QByteArray bytes;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("stored-report"));
+            db.setDatabaseName(dbFile());
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.prepare(QStringLiteral("Select Report From Table_Reports Where Table_id = ? And Rep_ID = ?"));
+                q.addBindValue(tableId);
+                q.addBindValue(repId);
+                if (q.exec() && q.next())
+                    bytes = q.value(0).toByteArray();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("stored-report"));
+        return bytes;
+    }
+
+    // The report stored in a design row, as printing reads it.
+    report::TfrxReport storedReport(int tableId, int repId)
+    {
+        report::TfrxReport stored;
+        EXPECT_TRUE(report::loadReport(storedBytes(tableId, repId), stored));
+        return stored;
+    }
+
+    // A design row holding the given report, as the wizard stores one.
+    void storeDesign(int tableId, int repId, const report::TfrxReport& design)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("store-report"));
+            db.setDatabaseName(dbFile());
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("Insert Into Table_Reports (Table_id, Rep_ID, Report_Name, Report) Values (?, ?, ?, ?)"));
+            for (const QVariant& v : QVariantList{tableId, repId, QStringLiteral("Staff list"), report::saveReport(design)})
+                q.addBindValue(v);
+            ASSERT_TRUE(q.exec());
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("store-report"));
     }
 
     // A saved design on Staff with a caption and a logo made in the picture
@@ -203,6 +257,116 @@ TEST_F(CardDesignCopy, ThePropertiesDialogMovesTheDefault)
     form.DesignPropertiesClick();
     EXPECT_EQ(count(QStringLiteral("ISDefualtRep=1")), 0);
     EXPECT_EQ(count(QStringLiteral("Report_Name='Staff card'")), 1);
+}
+
+TEST_F(CardDesignCopy, ThePropertiesReachTheStoredReportThatPrints)
+{
+    TCardDesignForm2 form;
+    form.show();
+    makeDesign(form);
+    {
+        const report::TfrxReport before = storedReport(21, 1);
+        ASSERT_FALSE(before.Pages.empty());
+        EXPECT_EQ(before.Pages[0].Orientation, report::PageOrientation::Landscape);
+        EXPECT_EQ(before.Pages[0].Duplex, report::DuplexMode::None);
+    }
+    // Only the orientation and the duplex change: the design is saved again.
+    OnNextDialog<TCardDetails>([](TCardDetails& d) {
+        d.frontPortrait()->setChecked(true);
+        d.sizeBox(0)->setValue(205);
+        d.sizeBox(1)->setValue(324);
+        d.duplex()->setCurrentIndex(int(report::DuplexMode::Vertical));
+        d.okButton()->click();
+    });
+    form.DesignPropertiesClick();
+    const report::TfrxReport after = storedReport(21, 1);
+    ASSERT_FALSE(after.Pages.empty()) << takeBoxes().join(u'|').toStdString();
+    const report::TfrxReportPage& front = after.Pages[0];
+    EXPECT_EQ(front.Orientation, report::PageOrientation::Portrait);
+    EXPECT_EQ(front.Duplex, report::DuplexMode::Vertical);
+    EXPECT_GT(front.PaperHeight, front.PaperWidth);
+    EXPECT_EQ(count(QStringLiteral("Rep_ID=1 And Paper_type=1 And Duplex_type=1 And frpwidth=205")), 1);
+    // The elements stay in the design and on the surfaces, with nothing left unsaved.
+    EXPECT_EQ(form.elementsOn(CardSideId::Front).size(), 2u);
+    EXPECT_FALSE(form.IsModified());
+    EXPECT_EQ(form.surface(CardSideId::Front)->width(), 205);
+}
+
+// The text of every band of the given kinds in a stored report file.
+QStringList BandTexts(const QByteArray& file, const QStringList& kinds)
+{
+    QStringList texts;
+    const QString text = QString::fromUtf8(file);
+    for (const QString& kind : kinds) {
+        const QRegularExpression band(QStringLiteral("<Band kind=\"%1\"[^>]*/>|<Band kind=\"%1\".*?</Band>").arg(kind),
+                                      QRegularExpression::DotMatchesEverythingOption);
+        for (auto m = band.globalMatch(text); m.hasNext();)
+            texts << m.next().captured(0);
+    }
+    return texts;
+}
+
+TEST_F(CardDesignCopy, EditingAListDesignKeepsTheBandsItDoesNotShow)
+{
+    CardWizardOptions options;
+    options.Arrangement = WizardArrangement::HorizontalSequential;
+    options.Header = QStringLiteral("قائمة الموظفين");
+    const QList<WizardColumn> columns{{QStringLiteral("First_Name"), 50}, {QStringLiteral("Last_Name"), 50}};
+    storeDesign(21, 1, GenerateCardReport(columns, options));
+    const QByteArray before = storedBytes(21, 1);
+    const QStringList kept{QStringLiteral("reportTitle"), QStringLiteral("pageHeader"), QStringLiteral("pageFooter")};
+    const QStringList bandsBefore = BandTexts(before, kept);
+    ASSERT_EQ(bandsBefore.size(), 3) << before.toStdString();
+
+    TCardDesignForm2 form;
+    form.show();
+    ASSERT_TRUE(form.LoadTableDesigns(21, QStringLiteral("Staff")));
+    form.EditDesignClick();
+    EXPECT_TRUE(form.readOnlyReason().isEmpty());
+    const std::vector<QWidget*> elements = form.elementsOn(CardSideId::Front);
+    ASSERT_FALSE(elements.empty()) << takeBoxes().join(u'|').toStdString();
+    elements.front()->move(elements.front()->pos() + QPoint(7, 3));
+    ASSERT_TRUE(form.IsModified());
+    ASSERT_TRUE(form.SaveDesignClick()) << takeBoxes().join(u'|').toStdString();
+
+    const QByteArray after = storedBytes(21, 1);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(BandTexts(after, kept), bandsBefore);
+    const report::TfrxReport saved = storedReport(21, 1);
+    ASSERT_EQ(saved.Pages.size(), 1u);
+    EXPECT_EQ(saved.Pages[0].Bands.size(), 4u);
+    const report::TfrxBand* data = const_cast<report::TfrxReportPage&>(saved.Pages[0]).findBand(report::BandKind::MasterData);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->Views.size(), elements.size());
+}
+
+TEST_F(CardDesignCopy, ADesignTheSurfacesCannotHoldOpensReadOnly)
+{
+    // Two card bands on one page: the surfaces would merge them.
+    report::TfrxReport design;
+    report::TfrxReportPage& page = design.addPage();
+    for (int band = 0; band < 2; ++band) {
+        report::TfrxBand& data = page.addBand(report::BandKind::MasterData, 40, QStringLiteral("dbTable"));
+        data.Name = QStringLiteral("MasterData%1").arg(band + 1);
+        report::TfrxMemoView& memo = data.add<report::TfrxMemoView>();
+        memo.Name = QStringLiteral("Memo%1").arg(band + 1);
+        memo.DataSet = QStringLiteral("dbTable");
+        memo.DataField = QStringLiteral("First_Name");
+        memo.Width = 100;
+        memo.Height = 20;
+    }
+    storeDesign(21, 1, design);
+    const QByteArray before = storedBytes(21, 1);
+
+    TCardDesignForm2 form;
+    form.show();
+    ASSERT_TRUE(form.LoadTableDesigns(21, QStringLiteral("Staff")));
+    form.EditDesignClick();
+    EXPECT_FALSE(form.readOnlyReason().isEmpty());
+    EXPECT_TRUE(takeBoxes().join(u'|').contains(QStringLiteral("read-only")));
+    form.elementsOn(CardSideId::Front).front()->move(30, 30);
+    EXPECT_THROW(form.SaveDesignClick(), EAbortSilent);
+    EXPECT_EQ(storedBytes(21, 1), before);
 }
 
 } // namespace

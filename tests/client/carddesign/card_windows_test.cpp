@@ -10,6 +10,7 @@
 #include "client/session/ClientFiles.h"
 #include "client/session/DataModule.h"
 #include "client/session/GeneralSettings.h"
+#include "client/session/WorkWindows.h"
 #include "client/session/reports/ReportWindow.h"
 #include "framework/core/IntDates.h"
 #include "framework/core/UserInfo.h"
@@ -17,6 +18,8 @@
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/rpc/Value.h"
+#include "server/core/DataModule.h"
+#include "server/security/BoundSql.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -99,6 +102,27 @@ TEST_P(CardWindows, WizardMakesAPreviewsAndSavesALabelAndRefusesATextFile)
         ASSERT_TRUE(form.preview()->report()) << boxes_.join(u'\n').toStdString();
         EXPECT_EQ(form.preview()->pageCount(), 1);
         EXPECT_EQ(form.designRows().recordCount(), arabic ? 2 : 1);
+        // "Edit" opens the designer on the table and leaves its audit row.
+        for (QPushButton* b : form.findChildren<QPushButton*>())
+            if (b->text() == (arabic ? QStringLiteral("تعديل") : QStringLiteral("Edit")))
+                b->click();
+        QWidget* designer = FindWorkWindow(QStringLiteral("CardDesigner"));
+        EXPECT_TRUE(designer) << "Edit opens the designer on the table";
+        if (designer) {
+            CloseWorkWindow(designer);
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        for (const char* remark : {"Create Report Name : Staff", "Edit Report Name : Staff"}) {
+            int rows = 0;
+            OnWorkerThread([&] {
+                rows = BoundValue(prismara::DM().Conn,
+                                  QStringLiteral("SELECT COUNT(*) FROM secLog WHERE Table_ID = 7 AND Op_Table = 4 "
+                                                 "AND OP_Remarks = ?"),
+                                  {QLatin1String(remark)})
+                           .toInt();
+            });
+            EXPECT_EQ(rows, arabic ? 2 : 1) << remark;
+        }
         QApplication::processEvents();
         Save(form, QStringLiteral("wizard-%1.png").arg(suffix));
         Save(*form.preview(), QStringLiteral("wizard-label-%1.png").arg(suffix));

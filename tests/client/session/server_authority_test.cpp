@@ -726,6 +726,42 @@ TEST_P(ServerAuthority, RecordChangesLeaveTheirAuditRowsWithTheChange)
                       OneRow(ChangeKind::Inserted, userFields, {}, {31, 3, QStringLiteral("newcomer")})));
 }
 
+TEST_P(ServerAuthority, DeleteRecordAuditsEachDeletedRecordByItsKey)
+{
+    sql(QStringLiteral("INSERT INTO Cards (AutoNo, Name) VALUES (3, 'Lina');"
+                       "INSERT INTO Employees (Emp_id, Name_e) VALUES (41, 'Nour');"
+                       "INSERT INTO Employees (Emp_id, Name_e) VALUES (42, 'Rami');"
+                       "CREATE TABLE Notes (Line varchar(20));"
+                       "INSERT INTO Table_List (Table_id, Table_Name) VALUES (9, 'Notes');"
+                       "INSERT INTO Notes (Line) VALUES ('a');"
+                       "INSERT INTO Notes (Line) VALUES ('b')"));
+    loginAs(InfoText(Who::Clerk));
+    // An employee deleted from the employees window is named by Emp_id as well.
+    const QList<dataset::FieldDef> employee = {Field("Emp_id", FieldType::Money), Field("Name_e", FieldType::WideString)};
+    EXPECT_TRUE(apply(QStringLiteral("Select Emp_id, Name_e From Employees"),
+                      OneRow(ChangeKind::Deleted, employee, {42.0, QStringLiteral("Rami")}, {})));
+    EXPECT_TRUE(admin_->DeleteRecord(QStringLiteral("Cards"), QStringLiteral("AutoNo >= 2")));
+    EXPECT_TRUE(admin_->DeleteRecord(QStringLiteral("Employees"), QStringLiteral("Emp_id = 41")))
+        << admin_->ErrorMessage().toStdString();
+    EXPECT_TRUE(admin_->DeleteRecord(QStringLiteral("Cards"), QStringLiteral("AutoNo = 99")));  // nothing went
+    // A listed table without the key column: each deleted row still has its row.
+    EXPECT_TRUE(admin_->DeleteRecord(QStringLiteral("Notes"), QStringLiteral("Line <> ''")))
+        << admin_->ErrorMessage().toStdString();
+    loginAs(InfoText(Who::Admin));
+    const QString deleted = QStringLiteral("User_id = 21 AND Op_Table = 16 AND OP_Remarks = 'Data Deleted' AND ");
+    struct Expected {
+        const char* criteria;
+        int rows;
+    };
+    for (const Expected& e : {Expected{"Table_ID = 2 AND Auto_No = 2", 1}, Expected{"Table_ID = 2 AND Auto_No = 3", 1},
+                              Expected{"Table_ID <> 2 AND Table_ID <> 0 AND Auto_No = 41", 1},
+                              Expected{"Table_ID <> 2 AND Table_ID <> 0 AND Auto_No = 42", 1},
+                              Expected{"Table_ID = 9 AND Auto_No = 0", 2},
+                              Expected{"Table_ID <> 9 AND Auto_No = 0", 0}, Expected{"1 = 1", 6}})
+        EXPECT_EQ(admin_->DCount(QStringLiteral("secLog"), deleted + QLatin1String(e.criteria)), e.rows) << e.criteria;
+    EXPECT_EQ(admin_->DCount(QStringLiteral("Cards"), {}), 1);
+}
+
 TEST_P(ServerAuthority, TheLogQueryTakesTypedFiltersOnly)
 {
     sql(QStringLiteral("INSERT INTO secLog (Log_date, Log_time, User_id, OP_Remarks) VALUES (20260102, 1, 21, 'mine');"

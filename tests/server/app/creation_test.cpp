@@ -1,8 +1,13 @@
 // Creating and migrating databases on both engines.
+#include "common/tableddl/TableDdl.h"
+#include "common/tableop/TableOperation.h"
 #include "framework/core/AppPaths.h"
 #include "framework/data/Tx11AdoConnection.h"
 #include "framework/ui/Messages.h"
 #include "framework/ui/Q11FormMsg.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/DataPacketXml.h"
+#include "platform/sql/SqlDialect.h"
 #include "server/creation/DatabaseCreation.h"
 #include "server/creation/ProgressBarForm.h"
 #include "server/creation/SourcePassword.h"
@@ -20,6 +25,70 @@ using namespace prismara;
 using namespace prismara::testing;
 
 namespace {
+
+struct Field {
+    const char* name;
+    int type;  // the designer's: 0 text, 1 integer, 2 date, 4 yes/no, 6 picture, 7 number, 8 list
+    int size;
+    bool unique;
+    int listId;
+};
+
+// The field-list datapacket the table designer stores in Table_List.
+QByteArray FieldListXml(const QList<Field>& fields)
+{
+    using dataset::FieldType;
+    using dataset::NamedField;
+    dataset::ClientDataSet list;
+    list.setFields({NamedField("Field_id", FieldType::Int32), NamedField("Data_type", FieldType::UInt16),
+                    NamedField("Duplicate", FieldType::UInt16), NamedField("Field_name", FieldType::WideString, 32),
+                    NamedField("FSize", FieldType::Int32), NamedField("ISIMAge", FieldType::Boolean),
+                    NamedField("Design_order", FieldType::Int32), NamedField("ISList", FieldType::Boolean),
+                    NamedField("List_ID", FieldType::Int16)});
+    list.createDataSet();
+    int order = 1;
+    for (const Field& f : fields) {
+        list.append();
+        list.setValue(QStringLiteral("Field_id"), order);
+        list.setValue(QStringLiteral("Data_type"), f.type);
+        list.setValue(QStringLiteral("Duplicate"), f.unique ? 0 : 1);
+        list.setValue(QStringLiteral("Field_name"), QString::fromLatin1(f.name));
+        list.setValue(QStringLiteral("FSize"), f.size > 0 ? QVariant(f.size) : QVariant());
+        list.setValue(QStringLiteral("ISIMAge"), f.size == 2048);
+        list.setValue(QStringLiteral("Design_order"), order++);
+        list.setValue(QStringLiteral("ISList"), f.type == 8);
+        list.setValue(QStringLiteral("List_ID"), f.listId);
+        list.post();
+    }
+    return dataset::saveDataPacketXml(list);
+}
+
+QList<Field> SystemFieldsAnd(const QList<Field>& own)
+{
+    return QList<Field>{{"AutoNo", 7, 0, true, 0},      {"User_ID", 1, 0, false, 0},
+                        {"Card_Date", 2, 0, false, 0},   {"Print_Card_Before_Expire", 4, 0, false, 0},
+                        {"Exp_date", 2, 0, false, 0},    {"Print_count", 1, 0, false, 0},
+                        {"PImage", 0, 2048, false, 0},   {"PImage2", 0, 2048, false, 0}}
+        + own;
+}
+
+// Makes a card-holder table the way the server's table designer does and
+// lists it in Table_List with its field list.
+void DesignTable(Tx11AdoConnection& conn, int id, const QString& name, const QList<Field>& fields)
+{
+    TTable_Operation op;
+    const QByteArray xml = FieldListXml(fields);
+    op.LoadFieldListPacket(xml);
+    QSqlDatabase db = conn.database();
+    QString error;
+    ASSERT_TRUE(RunDdlStatements(db, BuildCreateTableSQL(conn.dialect(), op, name), &error)) << error.toStdString();
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO Table_List (Table_id, Table_Name, Table_Display_Name, TableSchema, Lists) "
+                             "VALUES (?, ?, ?, ?, ?)"));
+    for (const QVariant& v : QVariantList{id, name, name, xml, op.ListFieldsText})
+        q.addBindValue(v);
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+}
 
 class CreationTest : public ::testing::Test {
 protected:
@@ -209,6 +278,91 @@ TEST_F(CreationTest, MigrationCopiesEveryRowAndRollsBackOnFailure)
         at = std::max(at, found);
     }
     EXPECT_FALSE(QFile::exists(AppFolder() + QStringLiteral("$$Orvex$$Temp$$Orvex$$.db")));
+}
+
+TEST_F(CreationTest, MigrationCarriesCardHolderTablesWithTheirRecordsPicturesAndAudit)
+{
+    TMMConnectionSettings source = sqliteSource(QStringLiteral("Cards"));
+    ASSERT_TRUE(CreateAccessDatabase(source));
+    const QString file = SqliteFileOf(source);
+    constexpr int kStaff = 10000, kVisitors = 40;
+    const QByteArray picture = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(3000, '\0') + QByteArray("\xff\x01'\"", 4);
+    {
+        auto conn = OpenAccessFile(file);
+        ASSERT_TRUE(conn);
+        DesignTable(*conn, 40, QStringLiteral("Staff"),
+                    SystemFieldsAnd({{"Name_Ar", 0, 60, false, 0}, {"Staff_No", 0, 20, true, 0},
+                                     {"Birth", 2, 0, false, 0}, {"Job", 8, 0, false, 5}, {"Photo", 6, 0, false, 0}}));
+        DesignTable(*conn, 41, QStringLiteral("Visitors"), SystemFieldsAnd({{"Full_Name", 0, 80, false, 0}}));
+        // A column added after the field list was stored still moves.
+        QSqlQuery alter(conn->database());
+        ASSERT_TRUE(alter.exec(QStringLiteral("ALTER TABLE Visitors ADD COLUMN Host varchar(40)")));
+
+        QSqlDatabase db = conn->database();
+        ASSERT_TRUE(db.transaction());
+        QSqlQuery staff(db);
+        staff.prepare(QStringLiteral("INSERT INTO Staff (AutoNo, User_ID, Card_Date, Print_Card_Before_Expire, Exp_date, "
+                                     "Print_count, PImage, Name_Ar, Staff_No, Birth, Job, Photo) "
+                                     "VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        for (int i = 1; i <= kStaff; ++i) {
+            for (const QVariant& v : QVariantList{i, QStringLiteral("2026-01-15 00:00:00"), i % 2,
+                                                  QStringLiteral("2027-01-14 00:00:00"), i % 4,
+                                                  i % 100 == 0 ? QVariant(QStringLiteral("0123456789ABCDEF0123456789ABCDEF"))
+                                                               : QVariant(),
+                                                  QStringLiteral("موظف رقم %1").arg(i), QStringLiteral("S%1").arg(i),
+                                                  QStringLiteral("1990-03-%1 00:00:00").arg(1 + i % 28, 2, 10, QLatin1Char('0')),
+                                                  QString::number(1 + i % 3), i % 500 == 0 ? QVariant(picture) : QVariant()})
+                staff.addBindValue(v);
+            ASSERT_TRUE(staff.exec()) << staff.lastError().text().toStdString();
+        }
+        QSqlQuery visitors(db);
+        visitors.prepare(QStringLiteral("INSERT INTO Visitors (AutoNo, Print_count, Full_Name, Host) VALUES (?, ?, ?, ?)"));
+        for (int i = 1; i <= kVisitors; ++i) {
+            for (const QVariant& v : QVariantList{i * 2, 1, QStringLiteral("زائر %1").arg(i), QStringLiteral("مضيف")})
+                visitors.addBindValue(v);
+            ASSERT_TRUE(visitors.exec()) << visitors.lastError().text().toStdString();
+        }
+        QSqlQuery audit(db);
+        ASSERT_TRUE(audit.exec(QStringLiteral("INSERT INTO secLog (Log_date, Log_time, User_id, Op_Table, OP_Remarks, "
+                                              "Table_ID, Auto_No) VALUES (20260115, 1000, 1, 16, 'Data Deleted', 40, 77), "
+                                              "(20260115, 1001, 1, 64, 'طباعة', 40, 5)")));
+        ASSERT_TRUE(db.commit());
+        conn->Close();
+    }
+
+    TMMConnectionSettings target = pgTarget();
+    ASSERT_TRUE(MigrateAccessToSqlServer(target, file)) << boxes_.join(u'\n').toStdString() << log().toStdString();
+    EXPECT_TRUE(log().contains(QStringLiteral("Start Filling table staff")));
+    Tx11AdoConnection conn(BuildSqlServerConnectionString(target.ServerName, target.LoginName, {}, false, target.Name));
+    conn.Open();
+    EXPECT_EQ(Count(conn, QStringLiteral("staff")), kStaff);
+    EXPECT_EQ(Count(conn, QStringLiteral("visitors")), kVisitors);
+    EXPECT_EQ(Count(conn, QStringLiteral("seclog WHERE table_id = 40")), 2);
+    EXPECT_EQ(Count(conn, QStringLiteral("table_list WHERE table_id IN (40, 41)")), 2);
+    QSqlQuery q(conn.database());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT SUM(print_count), COUNT(photo), COUNT(pimage) FROM staff")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toLongLong(), qint64(kStaff / 4) * (0 + 1 + 2 + 3));
+    EXPECT_EQ(q.value(1).toInt(), kStaff / 500);
+    EXPECT_EQ(q.value(2).toInt(), kStaff / 100);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT name_ar, birth, job, photo, card_date, pimage FROM staff WHERE autono = 500")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("موظف رقم 500"));
+    EXPECT_EQ(q.value(1).toDate(), QDate(1990, 3, 1 + 500 % 28));
+    EXPECT_EQ(q.value(2).toString(), QStringLiteral("3"));
+    EXPECT_EQ(q.value(3).toByteArray(), picture);
+    EXPECT_EQ(q.value(4).toDate(), QDate(2026, 1, 15));
+    EXPECT_EQ(q.value(5).toString(), QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT host FROM visitors WHERE autono = 80")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("مضيف"));
+    // The next record numbers follow on from the moved ones.
+    EXPECT_EQ(conn.GetNextID(QStringLiteral("Staff"), QStringLiteral("AutoNo"), QString()).toLongLong(), kStaff + 1);
+    EXPECT_EQ(conn.GetNextID(QStringLiteral("Visitors"), QStringLiteral("AutoNo"), QString()).toLongLong(), 2 * kVisitors + 1);
+    // The designer's unique index came along.
+    QSqlQuery duplicate(conn.database());
+    EXPECT_FALSE(duplicate.exec(QStringLiteral("INSERT INTO staff (autono, staff_no) VALUES (99999, 'S1')")));
+    conn.Close();
 }
 
 TEST(ProgressBarForm, PercentRoundsHalfToEven)

@@ -1,6 +1,7 @@
 // The server program as a site runs it: started as a process, reached over
 // TCP and HTTP, stopped with SIGTERM.
 #include "framework/core/AppPaths.h"
+#include "common/wire/WireText.h"
 #include "framework/core/IniSettings.h"
 #include "platform/rpc/Connection.h"
 #include "platform/rpc/ConnectionParams.h"
@@ -17,9 +18,12 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace prismara;
@@ -217,6 +221,85 @@ TEST(ServerProcess, ReadmePostgresLoginCreatesItsDatabaseAndServes)
                   .toInt(),
               4);
     DropPgTestDatabase(QStringLiteral("\"%1\"").arg(ds.Name));
+}
+
+TEST(ServerProcess, ALoginSentTheMomentThePortAcceptsSucceeds)
+{
+    // A new database: the first administrator is made while the port is
+    // already bound. The login waits for it instead of failing.
+    const int tcp = FreeLoopbackPort(), http = FreeLoopbackPort();
+    ServerHome home(PortSection(tcp, http)
+                    + QStringLiteral("[Startup]\nCreateDefault=True\n[FirstRun]\nUserName=Admin\nPassword=123\n"));
+    ServerProcess server(home);
+    QElapsedTimer waited;
+    waited.start();
+    bool bound = false;
+    while (!bound && waited.elapsed() < 60000) {
+        QTcpSocket probe;
+        probe.connectToHost(QStringLiteral("127.0.0.1"), quint16(tcp));
+        bound = probe.waitForConnected(1000);
+        if (!bound)
+            QThread::msleep(2);
+    }
+    ASSERT_TRUE(bound) << server.errors().toStdString();
+
+    rpc::ConnectionParams p;
+    p.protocol = rpc::ConnectionParams::Protocol::Tcp;
+    p.host = QStringLiteral("127.0.0.1");
+    p.port = quint16(tcp);
+    p.connectTimeoutMs = 60000;
+    rpc::Connection connection;
+    connection.open(p);
+    const rpc::Values answer = connection.call(
+        QStringLiteral("TUserSecurity.Login_User"),
+        {rpc::Value::text(EncodeSqlText(QStringLiteral("Admin"))), rpc::Value::text(EncodeSqlText(QStringLiteral("123")))});
+    ASSERT_FALSE(answer.isEmpty());
+    EXPECT_TRUE(answer.last().toBoolean()) << home.logText().toStdString();
+    connection.close();
+    ASSERT_TRUE(server.waitReady()) << server.errors().toStdString();
+    EXPECT_EQ(server.terminate(), 0);
+}
+
+TEST(ServerProcess, ASiteMovedToPostgresServesAndItsAdministratorLogsIn)
+{
+    const int tcp = FreeLoopbackPort(), http = FreeLoopbackPort();
+    ServerHome home(PortSection(tcp, http));
+    SetAppFolderForTesting(home.path());
+    TMMConnectionSettings source;
+    source.Engine = EngineSqliteFile;
+    source.Name = QStringLiteral("Site");
+    source.DataPath = home.path() + QStringLiteral("Data/");
+    source.FirstGroupName = QStringLiteral("المدراء");
+    source.FirstUserName = QStringLiteral("Admin");
+    source.FirstUserPassword = QStringLiteral("كلمة s3cret");
+    source.CreateFirstUsers = true;
+    ASSERT_TRUE(CreateAccessDatabase(source)) << TestLog(home).toStdString();
+    TMMConnectionSettings target = PgLogin();
+    target.Name = UniquePgName();
+    target.Description = QStringLiteral("moved");
+    ASSERT_TRUE(MigrateAccessToSqlServer(target, SqliteFileOf(source))) << TestLog(home).toStdString();
+    ASSERT_TRUE(target.Write());
+    IniFile(home.iniFile()).writeString(QStringLiteral("Connection"), QStringLiteral("DataSource"), target.Name);
+    SetAppFolderForTesting({});
+
+    {
+        ServerProcess server(home);
+        ASSERT_TRUE(server.waitReady()) << server.errors().toStdString() << home.logText().toStdString();
+        rpc::ConnectionParams p;
+        p.protocol = rpc::ConnectionParams::Protocol::Tcp;
+        p.host = QStringLiteral("127.0.0.1");
+        p.port = quint16(tcp);
+        rpc::Connection connection;
+        connection.open(p);
+        const rpc::Values answer = connection.call(QStringLiteral("TUserSecurity.Login_User"),
+                                                   {rpc::Value::text(EncodeSqlText(QStringLiteral("Admin"))),
+                                                    rpc::Value::text(EncodeSqlText(QStringLiteral("كلمة s3cret")))});
+        ASSERT_FALSE(answer.isEmpty());
+        EXPECT_TRUE(answer.last().toBoolean()) << home.logText().toStdString();
+        connection.close();
+        EXPECT_EQ(server.terminate(), 0);
+    }
+    DropPgTestDatabase(QStringLiteral("\"%1\"").arg(target.Name));
 }
 
 TEST(ServerProcess, SecondInstanceOnTheSamePortsEndsWithoutTouchingTheDatabase)

@@ -1,5 +1,6 @@
 #include "tests/server/backup/BackupTestSupport.h"
 
+#include "framework/core/AppPaths.h"
 #include "framework/core/IniSettings.h"
 #include "framework/ui/Messages.h"
 #include "framework/ui/Q11FormMsg.h"
@@ -175,8 +176,14 @@ TEST_P(RestoreWindowTest, ChecksInputListsSetsAndRestores)
     EXPECT_TRUE(ended);
     EXPECT_EQ(snapshot(), before);
     EXPECT_FALSE(conn().Connected());
-    EXPECT_TRUE(boxes.contains(QStringLiteral("Current connection will be closed to restore database")))
+    // The program ends so that the next start opens the restored database;
+    // the message and the log say the server comes back.
+    EXPECT_TRUE(boxes.contains(QStringLiteral("Current connection will be closed to restore database\n"
+                                              "The server restarts now with the restored database.")))
         << boxes.join(u'\n').toStdString();
+    QFile log(AppFolder() + ExeBaseName() + QStringLiteral(".LOG"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("Restore completed: the server restarts to open the restored database"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RestoreWindowTest, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),

@@ -112,6 +112,21 @@ protected:
         EXPECT_EQ(setup.ClockGrid()->rowCount(), 1);
     }
 
+    // A second terminal read by the maker's program, which is not installed
+    // here: its read fails after the first terminal's file was written.
+    void RegisterMissingProgramTerminal()
+    {
+        TSetupClock setup;
+        ASSERT_TRUE(setup.Open());
+        setup.AddRow();
+        setup.KindList()->setCurrentIndex(setup.KindList()->findData(4)); // IDTI
+        setup.ConnectionList()->setCurrentIndex(setup.ConnectionList()->findData(2));
+        ASSERT_TRUE(setup.SetSetting(QStringLiteral("IP Address"), QStringLiteral("127.0.0.1")));
+        ASSERT_TRUE(setup.SetSetting(QStringLiteral("TCP Port"), QStringLiteral("9")));
+        ASSERT_TRUE(setup.SaveRow()) << boxes.join(u'|').toStdString();
+        EXPECT_EQ(setup.ClockGrid()->rowCount(), 2);
+    }
+
     void PrepareMonitor(TFullAutoPullForm& monitor)
     {
         ASSERT_TRUE(monitor.SetTable(QStringLiteral("Employees"))) << boxes.join(u'|').toStdString();
@@ -294,6 +309,34 @@ TEST_F(MonitorEndToEnd, TransactionFilesGoWhenNotKeptAndBadLinesAreCounted)
     EXPECT_EQ(monitor.ProgressBar()->maximum(), 3);
     EXPECT_EQ(monitor.ProgressBar()->value(), 3);
     EXPECT_EQ(GeneralSetup.GRowCount, 100);
+}
+
+TEST_F(MonitorEndToEnd, EachTerminalOfACycleKeepsItsOwnFileUntilItsPunchesAreTaken)
+{
+    AddEmployee(17, QStringLiteral("Salma"), QStringLiteral("00417"), PhotoBytes(Qt::red));
+    RegisterTerminal(sim.port());
+    RegisterMissingProgramTerminal();
+    sim.addUser(QStringLiteral("417"), QStringLiteral("Salma"));
+    sim.addPunch(Punch{QStringLiteral("417"), zk::ZkTime{2024, 3, 5, 7, 58, 12}, 1, 0});
+    sim.addPunch(Punch{QStringLiteral("417"), zk::ZkTime{2024, 3, 5, 16, 2, 0}, 1, 1});
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "kept" : "not kept");
+        for (const QString& f : QDir(TransFolder()).entryList(QDir::Files))
+            QFile::remove(TransFolder() + f);
+        GeneralSetup.KeepTransFile = keep;
+        TFullAutoPullForm monitor;
+        PrepareMonitor(monitor);
+        QSignalSpy ended(&monitor, &TFullAutoPullForm::cycleEnded);
+        ASSERT_TRUE(monitor.RunPollCycle());
+        ASSERT_TRUE(WaitForCycle(monitor, ended));
+        EXPECT_EQ(monitor.List().Count(), 2) << boxes.join(u'|').toStdString();
+        EXPECT_EQ(monitor.ProcessedCount(), 2);
+        // The ZK file stays when kept, goes when not; no empty file is left.
+        const QFileInfoList left = QDir(TransFolder()).entryInfoList(QDir::Files);
+        EXPECT_EQ(left.size(), keep ? 1 : 0);
+        for (const QFileInfo& f : left)
+            EXPECT_GT(f.size(), 0) << f.fileName().toStdString();
+    }
 }
 
 TEST_F(MonitorEndToEnd, CloseWhilePollingStopsCleanly)

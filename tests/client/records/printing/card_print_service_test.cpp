@@ -5,6 +5,8 @@
 // with exactly one audit row.
 #include "PrintingFixture.h"
 
+#include "client/carddesign/designer/CardDesignForm2.h"
+#include "client/carddesign/designer/CardDetails.h"
 #include "client/records/entry/RecordStore.h"
 #include "client/records/printing/CardPrintService.h"
 #include "client/records/printing/CardReportCache.h"
@@ -16,8 +18,10 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/report/ReportRender.h"
 
+#include <QComboBox>
 #include <QDate>
 #include <QFile>
+#include <QSpinBox>
 
 #include <deque>
 
@@ -195,6 +199,52 @@ TEST_F(CardPrintService, ACachedDesignFileIsRewrittenWhenItsBytesChanged)
     QFile in(file);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     EXPECT_EQ(in.readAll(), designBytes());
+}
+
+TEST_F(CardPrintService, WhatThePropertiesDialogSetsIsWhatPrints)
+{
+    struct Printed {
+        double width = 0, height = 0;
+        report::DuplexMode duplex = report::DuplexMode::None;
+    };
+    const auto printedPage = [&]() -> Printed {
+        designRows_.close();
+        OpenEntryDesignRows(designRows_, tableId_);
+        const auto design = LoadCardPrintDesign(designRows_, PrepareCardReportFile(designRows_, tableId_, true));
+        EXPECT_TRUE(design.has_value());
+        setPrintState(omar_, -1, 0);
+        store_->reload();
+        EXPECT_TRUE(PrintCards(MethodAdminClient(), QStringLiteral("Staff"), *design, store_->data(), {double(omar_)},
+                               port_)
+                        .ok());
+        if (!port_.delivered || port_.delivered->Pages.empty())
+            return {};
+        const report::PreparedPage& front = port_.delivered->Pages.front();
+        return {front.PaperWidth, front.PaperHeight, front.Duplex};
+    };
+    const Printed before = printedPage();
+    EXPECT_GT(before.width, 0);
+    EXPECT_EQ(before.duplex, report::DuplexMode::None);
+
+    // A larger card printed on both sides: only the properties change.
+    {
+        TCardDesignForm2 designer;
+        designer.show();
+        ASSERT_TRUE(designer.LoadTableDesigns(tableId_, QStringLiteral("Staff")));
+        OnNextDialog<TCardDetails>([](TCardDetails& d) {
+            d.sizeBox(0)->setValue(400);
+            d.sizeBox(1)->setValue(250);
+            d.duplex()->setCurrentIndex(int(report::DuplexMode::Vertical));
+            d.okButton()->click();
+        });
+        designer.DesignPropertiesClick();
+        takeBoxes();
+    }
+    const Printed after = printedPage();
+    EXPECT_NEAR(after.width, 400 * 0.284, 0.01);  // 0.284 mm per surface pixel
+    EXPECT_NEAR(after.height, 250 * 0.284, 0.01);
+    EXPECT_EQ(after.duplex, report::DuplexMode::Vertical);
+    EXPECT_EQ(port_.pages, 4);  // front and back of each print
 }
 
 } // namespace
