@@ -6,6 +6,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QHash>
 #include <QSet>
 #include <chrono>
 #include <sqlite3.h>
@@ -39,12 +40,24 @@ QString ClientRoleFor(QSqlDatabase& ownerDb, bool userLog, bool terminalSettings
     return base;
 }
 
+namespace {
+
+// Rows a PostgreSQL session counted as written in one table.
+struct WriteCounts {
+    qint64 inserted = 0, updated = 0, deleted = 0;
+    bool catalogue = false;  // a table of the system catalogue
+};
+
+} // namespace
+
 struct ClientSqlScope::State {
     QSqlDatabase db;
     ClientSqlRules rules;
     ClientEngine engine = ClientEngine::Sqlite;
     sqlite3* handle = nullptr;
     std::chrono::steady_clock::time_point deadline;
+    // PostgreSQL writing scopes: what the engine had counted when the scope began.
+    QHash<QString, WriteCounts> countsAtStart;
     bool open = false;    // transaction running
     bool active = true;   // the client's statements are being checked
     QString refusal;
@@ -140,6 +153,26 @@ int Authorize(void* data, int action, const char* a1, const char* a2, const char
         state->refuse(QStringLiteral("This kind of SQL statement is not allowed here."));
         return SQLITE_DENY;
     }
+}
+
+// What the engine counted as written, per table: the user tables and the
+// system catalogue. The counts include earlier transactions of the session
+// that were not flushed yet, so a scope takes them when it begins (no flush
+// happens inside a transaction) and looks at the difference.
+QHash<QString, WriteCounts> ReadWriteCounts(QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT relname, n_tup_ins, n_tup_upd, n_tup_del, schemaname = 'pg_catalog' "
+                               "FROM pg_stat_xact_all_tables WHERE n_tup_ins + n_tup_upd + n_tup_del > 0 "
+                               "AND (schemaname = 'pg_catalog' OR relid IN (SELECT relid FROM "
+                               "pg_stat_xact_user_tables))")))
+        throw SqlError(q.lastError().text());
+    QHash<QString, WriteCounts> out;
+    while (q.next())
+        out.insert(q.value(0).toString(),
+                   WriteCounts{q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(),
+                               q.value(4).toBool()});
+    return out;
 }
 
 // SQLite's progress handler: a non-zero answer interrupts the statement.
@@ -345,6 +378,8 @@ ClientSqlScope::ClientSqlScope(QSqlDatabase db, ClientSqlRules rules) : state_(s
             Run(state_->db, QStringLiteral("SET TRANSACTION READ ONLY"));
         // Set for each scope: a client text may have changed the session's.
         Run(state_->db, QStringLiteral("SET LOCAL statement_timeout = %1").arg(state_->rules.statementTimeoutMs));
+        if (!state_->rules.readOnly)
+            state_->countsAtStart = ReadWriteCounts(state_->db);
     } catch (...) {
         state_->db.rollback();
         state_->open = false;
@@ -372,29 +407,25 @@ void ClientSqlScope::pause()
     state_->active = false;
     if (!state_->handle && !state_->rules.readOnly && state_->open) {
         // What the engine counted as written in this transaction, whatever
-        // the text's spelling: every table must pass the rules.
-        QSqlQuery q(state_->db);
-        // The system catalogue too: a client text writes none of it (large
-        // objects live there).
-        if (!q.exec(QStringLiteral("SELECT relname, n_tup_ins, n_tup_upd, n_tup_del, schemaname = 'pg_catalog' "
-                                   "FROM pg_stat_xact_all_tables WHERE n_tup_ins + n_tup_upd + n_tup_del > 0 "
-                                   "AND (schemaname = 'pg_catalog' OR relid IN (SELECT relid FROM "
-                                   "pg_stat_xact_user_tables))")))
-            throw SqlError(q.lastError().text());
-        while (q.next()) {
-            const QString table = q.value(0).toString();
-            if (q.value(4).toBool()) {
-                const QString refusal = QStringLiteral("This SQL text may not change the database's own tables.");
-                state_->refuse(refusal);
-                throw SqlError(refusal);
-            }
-            const std::pair<int, WriteAction> counts[] = {{1, WriteAction::Insert}, {2, WriteAction::Update},
-                                                           {3, WriteAction::Delete}};
-            for (const auto& [column, action] : counts) {
-                if (q.value(column).toLongLong() <= 0)
+        // the text's spelling: every table must pass the rules, and the
+        // system catalogue (large objects live there) takes no client write.
+        const QHash<QString, WriteCounts> now = ReadWriteCounts(state_->db);
+        for (auto it = now.constBegin(); it != now.constEnd(); ++it) {
+            const WriteCounts before = state_->countsAtStart.value(it.key());
+            const std::pair<qint64, WriteAction> written[] = {
+                {it->inserted - before.inserted, WriteAction::Insert},
+                {it->updated - before.updated, WriteAction::Update},
+                {it->deleted - before.deleted, WriteAction::Delete}};
+            for (const auto& [rows, action] : written) {
+                if (rows <= 0)
                     continue;
-                const QString refusal = state_->rules.mayWrite ? state_->rules.mayWrite(action, table, QString())
-                                                               : QStringLiteral("This SQL text may not change data.");
+                QString refusal;
+                if (it->catalogue)
+                    refusal = QStringLiteral("This SQL text may not change the database's own tables.");
+                else if (state_->rules.mayWrite)
+                    refusal = state_->rules.mayWrite(action, it.key(), QString());
+                else
+                    refusal = QStringLiteral("This SQL text may not change data.");
                 if (!refusal.isEmpty()) {
                     state_->refuse(refusal);
                     throw SqlError(refusal);
