@@ -104,6 +104,7 @@ TRepUserTable::TRepUserTable(bool ownRecords, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("RepUserTable"));
     setWindowTitle(T("طباعة البطاقات", "Card Print"));
+    SetOpensMaximised(this);
     setLayoutDirection(IsArabicUi() ? Qt::RightToLeft : Qt::LeftToRight);
 
     userName_ = new QLineEdit(this);

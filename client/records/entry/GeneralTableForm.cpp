@@ -12,6 +12,7 @@
 #include "client/session/GeneralSettings.h"
 #include "client/session/RemoteData.h"
 #include "client/session/WorkWindows.h"
+#include "framework/ui/FlowLayout.h"
 #include "client/session/pickers/PickDate.h"
 #include "client/session/pickers/SelectTable.h"
 #include "framework/controls/Tx11Buttons.h"
@@ -108,6 +109,7 @@ TGeneralTableForm::TGeneralTableForm(int tableId, const QString& tableName, cons
 {
     setObjectName(QStringLiteral("GeneralTableForm"));
     setAttribute(Qt::WA_DeleteOnClose);
+    SetOpensMaximised(this);
     setLayoutDirection(QApplication::layoutDirection());
     buildWindow();
 }
@@ -152,7 +154,12 @@ void TGeneralTableForm::buildWindow()
     cardPrinting_ = new EntryCardPrinting(this, *store_);
     connect(pictures_, &EntryPictures::picturesChanged, cardPrinting_, &EntryCardPrinting::RefreshCardPreview);
     connect(cardPrinting_, &EntryCardPrinting::printRequested, this,
-            [this] { guarded([this] { cardPrinting_->PrintChosen(selectedKeys()); }); });
+            [this] {
+                guarded([this] { cardPrinting_->PrintChosen(selectedKeys()); });
+                // The print reloads the records: the current one may be another.
+                RefreshOtherCalendarDates();
+                ShowRecordCard();
+            });
     auto* bar = new QWidget(this);
     buildToolbar(bar);
     outer->addWidget(bar);
@@ -208,7 +215,7 @@ void TGeneralTableForm::buildWindow()
     fitting_->SaveLayoutOnClose = false;
 }
 
-void TGeneralTableForm::addToolbarButtons(QHBoxLayout* row, QWidget* bar, std::span<const ToolbarButton> specs)
+void TGeneralTableForm::addToolbarButtons(QLayout* row, QWidget* bar, std::span<const ToolbarButton> specs)
 {
     for (const ToolbarButton& s : specs) {
         auto* b = new Tx11BitBtn(bar);
@@ -229,8 +236,8 @@ void TGeneralTableForm::addToolbarButtons(QHBoxLayout* row, QWidget* bar, std::s
 
 void TGeneralTableForm::buildToolbar(QWidget* bar)
 {
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
+    // Wraps onto a second row on a narrow screen: every button stays reachable.
+    auto* row = new FlowLayout(bar);
     const ToolbarButton specs[] = {
         {"btnAdd", "إضافة", "Add", QKeySequence(Qt::Key_F2), &TGeneralTableForm::AddRecord},
         {"btnSave", "حفظ", "Save", QKeySequence(Qt::Key_F4), &TGeneralTableForm::SaveRecord},
@@ -251,7 +258,6 @@ void TGeneralTableForm::buildToolbar(QWidget* bar)
     connect(exit, &QPushButton::clicked, this, [this] { CloseWorkWindow(this); });
     buttons_.insert(QStringLiteral("btnExit"), exit);
     row->addWidget(exit);
-    row->addStretch(1);
     cbLockControl_ = new QCheckBox(T("تثبيت العناصر", "Lock Controls"), bar);
     cbLockControl_->setObjectName(QStringLiteral("cbLockControl"));
     cbLockControl_->setChecked(true);
@@ -267,7 +273,8 @@ void TGeneralTableForm::buildSearchPanel()
     searchPanel_ = new QFrame(this);
     searchPanel_->setObjectName(QStringLiteral("Pform1"));
     static_cast<QFrame*>(searchPanel_)->setFrameShape(QFrame::StyledPanel);
-    auto* row = new QHBoxLayout(searchPanel_);
+    auto* row = new FlowLayout(searchPanel_);
+    row->setContentsMargins(4, 4, 4, 4);
     searchField_ = new QComboBox(searchPanel_);
     searchField_->setObjectName(QStringLiteral("cbFieldName2"));
     searchField_->setMinimumWidth(140);
@@ -277,6 +284,7 @@ void TGeneralTableForm::buildSearchPanel()
     searchOperator_->addItems(CriteriaOperators());
     searchValue_ = new QLineEdit(searchPanel_);
     searchValue_->setObjectName(QStringLiteral("xSearchField"));
+    searchValue_->setMinimumWidth(160);
     connect(searchValue_, &QLineEdit::returnPressed, this, &TGeneralTableForm::RunSearch);
     auto* add = new Tx11BitBtn(searchPanel_);
     add->setText(T("أضف إلى الشروط", "AddTo Criteria"));
@@ -298,11 +306,11 @@ void TGeneralTableForm::buildSearchPanel()
     row->addWidget(new QLabel(T("الحقل", "Field"), searchPanel_));
     row->addWidget(searchField_);
     row->addWidget(searchOperator_);
-    row->addWidget(searchValue_, 1);
+    row->addWidget(searchValue_);
     row->addWidget(add);
     row->addWidget(search);
     row->addWidget(cancel);
-    row->addWidget(criteriaLabel_, 1);
+    row->addWidget(criteriaLabel_);
     row->addWidget(cbCheckAll2_);
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), searchPanel_);
     esc->setContext(Qt::WidgetWithChildrenShortcut);
@@ -315,13 +323,15 @@ void TGeneralTableForm::buildBulkPanel()
     bulkPanel_ = new QFrame(this);
     bulkPanel_->setObjectName(QStringLiteral("pnlEdit"));
     static_cast<QFrame*>(bulkPanel_)->setFrameShape(QFrame::StyledPanel);
-    auto* row = new QHBoxLayout(bulkPanel_);
+    auto* row = new FlowLayout(bulkPanel_);
+    row->setContentsMargins(4, 4, 4, 4);
     bulkField_ = new QComboBox(bulkPanel_);
     bulkField_->setObjectName(QStringLiteral("cbFieldName3"));
     bulkField_->setMinimumWidth(140);
     connect(bulkField_, &QComboBox::activated, this, [this] { bulkValue_->clear(); });
     bulkValue_ = new QLineEdit(bulkPanel_);
     bulkValue_->setObjectName(QStringLiteral("xEdit"));
+    bulkValue_->setMinimumWidth(160);
     auto* update = new Tx11BitBtn(bulkPanel_);
     update->setText(T("تعديل", "Update"));
     update->setObjectName(QStringLiteral("btnUpdate"));
@@ -332,7 +342,7 @@ void TGeneralTableForm::buildBulkPanel()
     connect(close, &QPushButton::clicked, bulkPanel_, &QWidget::hide);
     row->addWidget(new QLabel(T("تعديل الحقل للسجلات المحددة", "Set the field of the selected rows"), bulkPanel_));
     row->addWidget(bulkField_);
-    row->addWidget(bulkValue_, 1);
+    row->addWidget(bulkValue_);
     cbCheckAll_ = new QCheckBox(T("تحديد كل البيانات في الجدول", "Select all data in grid"), bulkPanel_);
     cbCheckAll_->setObjectName(QStringLiteral("cbCheckAll"));
     connect(cbCheckAll_, &QCheckBox::clicked, this, &TGeneralTableForm::SelectAllRows);
@@ -660,7 +670,7 @@ void TGeneralTableForm::SetupGridColumns()
 void TGeneralTableForm::showCount(bool found)
 {
     const int count = store_->data().isActive() ? store_->data().recordCount() : 0;
-    lblRecordCount_->setText((found ? QStringLiteral("Found(") : QStringLiteral("#(")) + QString::number(count)
+    lblRecordCount_->setText((found ? T("الموجود(", "Found(") : QStringLiteral("#(")) + QString::number(count)
                              + QStringLiteral(")"));
 }
 
@@ -691,6 +701,7 @@ void TGeneralTableForm::AddRecord()
         emit source_->dataChanged();
         RefreshOtherCalendarDates();
     });
+    ShowRecordCard();
 }
 
 void TGeneralTableForm::SaveRecord()
@@ -701,6 +712,7 @@ void TGeneralTableForm::SaveRecord()
         store_->save();
         showCount(false);
     });
+    ShowRecordCard();
 }
 
 void TGeneralTableForm::CancelRecord()
@@ -708,6 +720,7 @@ void TGeneralTableForm::CancelRecord()
     if (store_->data().isActive() && store_->data().state() != dataset::DataSetState::Browse)
         store_->data().cancel();
     RefreshOtherCalendarDates();
+    ShowRecordCard();
 }
 
 void TGeneralTableForm::DeleteRecord()
@@ -724,6 +737,8 @@ void TGeneralTableForm::DeleteRecord()
         store_->deleteCurrent();
         showCount(false);
     });
+    RefreshOtherCalendarDates();
+    ShowRecordCard();
 }
 
 void TGeneralTableForm::ShowBulkPanel()
@@ -780,12 +795,15 @@ void TGeneralTableForm::RunSearch()
         RefreshOtherCalendarDates();
         searchPanel_->hide();
         showCount(true);
+        ShowRecordCard();
         if (found == 0)
             ShowMsg(T("هذا السجل غير موجود ", "This record does not exist "));
     } catch (const RecordError& e) {
         criteria_.clear();
         criteriaLabel_->clear();
         scrollHandling_ = true;
+        // The store reopened empty: no earlier record's card stays.
+        ShowRecordCard();
         ShowError(e.text());
     }
 }
@@ -802,6 +820,7 @@ void TGeneralTableForm::ResetRecords()
     });
     scrollHandling_ = true;
     RefreshOtherCalendarDates();
+    ShowRecordCard();
     xmessage_->hide();
 }
 
@@ -836,6 +855,7 @@ void TGeneralTableForm::UpdateSelectedRows()
     pb1_->hide();
     scrollHandling_ = true;
     RefreshOtherCalendarDates();
+    ShowRecordCard();
 }
 
 void TGeneralTableForm::CustomizeColumns()
@@ -862,6 +882,7 @@ void TGeneralTableForm::parentScrolled()
         SetupGridColumns();
         showCount(false);
     });
+    ShowRecordCard();
 }
 
 void TGeneralTableForm::DateButtonClick(const QString& fieldName)
@@ -898,6 +919,7 @@ void TGeneralTableForm::SelectAllRows(bool all)
     }
     scrollHandling_ = true;
     RefreshOtherCalendarDates();
+    ShowRecordCard();
 }
 
 bool TGeneralTableForm::eventFilter(QObject* watched, QEvent* event)
@@ -974,7 +996,7 @@ namespace prismara {
 
 // ---- Pictures and card printing
 
-void TGeneralTableForm::buildCardButtons(QHBoxLayout* row, QWidget* bar)
+void TGeneralTableForm::buildCardButtons(QLayout* row, QWidget* bar)
 {
     const ToolbarButton specs[] = {
         {"btnPrint", "طباعة", "Print", QKeySequence(Qt::CTRL | Qt::Key_P), &TGeneralTableForm::PrintClick},
@@ -1018,6 +1040,7 @@ void TGeneralTableForm::PreviewClick()
 void TGeneralTableForm::DesignClick()
 {
     guarded([this] { ShowCardDesignerForTable(tableId_, tableName_); });
+    cardPrinting_->ForgetDesigns();
 }
 
 void TGeneralTableForm::ShowRecordCard()
@@ -1025,6 +1048,13 @@ void TGeneralTableForm::ShowRecordCard()
     // A print moves through the records: nothing is shown until it ends.
     if (!cardPrinting_->PreviewAllowed())
         return;
+    const dataset::ClientDataSet& d = store_->data();
+    if (!d.isActive() || d.state() == dataset::DataSetState::Insert) {
+        // A new record has no pictures yet; nothing of the one before stays.
+        pictures_->ClearRecordPictures();
+        cardPrinting_->ClearCardPreview();
+        return;
+    }
     pictures_->LoadImages();
     cardPrinting_->RefreshCardPreview();
 }
