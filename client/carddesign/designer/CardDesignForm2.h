@@ -74,6 +74,8 @@ public:
     void EnableSideFitting(CardSideId side, bool allowed);
     // The elements of a side in surface order (bottom first).
     std::vector<QWidget*> elementsOn(CardSideId side) const;
+    // Where a new element goes and, for a text, its width.
+    void placeNewElement(TObject_Data& record) const;
     QWidget* surface(CardSideId side) const;
     TDesignSidePanel* sidePanel(CardSideId side) const { return sides_[int(side)]; }
     void showSide(CardSideId side);
