@@ -42,6 +42,21 @@ void Save(QWidget& widget, const QString& name)
         widget.grab().save(folder + u'/' + name);
 }
 
+// No filter control or label covers another.
+void ExpectNoOverlaps(QWidget* area)
+{
+    QList<QWidget*> shown;
+    for (QWidget* w : area->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!w->isHidden())
+            shown << w;
+    for (int i = 0; i < shown.size(); ++i)
+        for (int j = i + 1; j < shown.size(); ++j) {
+            const QRect both = shown[i]->geometry().intersected(shown[j]->geometry());
+            EXPECT_FALSE(both.width() > 2 && both.height() > 2)
+                << shown[i]->objectName().toStdString() << " / " << shown[j]->objectName().toStdString();
+        }
+}
+
 class CardWindows : public ClientOfMethodServer {
 protected:
     void SetUp() override
@@ -149,6 +164,7 @@ TEST_P(CardWindows, CardPrintListsTheOwnRecordsWithFilters)
         const QString suffix = arabic ? QStringLiteral("ar") : QStringLiteral("en");
         TRepUserTable other(false);
         other.ChooseCardTable(7, QStringLiteral("Staff"));
+        ExpectNoOverlaps(other.filterArea());
         boxes_.clear();
         EXPECT_THROW(other.PrepareReport(), EAbortSilent);   // no user chosen yet
         EXPECT_EQ(boxes_.size(), 1);
@@ -178,6 +194,7 @@ TEST_P(CardWindows, CardPrintListsTheOwnRecordsWithFilters)
         EXPECT_EQ(form.userId(), 1);
         form.ChooseCardTable(7, QStringLiteral("Staff"));
         EXPECT_EQ(form.columnChooser()->count(), 6);   // system columns hidden
+        ExpectNoOverlaps(form.filterArea());
         const int areaWidth = form.filterArea()->width();
         // PostgreSQL reports the column names in lower case.
         auto control = [&form](const QString& name) -> QWidget* {
