@@ -351,6 +351,15 @@ TEST_F(RecordsEntry, TheColumnChooserKeepsTheTablesOrder)
     {
         TCustomizeColumns chooser(tableId_, QStringLiteral("Staff"));
         ASSERT_EQ(chooser.Boxes().size(), 10);
+        // Every name shows whole, in both directions.
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            chooser.setLayoutDirection(direction);
+            chooser.show();
+            QApplication::processEvents();
+            for (auto* box : chooser.Boxes())
+                EXPECT_GE(box->width(), box->sizeHint().width()) << box->text().toStdString();
+        }
+        chooser.hide();
         for (auto* box : chooser.Boxes())
             EXPECT_FALSE(box->isChecked());
         for (auto* box : chooser.Boxes())
