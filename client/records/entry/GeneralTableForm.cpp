@@ -462,7 +462,14 @@ void TGeneralTableForm::CreateTableControls(const QStringList& chosen, bool& has
     }
     const bool rtl = QApplication::layoutDirection() == Qt::RightToLeft;
     scrollContent_->setLayoutDirection(Qt::LeftToRight);  // placed by hand, mirrored below
-    const int W = std::max(scrollBox_->viewport()->width(), 7 * w1 + w2 + 40);
+    QFont font = scrollContent_->font();
+    font.setPointSize(fontSize);
+    // Wide enough for dd/mm/yyyy beside its button at the form's font.
+    const int dateWidth = std::max(86, QFontMetrics(font).horizontalAdvance(QStringLiteral("00/00/00000")) + 34);
+    // The last column's date with its other-calendar day must fit too: a
+    // control past the edge is pulled back over its neighbours.
+    const int lastDateEnd = PlaceOfColumn(2, false, w1, w2, 0).editorLeft + dateWidth + 5 + w1 + 5;
+    const int W = std::max({scrollBox_->viewport()->width(), 7 * w1 + w2 + 40, lastDateEnd});
     scrollContent_->setMinimumWidth(W);
     searchField_->clear();
     bulkField_->clear();
@@ -470,8 +477,6 @@ void TGeneralTableForm::CreateTableControls(const QStringList& chosen, bool& has
     QStringList dateFields;
     int column = 0;
     int rows[3] = {0, 0, 0};
-    QFont font = scrollContent_->font();
-    font.setPointSize(fontSize);
     int bottom = 0;
     for (const EntryField& f : fields) {
         if (f.isColor)
@@ -534,9 +539,7 @@ void TGeneralTableForm::CreateTableControls(const QStringList& chosen, bool& has
         } else if (f.dataType == kTypeDate) {
             makeLabel(QStringLiteral("_lbl"));
             auto* edit = new Tx11dbEditButton(scrollContent_);
-            // Wide enough for dd/mm/yyyy beside its button at the form's font.
-            const int fitted = QFontMetrics(font).horizontalAdvance(QStringLiteral("00/00/00000")) + 34;
-            const int width = std::max(86, fitted);
+            const int width = dateWidth;
             // "9" takes a digit or a blank: only digits and the fixed "/" go in.
             edit->setInputMask(QStringLiteral("99/99/9999; "));
             bindEdit(edit, QStringLiteral("_Date"), width);

@@ -37,6 +37,7 @@
 #include <QTableWidget>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStyle>
 #include <QTimer>
 
 namespace prismara::testing {
@@ -499,6 +500,48 @@ TEST_F(CardForm, TheLivePreviewShowsADesignMadeAfterTheFormOpened)
     storeDesign();
     form->ResetRecords();
     EXPECT_FALSE(form->CardPrinting()->PreviewPane()->pixmap().isNull()) << clientLog().toStdString();
+}
+
+// Where a control draws: a label only where its text is.
+QRect DrawnRect(const QWidget* w)
+{
+    const auto* label = qobject_cast<const QLabel*>(w);
+    if (!label || label->text().isEmpty() || label->frameShape() != QFrame::NoFrame)
+        return w->geometry();
+    const int text = std::min(w->width(), label->fontMetrics().horizontalAdvance(label->text()) + 2);
+    const Qt::Alignment h = QStyle::visualAlignment(label->layoutDirection(), label->alignment()) & Qt::AlignHorizontal_Mask;
+    const QRect g = w->geometry();
+    if (h & Qt::AlignRight)
+        return QRect(g.right() - text + 1, g.top(), text, g.height());
+    if (h & Qt::AlignHCenter)
+        return QRect(g.center().x() - text / 2, g.top(), text, g.height());
+    return QRect(g.left(), g.top(), text, g.height());
+}
+
+// The generated fields, picture boxes and other-calendar days lie inside the
+// form's field area and clear of one another, in both directions.
+TEST_F(CardForm, NoFieldCoversAnotherInEitherDirection)
+{
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "ar" : "en");
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        auto form = openForm();
+        QWidget* area = form->ScrollBox();
+        QList<QWidget*> shown;
+        for (QWidget* w : area->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (!w->isHidden())
+                shown << w;
+        ASSERT_GT(shown.size(), 10);
+        for (int i = 0; i < shown.size(); ++i) {
+            EXPECT_TRUE(area->rect().contains(shown[i]->geometry())) << shown[i]->objectName().toStdString();
+            for (int j = i + 1; j < shown.size(); ++j) {
+                const QRect both = DrawnRect(shown[i]).intersected(DrawnRect(shown[j]));
+                EXPECT_FALSE(both.width() > 2 && both.height() > 2)
+                    << shown[i]->objectName().toStdString() << " / " << shown[j]->objectName().toStdString();
+            }
+        }
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 TEST_F(CardForm, TheChosenDesignPrintsToTheCupsQueueAndIsCountedOnce)
