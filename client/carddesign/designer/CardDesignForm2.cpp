@@ -274,6 +274,10 @@ void TCardDesignForm2::showSide(CardSideId side)
 {
     (side == CardSideId::Front ? frontButton_ : backButton_)->setChecked(true);
     sideStack_->setCurrentIndex(int(side));
+    // The handles float over the window: those of the hidden side would stay.
+    for (TFormComponent_Fitting* fitting : fitting_)
+        if (fitting)
+            fitting->SetNodesVisible(false);
 }
 
 QWidget* TCardDesignForm2::surface(CardSideId side) const

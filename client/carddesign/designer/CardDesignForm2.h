@@ -78,7 +78,9 @@ public:
     void placeNewElement(TObject_Data& record) const;
     QWidget* surface(CardSideId side) const;
     TDesignSidePanel* sidePanel(CardSideId side) const { return sides_[int(side)]; }
+    // Shows one side; the other side's grab handles go with it.
     void showSide(CardSideId side);
+    TFormComponent_Fitting* sideFitting(CardSideId side) const { return fitting_[std::size_t(side)]; }
 
     // The design the surfaces hold now.
     CardDesign CurrentDesign() const;

@@ -8,6 +8,7 @@
 #include "client/carddesign/LabelPanel.h"
 #include "client/carddesign/designer/AskForField.h"
 #include "client/carddesign/designer/CardDesignForm2.h"
+#include "client/carddesign/ComponentFitting.h"
 #include "client/carddesign/designer/CardDetails.h"
 #include "client/session/DataModule.h"
 #include "client/session/pickers/SelectTable.h"
@@ -228,6 +229,12 @@ TEST_F(CardDesigner, NewElementsCascadeAndATextShowsWhole)
     EXPECT_EQ(corners.size(), 3);
     const QFontMetrics metrics(elements[0]->font());
     EXPECT_GE(elements[0]->width(), metrics.horizontalAdvance(QStringLiteral("STAFF ID CARD")));
+    // A chosen element's grab handles go when the other side is shown.
+    QTest::mouseClick(elements[0], Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_NE(form.sideFitting(CardSideId::Front), nullptr);
+    EXPECT_TRUE(form.sideFitting(CardSideId::Front)->node(0)->isVisible());
+    form.showSide(CardSideId::Back);
+    EXPECT_FALSE(form.sideFitting(CardSideId::Front)->node(0)->isVisible());
 }
 
 TEST_F(CardDesigner, SavingARowThatWasNotLoadedIsRefusedAndChangesAreAskedAbout)
