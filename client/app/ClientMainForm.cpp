@@ -142,6 +142,8 @@ QMdiSubWindow* TClientMainForm::HostWorkWindow(QWidget* window)
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->setWindowTitle(window->windowTitle());
     if (OpensMaximised(window)) {
+        // Restored, it keeps the whole area rather than a corner of it.
+        frame->setGeometry(mdi_->Room());
         frame->showMaximized();
     } else {
         // Inside the work area: never larger than it, never placed across its

@@ -114,7 +114,7 @@ void TWorkArea::KeepInside(QMdiSubWindow* window)
     if (!window || window->isMaximized() || window->isMinimized())
         return;
     // The room without scroll bars: windows inside it never call for them.
-    const QRect room(QPoint(0, 0), maximumViewportSize());
+    const QRect room = Room();
     const QRect at = window->geometry();
     // Never below what the window's own layout needs: squeezed, its controls
     // would cover one another. A window larger than the area scrolls.

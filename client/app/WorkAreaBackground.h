@@ -29,6 +29,8 @@ public:
     // Moves and, when it must, shrinks a work window (not maximised or
     // minimised) so that it lies wholly inside the area.
     void KeepInside(QMdiSubWindow* window);
+    // The area without scroll bars, where work windows go.
+    QRect Room() const { return QRect(QPoint(0, 0), maximumViewportSize()); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
