@@ -235,6 +235,18 @@ TEST_F(CardDesigner, NewElementsCascadeAndATextShowsWhole)
     EXPECT_TRUE(form.sideFitting(CardSideId::Front)->node(0)->isVisible());
     form.showSide(CardSideId::Back);
     EXPECT_FALSE(form.sideFitting(CardSideId::Front)->node(0)->isVisible());
+
+    // A new logo starts with Stretch, Center and Keep ratio ticked.
+    TObject_Data fresh;
+    InitElement(fresh, false);
+    TAskForFieldF ask(QStringLiteral("Staff"), fresh, false);
+    ask.setKind(CardElementKind::Logo);
+    ASSERT_TRUE(ask.setPictureFile(logo_));
+    TObject_Data logo;
+    EXPECT_TRUE(ask.Collect(logo).isEmpty());
+    EXPECT_TRUE(logo.Stretch);
+    EXPECT_TRUE(logo.Center);
+    EXPECT_TRUE(logo.KeepAspectRatio);
 }
 
 TEST_F(CardDesigner, SavingARowThatWasNotLoadedIsRefusedAndChangesAreAskedAbout)
