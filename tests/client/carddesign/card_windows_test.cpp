@@ -157,6 +157,31 @@ TEST_P(CardWindows, WizardMakesAPreviewsAndSavesALabelAndRefusesATextFile)
     }
 }
 
+// A yes/no filter in the first grid column (the columns are listed last
+// first) keeps its long caption in its own cell: right to left it does not
+// run over the next column's label.
+TEST_P(CardWindows, AYesNoFilterStaysInItsCell)
+{
+    sql(QStringLiteral("create table Flags (Print_count integer, Exp_date varchar(20), Print_Card_Before_Expire bit);\n"
+                       "insert into Table_List (Table_id, Table_Name, Table_Display_Name) values (8, 'Flags', 'Flags');"));
+    GeneralSetup.ShowallTableField = true;
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "ar" : "en");
+        qApp->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        TRepUserTable form(true);
+        form.resize(1100, 560);
+        form.show();
+        form.ChooseCardTable(8, QStringLiteral("Flags"));
+        QApplication::processEvents();
+        QCheckBox* box = nullptr;
+        for (QCheckBox* b : form.filterArea()->findChildren<QCheckBox*>())
+            if (b->objectName().compare(QStringLiteral("Print_Card_Before_Expire_check"), Qt::CaseInsensitive) == 0)
+                box = b;
+        ASSERT_NE(box, nullptr);
+        ExpectNoOverlaps(form.filterArea());
+    }
+}
+
 TEST_P(CardWindows, CardPrintListsTheOwnRecordsWithFilters)
 {
     for (const bool arabic : {false, true}) {
