@@ -13,6 +13,6 @@ mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 export PRISMARA_SCREENSHOTS="$out" QT_QPA_PLATFORM=xcb
 cd "$build"
-xvfb-run -a -s "-screen 0 1400x900x24" \
+xvfb-run -a -s "-screen 0 1366x768x24" \
   ctest -R 'cups_start|client_records_printing_tests|cups_stop' --output-on-failure
 ls "$out"/card-*.png

@@ -17,7 +17,7 @@ out="$(cd "$out" && pwd)"
 
 if [ -z "${DISPLAY:-}" ] || [ -z "${PRISMARA_IN_XVFB:-}" ]; then
   export PRISMARA_IN_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$out" "$build"
+  exec xvfb-run -a -s "-screen 0 1366x768x24" "$0" "$out" "$build"
 fi
 
 work="$(mktemp -d)"

@@ -12,7 +12,7 @@ mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 run=(env QT_QPA_PLATFORM=offscreen)
 if command -v xvfb-run >/dev/null; then
-  run=(xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb)
+  run=(xvfb-run -a -s "-screen 0 1366x768x24" env QT_QPA_PLATFORM=xcb)
 fi
 PRISMARA_LISTS_SHOTS="$out" ASAN_OPTIONS=detect_leaks=0 \
   "${run[@]}" "$build/tests/client/lists/client_lists_tests" --gtest_filter='ListsScreenshots.*'

@@ -10,7 +10,7 @@ build="${2:-$root/build/test}"
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 export ASAN_OPTIONS=detect_leaks=0 PRISMARA_SCREENSHOTS="$out" QT_QPA_PLATFORM=xcb
-xvfb-run -a -s "-screen 0 1280x900x24" \
+xvfb-run -a -s "-screen 0 1366x768x24" \
   "$build/tests/client/records/entry/client_records_entry_tests" \
   --gtest_filter='RecordsEntry.AMovedLayoutIsKeptAndTheSearchShows'
 ls "$out"/records-*.png

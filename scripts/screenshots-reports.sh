@@ -10,7 +10,7 @@ build="${2:-$root/build/test}"
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 export ASAN_OPTIONS=detect_leaks=0
-PRISMARA_SHOT_DIR="$out" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
+PRISMARA_SHOT_DIR="$out" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1366x768x24" \
   "$build/tests/client/app/client_app_tests" --gtest_filter='ReportScreens.*'
 for pdf in "$out"/*.pdf; do
   pdftoppm -r 80 -f 1 -l 1 -png "$pdf" "${pdf%.pdf}-page"

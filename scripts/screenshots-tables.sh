@@ -15,7 +15,7 @@ tests="$build/tests/client/records/client_records_tests"
 
 if [ -z "${DISPLAY:-}" ] || [ -z "${PRISMARA_IN_XVFB:-}" ]; then
   export PRISMARA_IN_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$out" "$build"
+  exec xvfb-run -a -s "-screen 0 1366x768x24" "$0" "$out" "$build"
 fi
 
 export ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=xcb

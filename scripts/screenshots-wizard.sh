@@ -9,6 +9,6 @@ build="${2:-$root/build/test}"
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 PRISMARA_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 \
-  xvfb-run -a -s "-screen 0 1280x800x24" \
+  xvfb-run -a -s "-screen 0 1366x768x24" \
   "$build/tests/client/carddesign/client_carddesign_tests" --gtest_filter='*/CardWindows.*/Sqlite'
 ls "$out"

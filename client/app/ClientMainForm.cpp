@@ -33,6 +33,8 @@
 #include "framework/ui/Messages.h"
 #include "framework/ui/Tx11Form.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -117,6 +119,12 @@ TClientMainForm::TClientMainForm(QWidget* parent)
     CollectCommands(*mOperations_, 2, commands_);
     CollectCommands(*mRep_, 1, commands_);
     CollectCommands(*mOptions_, 0, commands_);
+    // A group with no command to offer would open an empty panel: not shown.
+    for (int group = 0; group < groupButtons_.size(); ++group) {
+        const bool offers = std::any_of(commands_.cbegin(), commands_.cend(),
+                                        [group](const TCmpData& c) { return c.Shown && c.Group == group; });
+        groupButtons_[group]->setVisible(offers);
+    }
 
     SetWorkWindowHost([this](QWidget* window) { HostWorkWindow(window); });
     ApplySkin();
@@ -133,8 +141,18 @@ QMdiSubWindow* TClientMainForm::HostWorkWindow(QWidget* window)
     QMdiSubWindow* frame = mdi_->addSubWindow(window);
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->setWindowTitle(window->windowTitle());
-    frame->resize(window->size().expandedTo(window->minimumSizeHint()) + QSize(16, 36));
-    frame->show();
+    if (OpensMaximised(window)) {
+        // Restored, it keeps the whole area rather than a corner of it.
+        frame->setGeometry(mdi_->Room());
+        frame->showMaximized();
+    } else {
+        // Inside the work area: never larger than it, never placed across its
+        // edge, also after the window has placed itself once shown.
+        frame->resize(window->size().expandedTo(window->minimumSizeHint()) + QSize(16, 36));
+        frame->show();
+        mdi_->KeepInside(frame);
+        QTimer::singleShot(0, frame, [this, frame] { mdi_->KeepInside(frame); });
+    }
     mdi_->setActiveSubWindow(frame);
     return frame;
 }

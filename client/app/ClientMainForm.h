@@ -1,5 +1,6 @@
 #pragma once
 #include "client/app/SideMenu.h"
+#include "client/app/WorkAreaBackground.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -72,7 +73,7 @@ private:
 
     Tx11Form* fx_ = nullptr;
     QTimer* timer_ = nullptr;
-    QMdiArea* mdi_ = nullptr;
+    TWorkArea* mdi_ = nullptr;
     QFrame* sidePanel_ = nullptr;
     QFrame* itemPanel_ = nullptr;
     QVBoxLayout* itemLayout_ = nullptr;

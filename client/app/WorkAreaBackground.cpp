@@ -94,6 +94,11 @@ const QImage& WorkAreaPicture()
 TWorkArea::TWorkArea(QWidget* parent)
     : QMdiArea(parent), picture_(WorkAreaPicture())
 {
+    // Without scroll bars the area's minimum would cover every work
+    // window's, and the main window would grow past the screen: a window
+    // larger than the area scrolls instead.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void TWorkArea::SetPicture(const QImage& picture)
@@ -102,6 +107,32 @@ void TWorkArea::SetPicture(const QImage& picture)
     scaled_ = QPixmap();
     scaledFor_ = QSize();
     viewport()->update();
+}
+
+void TWorkArea::KeepInside(QMdiSubWindow* window)
+{
+    if (!window || window->isMaximized() || window->isMinimized())
+        return;
+    // The room without scroll bars: windows inside it never call for them.
+    const QRect room = Room();
+    const QRect at = window->geometry();
+    // Never below what the window's own layout needs: squeezed, its controls
+    // would cover one another. A window larger than the area scrolls.
+    QSize least;
+    if (const QWidget* content = window->widget())
+        least = content->minimumSizeHint().expandedTo(content->minimumSize()) + (at.size() - content->size());
+    const QSize size = at.size().boundedTo(room.size()).expandedTo(least);
+    const QPoint place(std::clamp(at.x(), 0, std::max(0, room.width() - size.width())),
+                       std::clamp(at.y(), 0, std::max(0, room.height() - size.height())));
+    if (size != at.size() || place != at.topLeft())
+        window->setGeometry(QRect(place, size));
+}
+
+void TWorkArea::resizeEvent(QResizeEvent* event)
+{
+    QMdiArea::resizeEvent(event);
+    for (QMdiSubWindow* window : subWindowList())
+        KeepInside(window);
 }
 
 void TWorkArea::paintEvent(QPaintEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QImage>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPixmap>
 
 namespace prismara {
@@ -25,9 +26,17 @@ public:
 
     // The picture drawn; a null image draws none.
     void SetPicture(const QImage& picture);
+    // Moves and, when it must, shrinks a work window (not maximised or
+    // minimised) so that it lies wholly inside the area.
+    void KeepInside(QMdiSubWindow* window);
+    // The area without scroll bars, where work windows go.
+    QRect Room() const { return QRect(QPoint(0, 0), maximumViewportSize()); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A smaller area (a smaller screen, a restored main window) keeps every
+    // work window inside it.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QImage picture_;

@@ -1,5 +1,6 @@
 // PrismaraPrinterClient: the operators' program.
 #include "client/app/ClientMainForm.h"
+#include "client/app/QtTranslations.h"
 #include "client/app/StartUp.h"
 #include "client/session/DataModule.h"
 #include "client/session/ProductInfo.h"
@@ -14,7 +15,9 @@ int main(int argc, char** argv)
     prismara::InitAppPaths();
     prismara::KeepTempFilesPerProcess();   // several clients may share one program folder
     prismara::InstallMessageBoxErrorReporter();
-    QApplication::setLayoutDirection(prismara::IniSaysArabic() ? Qt::RightToLeft : Qt::LeftToRight);
+    const bool arabic = prismara::IniSaysArabic();
+    QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+    prismara::UseQtTranslations(arabic);
     QApplication::setApplicationDisplayName(prismara::ProductTitle());
     prismara::SetProgramEnder([] { QCoreApplication::exit(0); });
 

@@ -9,6 +9,7 @@
 #include <QtCore/qglobal.h>
 
 #include <cmath>
+#include <optional>
 
 // The placeholder pictures live in this static library's resources, which
 // the linker keeps only when registered explicitly.
@@ -445,6 +446,34 @@ PageDesignSizes ReadPageDesignReport(const TfrxReport& report, CardDesign& desig
         readViews(page.Views, side, front, design, extract);
     }
     return sizes;
+}
+
+namespace {
+// The surface pixels a stored page length stands for, when it is one.
+std::optional<int> StoredSurfacePixels(double mm)
+{
+    const double pixels = mm / kMmPerDesignPixel;
+    const double whole = std::round(pixels);
+    if (whole < 1 || std::abs(pixels - whole) > 1e-3)
+        return std::nullopt;
+    return int(whole);
+}
+} // namespace
+
+void UseCardPageSize(TfrxReport& report)
+{
+    for (TfrxReportPage& page : report.Pages) {
+        if (page.PaperSize != kPaperCustom || !page.Views.empty() || page.Bands.size() != 1
+            || page.Bands.front().Kind != BandKind::MasterData || page.Bands.front().DataSet != kDesignDataSetName)
+            continue;
+        const std::optional<int> width = StoredSurfacePixels(page.PaperWidth);
+        const std::optional<int> height = StoredSurfacePixels(page.PaperHeight);
+        if (!width || !height)
+            continue;
+        page.PaperWidth = mmFromUnits(*width);
+        page.PaperHeight = mmFromUnits(*height);
+        page.Bands.front().Height = *height;
+    }
 }
 
 QString PlaceholderPictureFor(const QString& kind)

@@ -54,6 +54,13 @@ struct PageDesignSizes {
 PageDesignSizes ReadPageDesignReport(const report::TfrxReport& report, CardDesign& design,
                                      const AssetExtractor& extract);
 
+// A design as stored keeps 0.284 mm per surface pixel on its pages, yet the
+// card it shows is its surface at 3.77953 pixels per mm (what the rulers
+// show, where the elements print). Gives the stored card pages of report
+// that size, so a printer or a PDF gets a page the size of the card; other
+// reports (wizard layouts, pages in true millimetres) stay as they are.
+void UseCardPageSize(report::TfrxReport& report);
+
 // The placeholder picture a kind shows on the surface when it has no file
 // of its own (a Qt resource path; "" for kinds without one).
 QString PlaceholderPictureFor(const QString& kind);

@@ -25,7 +25,10 @@ QHash<QString, QPointer<QWidget>>& OpenWindows()
 void BringForward(QWidget* window)
 {
     if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
-        frame->showNormal();
+        if (OpensMaximised(window))
+            frame->showMaximized();
+        else
+            frame->showNormal();
         if (frame->mdiArea())
             frame->mdiArea()->setActiveSubWindow(frame);
         return;
@@ -38,6 +41,16 @@ void BringForward(QWidget* window)
 } // namespace
 
 void SetWorkWindowHost(WorkWindowHost host) { Host() = std::move(host); }
+
+void SetOpensMaximised(QWidget* window)
+{
+    window->setProperty("prismaraOpensMaximised", true);
+}
+
+bool OpensMaximised(const QWidget* window)
+{
+    return window && window->property("prismaraOpensMaximised").toBool();
+}
 
 QWidget* FindWorkWindow(const QString& kind) { return OpenWindows().value(kind).data(); }
 

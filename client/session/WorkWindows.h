@@ -22,6 +22,10 @@ QWidget* FindWorkWindow(const QString& kind);
 // Files an open work window (nothing else) under another kind (a new record once saved is
 // that record's window from then on).
 void RenameWorkWindow(QWidget* window, const QString& kind);
+// A window that works maximised in the work area (the data-entry form, the
+// card report): the host shows it so, and so it comes forward again.
+void SetOpensMaximised(QWidget* window);
+bool OpensMaximised(const QWidget* window);
 // Closes a work window together with the MDI frame around it.
 void CloseWorkWindow(QWidget* window);
 

@@ -148,6 +148,13 @@ QString NormalType(QString type)
     return type.remove(u' ').toLower();
 }
 
+// A type holding a day, with or without its time.
+bool IsDayType(const QString& type)
+{
+    const QString t = NormalType(type);
+    return t == u"date" || t == u"datetime" || t.startsWith(u"timestamp");
+}
+
 } // namespace
 
 QList<SchemaColumn> ReadSchemaColumns(dataset::ClientDataSet& schemaSet)
@@ -265,7 +272,13 @@ QStringList BuildAlterColumnsSQL(QSqlDatabase& db, const sql::SqlDialect& dialec
         const QString quoted = Checked(dialect, c.name);
         const QString type = EngineType(dialect, AlterType(c));
         if (const sql::ColumnInfo* existing = ColumnNamed(current, dialect, c.name)) {
-            if (sqlite) {
+            // A day column is not moved between date and date-time: the
+            // times it holds would be lost, and an unchanged design must
+            // leave the table as it is.
+            const bool keepsItsType = IsDayType(existing->declaredType) && IsDayType(type);
+            if (keepsItsType) {
+                // nothing to change
+            } else if (sqlite) {
                 if (NormalType(existing->declaredType) != NormalType(type))
                     newTypes.insert(existing->name, type);
             } else {

@@ -22,6 +22,7 @@
 #include "platform/rpc/RpcError.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -136,8 +137,12 @@ TSetupValueList::TSetupValueList(QWidget* parent)
     connect(btnSave_, &QPushButton::clicked, this, GuardedSlot(kWhere, [this] { SaveClick(); }));
     connect(btnUndo_, &QPushButton::clicked, this, GuardedSlot(kWhere, [this] { UndoClick(); }));
     connect(btnExit_, &QPushButton::clicked, this, [this] { CloseWorkWindow(this); });
-    connect(gLists_, &QAbstractItemView::pressed, this, [this] { PointAtLists(true); });
-    connect(gRows_, &QAbstractItemView::pressed, this, [this] { PointAtLists(false); });
+    // A click anywhere in a grid, rows or not, or the focus entering it points
+    // the toolbar there: a new list's first value is added in its empty grid.
+    for (TsDBGridMod* grid : {gLists_, gRows_}) {
+        grid->installEventFilter(this);
+        grid->viewport()->installEventFilter(this);
+    }
     connect(db_, &dataset::ClientDataSet::scrolled, this, GuardedSlot(kWhere, [this] { openRows(); }));
     connect(db2_, &dataset::ClientDataSet::scrolled, this, GuardedSlot(kWhere, [this] {
         if (!adding_)
@@ -174,6 +179,17 @@ TSetupValueList::~TSetupValueList()
         }
     } catch (...) {
     }
+}
+
+bool TSetupValueList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn) {
+        if (watched == gLists_ || watched == gLists_->viewport())
+            PointAtLists(true);
+        else if (watched == gRows_ || watched == gRows_->viewport())
+            PointAtLists(false);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TSetupValueList::PointAtLists(bool lists)

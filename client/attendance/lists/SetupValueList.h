@@ -41,6 +41,9 @@ public:
     // A name or value typed into a grid: the same rules and save as SaveClick.
     void ChangeInGrid(const QString& field, const QString& text);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void openRows();
     void showCurrent();

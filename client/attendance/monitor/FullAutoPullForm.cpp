@@ -202,7 +202,7 @@ void TFullAutoPullForm::buildUi()
     m_terminalPicture = new QLabel(this);
     m_terminalPicture->setObjectName(QStringLiteral("ClockImage"));
     for (QLabel* l : {m_personPicture, m_terminalPicture}) {
-        l->setFixedSize(200, 200);
+        l->setFixedSize(160, 160);  // two of them and the counters fit a 720-line screen
         l->setFrameShape(QFrame::Box);
         l->setAlignment(Qt::AlignCenter);
     }
@@ -210,7 +210,7 @@ void TFullAutoPullForm::buildUi()
     m_connecting->setVisible(false);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("pb1"));
-    m_progress->setFixedWidth(200);
+    m_progress->setFixedWidth(160);
     m_progress->setRange(0, 1);
     m_progress->setValue(0);
     m_counters = new QLabel(this);

@@ -105,6 +105,7 @@ TRepUserTable::TRepUserTable(bool ownRecords, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("RepUserTable"));
     setWindowTitle(T("طباعة البطاقات", "Card Print"));
+    SetOpensMaximised(this);
     setLayoutDirection(IsArabicUi() ? Qt::RightToLeft : Qt::LeftToRight);
 
     userName_ = new QLineEdit(this);
@@ -328,8 +329,9 @@ TRepUserTable::FilterControl TRepUserTable::buildFilterControl(const CardTableFi
         other->setObjectName(base + QStringLiteral("_lbl2"));
         other->setProperty("filterHint", hint);
         other->setFont(font);
-        // Narrow enough to end before the next grid column's label.
-        other->resize(72, 25);
+        // Narrow enough to end before the next grid column's label (575 -
+        // 420 - 90 leaves 65 in the middle column).
+        other->resize(64, 25);
         other->setAlignment((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         other->move(rtl ? controlLeft - other->width() : controlLeft + 90, place.Top);
         other->show();
@@ -371,7 +373,9 @@ TRepUserTable::FilterControl TRepUserTable::buildFilterControl(const CardTableFi
     case kFilterBoolean: {
         auto* box = new QCheckBox(field.Name, filters_);
         box->setObjectName(base + QStringLiteral("_check"));
-        controlLeft = rtl ? place.ControlLeft - 100 : place.LabelLeft;
+        // Right to left, the box ends where its cell's label would: its long
+        // caption runs into its own cell, not over the next column's label.
+        controlLeft = rtl ? place.LabelLeft + 100 - 200 : place.LabelLeft;
         width = 200;
         control = box;
         break;

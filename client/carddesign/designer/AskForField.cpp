@@ -286,6 +286,19 @@ void TAskForFieldF::showValues()
     ShowColor(fontColor_, fontColorValue_);
     ShowColor(backColor_, backColorValue_);
     ShowColor(borderColor_, borderColorValue_);
+    // A new element too starts from the record's options (a picture:
+    // Stretch, Center and Keep ratio ticked).
+    stretch_->setChecked(record_.Stretch);
+    center_->setChecked(record_.Center);
+    aspect_->setChecked(record_.KeepAspectRatio);
+    autoSize_->setChecked(record_.AutoSize);
+    transparent_->setChecked(record_.Transparent);
+    wordWrap_->setChecked(record_.WordWrap);
+    wysiwyg_->setChecked(record_.Wysiwyg);
+    rtlReading_->setChecked(record_.RTLReading);
+    hideZero_->setChecked(record_.HideZero);
+    autoWidth_->setChecked(record_.AutoWidth);
+    stretchText_->setChecked(record_.StretchText);
     const std::optional<CardElementKind> kind = KindOfElement(record_);
     if (!editing_ || !kind) {
         barcode_->setCurrentIndex(BarcodeTypeIndex(QStringLiteral("bcCode39")));
@@ -308,17 +321,6 @@ void TAskForFieldF::showValues()
     if (!record_.PictureFile.isEmpty() && AbilitiesOf(*kind).isAsset)
         picture_->loadPicture(record_.PictureFile);   // a picture that cannot be read leaves it empty
     borderStyle_->setCurrentIndex(PositionOfBorderStyle(record_.BorderStyle));
-    stretch_->setChecked(record_.Stretch);
-    center_->setChecked(record_.Center);
-    aspect_->setChecked(record_.KeepAspectRatio);
-    autoSize_->setChecked(record_.AutoSize);
-    transparent_->setChecked(record_.Transparent);
-    wordWrap_->setChecked(record_.WordWrap);
-    wysiwyg_->setChecked(record_.Wysiwyg);
-    rtlReading_->setChecked(record_.RTLReading);
-    hideZero_->setChecked(record_.HideZero);
-    autoWidth_->setChecked(record_.AutoWidth);
-    stretchText_->setChecked(record_.StretchText);
     rotation_->setValue(record_.Rotation);
     align_->setCurrentIndex(PositionOfAlign(record_.Align));
     barcode_->setCurrentIndex(BarcodeTypeIndex(record_.BarcodeType));

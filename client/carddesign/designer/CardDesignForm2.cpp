@@ -2,6 +2,7 @@
 #include "framework/skin/StyledForm.h"
 #include "client/carddesign/CardPrintFill.h"
 #include "client/carddesign/ComponentFitting.h"
+#include "client/carddesign/DesignFormat.h"
 #include "client/carddesign/DesignStore.h"
 #include "client/carddesign/ElementKinds.h"
 #include "client/carddesign/ImagePanel.h"
@@ -21,14 +22,18 @@
 #include "framework/ui/Messages.h"
 #include "framework/ui/SilentAbort.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/report/FontMap.h"
 #include "platform/report/ReportFile.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportRender.h"
+
+#include <algorithm>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -271,6 +276,10 @@ void TCardDesignForm2::showSide(CardSideId side)
 {
     (side == CardSideId::Front ? frontButton_ : backButton_)->setChecked(true);
     sideStack_->setCurrentIndex(int(side));
+    // The handles float over the window: those of the hidden side would stay.
+    for (TFormComponent_Fitting* fitting : fitting_)
+        if (fitting)
+            fitting->SetNodesVisible(false);
 }
 
 QWidget* TCardDesignForm2::surface(CardSideId side) const
@@ -690,8 +699,34 @@ void TCardDesignForm2::AddFieldClick()
     InitElement(record, false);
     record.OnFront = frontButton_->isChecked();
     record.OnBack = backButton_->isChecked();
-    if (AskNewField(tableName_, record))
+    if (AskNewField(tableName_, record)) {
+        placeNewElement(record);
         AddElement(record);
+    }
+}
+
+void TCardDesignForm2::placeNewElement(TObject_Data& record) const
+{
+    const TObject_Data defaults;
+    const QWidget* side = surface(record.OnFront ? CardSideId::Front : CardSideId::Back);
+    const QSize room = side->size();
+    // A text as wide as it is, so that a caption shows whole.
+    const std::optional<CardElementKind> kind = KindOfElement(record);
+    if (kind && AbilitiesOf(*kind).drawsText && record.Width == defaults.Width) {
+        QFont font(report::installedFamiliesFor(record.FontName).value(0, record.FontName));
+        font.setPointSize(record.FontSize);
+        font.setBold(record.FontStyle & StyleBold);
+        font.setItalic(record.FontStyle & StyleItalic);
+        const QFontMetrics metrics(font);
+        record.Width = std::clamp(metrics.horizontalAdvance(ElementLabelText(record)) + 8, 20, std::max(20, room.width()));
+        record.Height = std::max(record.Height, metrics.height() + 4);
+    }
+    // Each new element a step below and beside the one before, not on it.
+    if (record.Left == defaults.Left && record.Top == defaults.Top) {
+        const int step = 16 * int(elementsOn(record.OnFront ? CardSideId::Front : CardSideId::Back).size());
+        record.Left = std::clamp(defaults.Left + step, 0, std::max(0, room.width() - record.Width));
+        record.Top = std::clamp(defaults.Top + step, 0, std::max(0, room.height() - record.Height));
+    }
 }
 
 void TCardDesignForm2::ClearClick()
@@ -716,6 +751,7 @@ void TCardDesignForm2::PreviewClick()
     report::TfrxReport stored;
     if (!report::loadReport(rows_->value(QStringLiteral("Report")).toByteArray(), stored))
         ShowErrorAbort(BiDiText(QStringLiteral("لا يمكن قراءة التصميم"), QStringLiteral("The design cannot be read")));
+    UseCardPageSize(stored);  // the card as it prints
     ClientDataSetReportSource source(record, ClientDataSetReportSource::Rows::CurrentRecord);
     CardFillSources sources;
     sources.Assets = AssetBytesOfRow(*rows_);

@@ -74,9 +74,13 @@ public:
     void EnableSideFitting(CardSideId side, bool allowed);
     // The elements of a side in surface order (bottom first).
     std::vector<QWidget*> elementsOn(CardSideId side) const;
+    // Where a new element goes and, for a text, its width.
+    void placeNewElement(TObject_Data& record) const;
     QWidget* surface(CardSideId side) const;
     TDesignSidePanel* sidePanel(CardSideId side) const { return sides_[int(side)]; }
+    // Shows one side; the other side's grab handles go with it.
     void showSide(CardSideId side);
+    TFormComponent_Fitting* sideFitting(CardSideId side) const { return fitting_[std::size_t(side)]; }
 
     // The design the surfaces hold now.
     CardDesign CurrentDesign() const;

@@ -489,7 +489,9 @@ bool TTImageEdit_::CloseQuery()
 {
     if (closing_ || !document_.CommandRan() || !document_.Modified())
         return true;
-    const int answer = AskYesNoCancel(Bi("Save Changes to ", "حفظ التغييرات في ") + fileName_ + QStringLiteral("?"));
+    const int answer = AskYesNoCancel(Bi("Save Changes to ", "حفظ التغييرات في ")
+                                      // Isolated: a Latin name keeps the "?" on the side the sentence ends.
+                                      + QChar(0x2068) + fileName_ + QChar(0x2069) + QStringLiteral("?"));
     if (answer == TQ11FormMsg::kResultCancel)
         return false;
     if (answer == TQ11FormMsg::kResultOk) {

@@ -59,18 +59,19 @@ TCustomizeColumns::TCustomizeColumns(int tableId, const QString& tableName, QWid
     dataset::ClientDataSet columns;
     OpenRemoteDataSet(columns, QString::fromLatin1(kProvider),
                       QStringLiteral("Select * from ") + QuotedColumn(tableName) + QStringLiteral(" where (1=2)"), true);
-    const bool rtl = QApplication::layoutDirection() == Qt::RightToLeft;
-    int top = 4;
+    // One box a line, each as wide as its name: long names are not cut.
+    auto* list = new QVBoxLayout(content);
+    list->setSpacing(5);
     for (const dataset::FieldDef& f : columns.fields()) {
         auto* box = new Tx11CheckBox(content);
         box->setCaptions(f.name, f.name);
         box->setText(f.name);
         box->setProperty("fieldName", f.name);
-        box->setGeometry(rtl ? 280 - 141 - 121 : 5, top, 121, 25);
+        box->setMinimumHeight(25);
+        list->addWidget(box);
         boxes_ << box;
-        top += 30;
     }
-    content->setMinimumHeight(top + 4);
+    list->addStretch(1);
     columns.close();
 
     const QStringList stored = ReadIniSetting(QString::fromLatin1(kSection), ShownColumnsKey(tableId_), QString())

@@ -14,6 +14,7 @@
 #include "client/session/GeneralSettings.h"
 #include "client/session/RemoteData.h"
 #include "client/session/WorkWindows.h"
+#include "framework/ui/FlowLayout.h"
 #include "client/session/pickers/PickDate.h"
 #include "client/session/pickers/SelectTable.h"
 #include "framework/controls/Tx11Buttons.h"
@@ -110,6 +111,7 @@ TGeneralTableForm::TGeneralTableForm(int tableId, const QString& tableName, cons
 {
     setObjectName(QStringLiteral("GeneralTableForm"));
     setAttribute(Qt::WA_DeleteOnClose);
+    SetOpensMaximised(this);
     setLayoutDirection(QApplication::layoutDirection());
     buildWindow();
     // The theme, the placement and the guard against closing on a record
@@ -160,7 +162,12 @@ void TGeneralTableForm::buildWindow()
     cardPrinting_ = new EntryCardPrinting(this, *store_);
     connect(pictures_, &EntryPictures::picturesChanged, cardPrinting_, &EntryCardPrinting::RefreshCardPreview);
     connect(cardPrinting_, &EntryCardPrinting::printRequested, this,
-            [this] { guarded([this] { cardPrinting_->PrintChosen(selectedKeys()); }); });
+            [this] {
+                guarded([this] { cardPrinting_->PrintChosen(selectedKeys()); });
+                // The print reloads the records: the current one may be another.
+                RefreshOtherCalendarDates();
+                ShowRecordCard();
+            });
     auto* bar = new QWidget(this);
     buildToolbar(bar);
     outer->addWidget(bar);
@@ -216,7 +223,7 @@ void TGeneralTableForm::buildWindow()
     fitting_->SaveLayoutOnClose = false;
 }
 
-void TGeneralTableForm::addToolbarButtons(QHBoxLayout* row, QWidget* bar, std::span<const ToolbarButton> specs)
+void TGeneralTableForm::addToolbarButtons(QLayout* row, QWidget* bar, std::span<const ToolbarButton> specs)
 {
     for (const ToolbarButton& s : specs) {
         auto* b = new Tx11BitBtn(bar);
@@ -237,8 +244,8 @@ void TGeneralTableForm::addToolbarButtons(QHBoxLayout* row, QWidget* bar, std::s
 
 void TGeneralTableForm::buildToolbar(QWidget* bar)
 {
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
+    // Wraps onto a second row on a narrow screen: every button stays reachable.
+    auto* row = new FlowLayout(bar);
     const ToolbarButton specs[] = {
         {"btnAdd", "إضافة", "Add", QKeySequence(Qt::Key_F2), &TGeneralTableForm::AddRecord},
         {"btnSave", "حفظ", "Save", QKeySequence(Qt::Key_F4), &TGeneralTableForm::SaveRecord},
@@ -259,7 +266,6 @@ void TGeneralTableForm::buildToolbar(QWidget* bar)
     connect(exit, &QPushButton::clicked, this, [this] { CloseWorkWindow(this); });
     buttons_.insert(QStringLiteral("btnExit"), exit);
     row->addWidget(exit);
-    row->addStretch(1);
     cbLockControl_ = new QCheckBox(T("تثبيت العناصر", "Lock Controls"), bar);
     cbLockControl_->setObjectName(QStringLiteral("cbLockControl"));
     cbLockControl_->setChecked(true);
@@ -275,7 +281,8 @@ void TGeneralTableForm::buildSearchPanel()
     searchPanel_ = new QFrame(this);
     searchPanel_->setObjectName(QStringLiteral("Pform1"));
     static_cast<QFrame*>(searchPanel_)->setFrameShape(QFrame::StyledPanel);
-    auto* row = new QHBoxLayout(searchPanel_);
+    auto* row = new FlowLayout(searchPanel_);
+    row->setContentsMargins(4, 4, 4, 4);
     searchField_ = new QComboBox(searchPanel_);
     searchField_->setObjectName(QStringLiteral("cbFieldName2"));
     searchField_->setMinimumWidth(140);
@@ -285,6 +292,7 @@ void TGeneralTableForm::buildSearchPanel()
     searchOperator_->addItems(CriteriaOperators());
     searchValue_ = new QLineEdit(searchPanel_);
     searchValue_->setObjectName(QStringLiteral("xSearchField"));
+    searchValue_->setMinimumWidth(160);
     connect(searchValue_, &QLineEdit::returnPressed, this, &TGeneralTableForm::RunSearch);
     auto* add = new Tx11BitBtn(searchPanel_);
     add->setText(T("أضف إلى الشروط", "AddTo Criteria"));
@@ -306,11 +314,11 @@ void TGeneralTableForm::buildSearchPanel()
     row->addWidget(new QLabel(T("الحقل", "Field"), searchPanel_));
     row->addWidget(searchField_);
     row->addWidget(searchOperator_);
-    row->addWidget(searchValue_, 1);
+    row->addWidget(searchValue_);
     row->addWidget(add);
     row->addWidget(search);
     row->addWidget(cancel);
-    row->addWidget(criteriaLabel_, 1);
+    row->addWidget(criteriaLabel_);
     row->addWidget(cbCheckAll2_);
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), searchPanel_);
     esc->setContext(Qt::WidgetWithChildrenShortcut);
@@ -323,13 +331,15 @@ void TGeneralTableForm::buildBulkPanel()
     bulkPanel_ = new QFrame(this);
     bulkPanel_->setObjectName(QStringLiteral("pnlEdit"));
     static_cast<QFrame*>(bulkPanel_)->setFrameShape(QFrame::StyledPanel);
-    auto* row = new QHBoxLayout(bulkPanel_);
+    auto* row = new FlowLayout(bulkPanel_);
+    row->setContentsMargins(4, 4, 4, 4);
     bulkField_ = new QComboBox(bulkPanel_);
     bulkField_->setObjectName(QStringLiteral("cbFieldName3"));
     bulkField_->setMinimumWidth(140);
     connect(bulkField_, &QComboBox::activated, this, [this] { bulkValue_->clear(); });
     bulkValue_ = new QLineEdit(bulkPanel_);
     bulkValue_->setObjectName(QStringLiteral("xEdit"));
+    bulkValue_->setMinimumWidth(160);
     auto* update = new Tx11BitBtn(bulkPanel_);
     update->setText(T("تعديل", "Update"));
     update->setObjectName(QStringLiteral("btnUpdate"));
@@ -340,7 +350,7 @@ void TGeneralTableForm::buildBulkPanel()
     connect(close, &QPushButton::clicked, bulkPanel_, &QWidget::hide);
     row->addWidget(new QLabel(T("تعديل الحقل للسجلات المحددة", "Set the field of the selected rows"), bulkPanel_));
     row->addWidget(bulkField_);
-    row->addWidget(bulkValue_, 1);
+    row->addWidget(bulkValue_);
     cbCheckAll_ = new QCheckBox(T("تحديد كل البيانات في الجدول", "Select all data in grid"), bulkPanel_);
     cbCheckAll_->setObjectName(QStringLiteral("cbCheckAll"));
     connect(cbCheckAll_, &QCheckBox::clicked, this, &TGeneralTableForm::SelectAllRows);
@@ -464,7 +474,14 @@ void TGeneralTableForm::CreateTableControls(const QStringList& chosen, bool& has
     }
     const bool rtl = QApplication::layoutDirection() == Qt::RightToLeft;
     scrollContent_->setLayoutDirection(Qt::LeftToRight);  // placed by hand, mirrored below
-    const int W = std::max(scrollBox_->viewport()->width(), 7 * w1 + w2 + 40);
+    QFont font = scrollContent_->font();
+    font.setPointSize(fontSize);
+    // Wide enough for dd/mm/yyyy beside its button at the form's font.
+    const int dateWidth = std::max(86, QFontMetrics(font).horizontalAdvance(QStringLiteral("00/00/00000")) + 34);
+    // The last column's date with its other-calendar day must fit too: a
+    // control past the edge is pulled back over its neighbours.
+    const int lastDateEnd = PlaceOfColumn(2, false, w1, w2, 0).editorLeft + dateWidth + 5 + w1 + 5;
+    const int W = std::max({scrollBox_->viewport()->width(), 7 * w1 + w2 + 40, lastDateEnd});
     scrollContent_->setMinimumWidth(W);
     searchField_->clear();
     bulkField_->clear();
@@ -472,8 +489,6 @@ void TGeneralTableForm::CreateTableControls(const QStringList& chosen, bool& has
     QStringList dateFields;
     int column = 0;
     int rows[3] = {0, 0, 0};
-    QFont font = scrollContent_->font();
-    font.setPointSize(fontSize);
     int bottom = 0;
     for (const EntryField& f : fields) {
         if (f.isColor)
@@ -536,9 +551,7 @@ void TGeneralTableForm::CreateTableControls(const QStringList& chosen, bool& has
         } else if (f.dataType == kTypeDate) {
             makeLabel(QStringLiteral("_lbl"));
             auto* edit = new Tx11dbEditButton(scrollContent_);
-            // Wide enough for dd/mm/yyyy beside its button at the form's font.
-            const int fitted = QFontMetrics(font).horizontalAdvance(QStringLiteral("00/00/00000")) + 34;
-            const int width = std::max(86, fitted);
+            const int width = dateWidth;
             // "9" takes a digit or a blank: only digits and the fixed "/" go in.
             edit->setInputMask(QStringLiteral("99/99/9999; "));
             bindEdit(edit, QStringLiteral("_Date"), width);
@@ -672,7 +685,7 @@ void TGeneralTableForm::SetupGridColumns()
 void TGeneralTableForm::showCount(bool found)
 {
     const int count = store_->data().isActive() ? store_->data().recordCount() : 0;
-    lblRecordCount_->setText((found ? QStringLiteral("Found(") : QStringLiteral("#(")) + QString::number(count)
+    lblRecordCount_->setText((found ? T("الموجود(", "Found(") : QStringLiteral("#(")) + QString::number(count)
                              + QStringLiteral(")"));
 }
 
@@ -703,6 +716,7 @@ void TGeneralTableForm::AddRecord()
         emit source_->dataChanged();
         RefreshOtherCalendarDates();
     });
+    ShowRecordCard();
 }
 
 void TGeneralTableForm::SaveRecord()
@@ -713,6 +727,7 @@ void TGeneralTableForm::SaveRecord()
         store_->save();
         showCount(false);
     });
+    ShowRecordCard();
 }
 
 void TGeneralTableForm::CancelRecord()
@@ -720,6 +735,7 @@ void TGeneralTableForm::CancelRecord()
     if (store_->data().isActive() && store_->data().state() != dataset::DataSetState::Browse)
         store_->data().cancel();
     RefreshOtherCalendarDates();
+    ShowRecordCard();
 }
 
 void TGeneralTableForm::DeleteRecord()
@@ -736,6 +752,8 @@ void TGeneralTableForm::DeleteRecord()
         store_->deleteCurrent();
         showCount(false);
     });
+    RefreshOtherCalendarDates();
+    ShowRecordCard();
 }
 
 void TGeneralTableForm::ShowBulkPanel()
@@ -792,12 +810,15 @@ void TGeneralTableForm::RunSearch()
         RefreshOtherCalendarDates();
         searchPanel_->hide();
         showCount(true);
+        ShowRecordCard();
         if (found == 0)
             ShowMsg(T("هذا السجل غير موجود ", "This record does not exist "));
     } catch (const RecordError& e) {
         criteria_.clear();
         criteriaLabel_->clear();
         scrollHandling_ = true;
+        // The store reopened empty: no earlier record's card stays.
+        ShowRecordCard();
         ShowError(e.text());
     }
 }
@@ -814,6 +835,7 @@ void TGeneralTableForm::ResetRecords()
     });
     scrollHandling_ = true;
     RefreshOtherCalendarDates();
+    ShowRecordCard();
     xmessage_->hide();
 }
 
@@ -848,6 +870,7 @@ void TGeneralTableForm::UpdateSelectedRows()
     pb1_->hide();
     scrollHandling_ = true;
     RefreshOtherCalendarDates();
+    ShowRecordCard();
 }
 
 void TGeneralTableForm::CustomizeColumns()
@@ -874,6 +897,7 @@ void TGeneralTableForm::parentScrolled()
         SetupGridColumns();
         showCount(false);
     });
+    ShowRecordCard();
 }
 
 void TGeneralTableForm::DateButtonClick(const QString& fieldName)
@@ -910,6 +934,7 @@ void TGeneralTableForm::SelectAllRows(bool all)
     }
     scrollHandling_ = true;
     RefreshOtherCalendarDates();
+    ShowRecordCard();
 }
 
 bool TGeneralTableForm::eventFilter(QObject* watched, QEvent* event)
@@ -986,7 +1011,7 @@ namespace prismara {
 
 // ---- Pictures and card printing
 
-void TGeneralTableForm::buildCardButtons(QHBoxLayout* row, QWidget* bar)
+void TGeneralTableForm::buildCardButtons(QLayout* row, QWidget* bar)
 {
     const ToolbarButton specs[] = {
         {"btnPrint", "طباعة", "Print", QKeySequence(Qt::Key_F10), &TGeneralTableForm::PrintClick},
@@ -1038,6 +1063,7 @@ void TGeneralTableForm::DesignClick()
         return;
     }
     guarded([this] { ShowCardDesignerForTable(tableId_, tableName_); });
+    cardPrinting_->ForgetDesigns();
 }
 
 void TGeneralTableForm::ShowRecordCard()
@@ -1045,6 +1071,13 @@ void TGeneralTableForm::ShowRecordCard()
     // A print moves through the records: nothing is shown until it ends.
     if (!cardPrinting_->PreviewAllowed())
         return;
+    const dataset::ClientDataSet& d = store_->data();
+    if (!d.isActive() || d.state() == dataset::DataSetState::Insert) {
+        // A new record has no pictures yet; nothing of the one before stays.
+        pictures_->ClearRecordPictures();
+        cardPrinting_->ClearCardPreview();
+        return;
+    }
     pictures_->LoadImages();
     cardPrinting_->RefreshCardPreview();
 }

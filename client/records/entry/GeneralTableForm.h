@@ -16,7 +16,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QHBoxLayout;
+class QLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -105,7 +105,8 @@ public:
     void PrintClick();      // the design chooser, then Print
     void PreviewClick();    // the current record's card in the report window
     void DesignClick();     // the card designer on this table
-    // Pictures and the card preview of the record now current.
+    // Pictures and the card preview of the record now current; a new
+    // record or no record shows empty boxes and an empty preview.
     void ShowRecordCard();
     QList<double> selectedKeys() const;
 
@@ -126,10 +127,10 @@ private:
         QKeySequence key;
         void (TGeneralTableForm::*action)();
     };
-    void addToolbarButtons(QHBoxLayout* row, QWidget* bar, std::span<const ToolbarButton> specs);
+    void addToolbarButtons(QLayout* row, QWidget* bar, std::span<const ToolbarButton> specs);
     void buildSearchPanel();
     void buildBulkPanel();
-    void buildCardButtons(QHBoxLayout* row, QWidget* bar);
+    void buildCardButtons(QLayout* row, QWidget* bar);
     void CreateTableControls(const QStringList& chosen, bool& hasParent);
     void ClearTableControls();
     void SetupGridColumns();

@@ -133,8 +133,9 @@ QString RecordStore::selectAll() const
     return QStringLiteral("Select * from ") + QuotedColumn(tableName_);
 }
 
-void RecordStore::open(const QString& sql)
+void RecordStore::open(const QString& where)
 {
+    const QString sql = where.isEmpty() ? selectAll() : selectAll() + QStringLiteral(" where ") + where;
     // The provider's SQL is set first so that a refused text is never
     // answered with the rows of the query before it.
     if (!MethodAdminClient().SetProviderSQLEncr(EncodeNameText(providerName()), EncodeSqlText(sql), QString()))
@@ -145,18 +146,19 @@ void RecordStore::open(const QString& sql)
     } catch (const std::exception& e) {
         throw RecordError(MessageOf(e));
     }
-    lastSql_ = sql;
+    lastWhere_ = where;
+    opened_ = true;
 }
 
 void RecordStore::openEmpty()
 {
-    open(selectAll() + QStringLiteral(" where (1=2)"));
+    open(QStringLiteral("(1=2)"));
 }
 
 int RecordStore::search(const QString& criteria)
 {
     try {
-        open(criteria.trimmed().isEmpty() ? selectAll() : selectAll() + QStringLiteral(" where ") + criteria);
+        open(criteria.trimmed().isEmpty() ? QString() : criteria);
     } catch (const RecordError& e) {
         WriteLogLine(QStringLiteral("Search:") + e.text());
         try {
@@ -170,13 +172,25 @@ int RecordStore::search(const QString& criteria)
 
 int RecordStore::openWhereEquals(const QString& column, const QString& value)
 {
-    open(selectAll() + QStringLiteral(" where ") + QuotedColumn(column) + QStringLiteral(" = ") + SqlTextLiteral(value));
+    open(QuotedColumn(column) + QStringLiteral(" = ") + SqlTextLiteral(value));
     return data_->recordCount();
 }
 
 int RecordStore::reload()
 {
-    open(lastSql_.isEmpty() ? selectAll() + QStringLiteral(" where (1=2)") : lastSql_);
+    open(opened_ ? lastWhere_ : QStringLiteral("(1=2)"));
+    return data_->recordCount();
+}
+
+int RecordStore::reloadKeeping(const QList<qint64>& autoNos)
+{
+    if (autoNos.isEmpty() || !opened_ || lastWhere_.isEmpty() || data_->fieldIndex(QStringLiteral("AutoNo")) < 0)
+        return reload();
+    QStringList keys;
+    for (qint64 key : autoNos)
+        keys << QString::number(key);
+    open(QStringLiteral("(") + lastWhere_ + QStringLiteral(") or ") + QuotedColumn(QStringLiteral("AutoNo"))
+         + QStringLiteral(" in (") + keys.join(u',') + QStringLiteral(")"));
     return data_->recordCount();
 }
 

@@ -63,6 +63,10 @@ public:
     int openWhereEquals(const QString& column, const QString& value);
     // The last query again.
     int reload();
+    // The last query again, with these records too even when they no longer
+    // meet it (a record added to an empty or searched list stays after its
+    // print).
+    int reloadKeeping(const QList<qint64>& autoNos);
 
     // A new record with its defaults; refused without TAdd_Data.
     void append();
@@ -85,7 +89,8 @@ public:
     int nextNumberRequests() const { return nextNumberRequests_; }
 
 private:
-    void open(const QString& sql);
+    // Opens the table's rows meeting where (all rows when empty).
+    void open(const QString& where);
     int nextAutoNo();
     void checkRequired();
     void applyOrThrow();
@@ -98,7 +103,8 @@ private:
     QString tableName_;
     int userId_;
     QList<EntryField> fields_;
-    QString lastSql_;
+    QString lastWhere_;
+    bool opened_ = false;
     int nextNumberRequests_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "client/records/printing/CardReportCache.h"
 
+#include "client/carddesign/DesignFormat.h"
 #include "client/carddesign/DesignStore.h"
 #include "client/session/DataModule.h"
 #include "client/session/RemoteData.h"
@@ -18,12 +19,14 @@ namespace prismara {
 
 void OpenEntryDesignRows(dataset::ClientDataSet& rows, int tableId)
 {
-    if (rows.isActive())
+    // Only rows read before have a provider on the server to close.
+    if (rows.isActive()) {
         rows.close();
-    try {
-        MethodAdminClient().CloseProvider(kEntryDesignRowsProvider);
-    } catch (const std::exception& e) {
-        WriteLogLine(QStringLiteral("CloseProvider:") + QString::fromUtf8(e.what()));
+        try {
+            MethodAdminClient().CloseProvider(kEntryDesignRowsProvider);
+        } catch (const std::exception& e) {
+            WriteLogLine(QStringLiteral("CloseProvider:") + QString::fromUtf8(e.what()));
+        }
     }
     OpenRemoteDataSet(rows, kEntryDesignRowsProvider, DesignRowsSql(tableId), true);
 }
@@ -64,6 +67,8 @@ std::optional<CardPrintDesign> LoadCardPrintDesign(const dataset::ClientDataSet&
             WriteLogLine(QStringLiteral("LoadReportFile:") + error);
         return std::nullopt;
     }
+    // Printed and previewed at the card's own size, not the stored page's.
+    UseCardPageSize(*report);
     CardPrintDesign design;
     design.Report = std::move(report);
     design.Assets = AssetBytesOfRow(rows);

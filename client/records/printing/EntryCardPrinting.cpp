@@ -102,9 +102,16 @@ EntryCardPrinting::~EntryCardPrinting() = default;
 
 dataset::ClientDataSet& EntryCardPrinting::DesignRows()
 {
-    if (!designRows_->isActive())
+    // No design yet: one may have been made in the designer since.
+    if (!designRows_->isActive() || designRows_->recordCount() == 0)
         OpenEntryDesignRows(*designRows_, store_.tableId());
     return *designRows_;
+}
+
+void EntryCardPrinting::ForgetDesigns()
+{
+    if (designRows_->isActive())
+        designRows_->close();
 }
 
 void EntryCardPrinting::ShowReportChooser(const QString& mode, bool visible, QWidget* anchor)
@@ -166,9 +173,12 @@ void EntryCardPrinting::PrintChosen(const QList<double>& selectedKeys)
     previewAllowed_ = false;
     OperatorPrintPort port(form_, cbPreview_->isChecked(), store_.tableName());
     const CardPrintOutcome outcome = PrintCards(MethodAdminClient(), store_.tableName(), *design, data, keys, port);
-    // The server raised the counts: show them.
+    // The server raised the counts: show them, the printed records kept.
     try {
-        store_.reload();
+        QList<qint64> printed;
+        for (double key : keys)
+            printed << qint64(key);
+        store_.reloadKeeping(printed);
         data.locate(QStringLiteral("AutoNo"), {current});
     } catch (const std::exception& e) {
         WriteLogLine(QStringLiteral("update print count:") + QString::fromUtf8(e.what()));
@@ -198,15 +208,24 @@ void EntryCardPrinting::RefreshCardPreview()
             return;
         }
         const report::PreparedReport card = FillCard(*design, data, [](const QString& line) { WriteLogLine(line); });
-        if (card.Pages.empty())
+        if (card.Pages.empty()) {
+            preview_->clear();
             return;
+        }
         const QImage page = report::renderPageImage(card.Pages.front(), 96);
         const QSize room = preview_->size() - QSize(8, 8);
         preview_->setPixmap(QPixmap::fromImage(page).scaled(room.expandedTo(QSize(40, 40)), Qt::KeepAspectRatio,
                                                             Qt::SmoothTransformation));
     } catch (const std::exception& e) {
+        // The card of the record before must not stay in the pane.
+        preview_->clear();
         WriteLogLine(QStringLiteral("RefreshCardPreview:") + QString::fromUtf8(e.what()));
     }
+}
+
+void EntryCardPrinting::ClearCardPreview()
+{
+    preview_->clear();
 }
 
 } // namespace prismara

@@ -42,11 +42,17 @@ public:
     void PrintChosen(const QList<double>& selectedKeys);
     // The default design filled for the current record, in the pane.
     void RefreshCardPreview();
+    // An empty pane (a new record, no record).
+    void ClearCardPreview();
     // While false (loading, printing) the preview is not refreshed.
     void setPreviewAllowed(bool allowed) { previewAllowed_ = allowed; }
     bool PreviewAllowed() const { return previewAllowed_; }
-    // The design rows (opened on first use).
+    // The design rows (opened on first use, and read again while there are
+    // none or after ForgetDesigns).
     dataset::ClientDataSet& DesignRows();
+    // The designs are read again when next needed (the designer may have
+    // changed them).
+    void ForgetDesigns();
 
 signals:
     // "Ok" of the chooser in print mode: the form answers with PrintChosen.

@@ -16,7 +16,7 @@ struct Column {
 };
 
 const Column kColumns[] = {
-    {"Log_date", "التاريخ", "Date", 90},  {"Log_time", "الوقت", "Time", 90},
+    {"LogDateText", "التاريخ", "Date", 90},  {"LogTimeText", "الوقت", "Time", 90},
     {"Auto_No", "رقم السجل", "Auto_No", 70}, {"Operation", "العملية", "Operation", 130},
     {"OP_Remarks", "ملاحظة", "Remark", 200}, {"User_name", "المستخدم", "User_name", 110},
 };

@@ -84,16 +84,28 @@ void LoadRecordLog(dataset::ClientDataSet& rows, int autoNo, int tableId, int da
     op.type = dataset::FieldType::WideString;
     op.size = 30;
     fields.append(op);
+    // The printed list shows days and times as the grid does, not the stored numbers.
+    for (const char* name : {"LogDateText", "LogTimeText"}) {
+        dataset::FieldDef text;
+        text.name = QString::fromLatin1(name);
+        text.type = dataset::FieldType::WideString;
+        text.size = 11;
+        fields.append(text);
+    }
     rows.close();
     rows.setFields(fields);
     rows.createDataSet();
     rows.beginLoad();
     const int security = packet.fieldIndex(QStringLiteral("Op_security"));
     const int table = packet.fieldIndex(QStringLiteral("Op_Table"));
+    const int date = packet.fieldIndex(QStringLiteral("Log_date"));
+    const int time = packet.fieldIndex(QStringLiteral("Log_time"));
     packet.forEachNaturalRow([&](const QVector<QVariant>& values) {
         QVector<QVariant> row = values;
         row.append(OperationName(security >= 0 ? values.value(security).toInt() : 0,
                                  table >= 0 ? values.value(table).toInt() : 0));
+        row.append(date >= 0 && !values.value(date).isNull() ? FormatLogDate(values.value(date).toInt()) : QString());
+        row.append(time >= 0 && !values.value(time).isNull() ? FormatLogTime(values.value(time).toLongLong()) : QString());
         rows.loadRow(row);
     });
     rows.endLoad();

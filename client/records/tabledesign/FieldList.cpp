@@ -128,6 +128,39 @@ QByteArray FieldListPacket(const QList<DesignField>& fields)
     return dataset::saveDataPacketXml(list);
 }
 
+QList<DesignField> FieldListFromStoredSchema(const QString& schemaFile)
+{
+    dataset::ClientDataSet rows;
+    LoadFieldListRows(rows, QString(), schemaFile, 0);
+    QList<DesignField> out;
+    for (rows.first(); !rows.eof(); rows.next()) {
+        // Rows stored by older versions may lack these marks.
+        const auto intOr = [&](const char* column, int empty) {
+            const QString name = QString::fromLatin1(column);
+            return rows.isNull(name) ? empty : rows.value(name).toInt();
+        };
+        const auto flag = [&](const char* column, bool empty) {
+            const QString name = QString::fromLatin1(column);
+            return rows.isNull(name) ? empty : rows.value(name).toBool();
+        };
+        DesignField f;
+        f.fieldId = intOr("Field_id", 0);
+        f.name = f.loadedName = rows.value(QStringLiteral("Field_name")).toString();
+        f.dataType = intOr("Data_type", kText);
+        f.duplicate = intOr("Duplicate", 1);
+        f.size = intOr("FSize", 0);
+        f.isImage = flag("ISIMAge", false);
+        f.designOrder = intOr("Design_order", 0);
+        f.allowNull = flag("AllowNull", true);
+        f.isList = flag("ISList", false);
+        f.listId = intOr("List_ID", 0);
+        f.isParent = flag("IsParentF", false);
+        f.isColor = flag("ISColor", false);
+        out.append(f);
+    }
+    return out;
+}
+
 QList<DesignField> FieldListFromSchemaPacket(const QByteArray& schemaXml)
 {
     // The schema lists the columns last first; its Field_id keeps the table's order.

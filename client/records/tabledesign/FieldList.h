@@ -62,5 +62,9 @@ QString ConformFieldName(const QString& name);
 QByteArray FieldListPacket(const QList<DesignField>& fields);
 // The rows of a schema datapacket the server describes a table with.
 QList<DesignField> FieldListFromSchemaPacket(const QByteArray& schemaXml);
+// The field list as stored for a table (a file the table picker wrote), in
+// its stored order with its stored types, sizes and marks. Throws when the
+// file cannot be read.
+QList<DesignField> FieldListFromStoredSchema(const QString& schemaFile);
 
 } // namespace prismara

@@ -364,14 +364,14 @@ void TMigrateDb::selectTableClick()
     QString name = xTableName_->text().trimmed(), customSql, schemaFile, lists, parentField;
     if (!SelectTable(id, name, customSql, schemaFile, lists, parentField, true))
         return;
-    // The designer reads the schema from the server itself.
+    xTableName_->setText(name);
+    openTable(name, schemaFile);
+    // The picker's copy of the stored list is read once.
     if (!schemaFile.isEmpty())
         QFile::remove(schemaFile);
-    xTableName_->setText(name);
-    openTable(name);
 }
 
-void TMigrateDb::openTable(const QString& name)
+void TMigrateDb::openTable(const QString& name, const QString& storedSchemaFile)
 {
     if (name.trimmed().isEmpty()) {
         ShowError(DesignerText(9));
@@ -380,7 +380,7 @@ void TMigrateDb::openTable(const QString& name)
     rbNewTable_->setChecked(true);
     pages_->setCurrentIndex(1);
     migration_->ClearMigrationSelection();
-    const QString error = designer_.selectTable(name.trimmed());
+    const QString error = designer_.selectTable(name.trimmed(), storedSchemaFile);
     setEditButtons(error.isEmpty());
     report(error);
 }

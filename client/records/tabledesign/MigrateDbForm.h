@@ -41,7 +41,8 @@ public:
     // The designer's actions, as the buttons run them. "Select Table" asks
     // the table picker, then opens the chosen table as openTable does.
     void selectTableClick();
-    void openTable(const QString& name);
+    // storedSchemaFile: the table's stored field list, when the picker gave one.
+    void openTable(const QString& name, const QString& storedSchemaFile = {});
     void createTableClick();
     void updateTableClick();
     void imageToArchiveClick();

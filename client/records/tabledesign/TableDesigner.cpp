@@ -5,6 +5,7 @@
 #include "framework/core/Language.h"
 #include "platform/sql/SqlDialect.h"
 
+#include <QFile>
 #include <QSet>
 
 namespace prismara {
@@ -168,16 +169,26 @@ QString TTableDesigner::checkBeforeSend()
     return {};
 }
 
-QString TTableDesigner::selectTable(const QString& name)
+QString TTableDesigner::selectTable(const QString& name, const QString& storedSchemaFile)
 {
     editMode_ = false;
     tableName_ = name.trimmed();
     if (tableName_.isEmpty())
         return DesignerText(9);
-    const std::optional<QByteArray> schema = FetchTableSchema(admin_, tableName_, userId_);
-    if (!schema)
-        return serverError();
-    fields_ = FieldListFromSchemaPacket(*schema);
+    if (!storedSchemaFile.isEmpty() && QFile::exists(storedSchemaFile)) {
+        // The stored list keeps what the columns cannot tell: the designed
+        // types, sizes and order. Sending it back unchanged changes nothing.
+        try {
+            fields_ = FieldListFromStoredSchema(storedSchemaFile);
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+    } else {
+        const std::optional<QByteArray> schema = FetchTableSchema(admin_, tableName_, userId_);
+        if (!schema)
+            return serverError();
+        fields_ = FieldListFromSchemaPacket(*schema);
+    }
     deletedFields_.clear();
     nameChanges_.clear();
     RemoveSystemFields();

@@ -45,8 +45,10 @@ public:
     void AddSystemFields(bool flag);
     void RemoveSystemFields();
 
-    // The server's description of a table becomes the list; edit mode on.
-    QString selectTable(const QString& name);
+    // The table's stored field list (storedSchemaFile, from the table
+    // picker) or, when none is stored, the server's description of its
+    // columns becomes the list; edit mode on.
+    QString selectTable(const QString& name, const QString& storedSchemaFile = {});
     QString createTable(const rpc::CallbackPtr& progress);
     QString updateTable(const rpc::CallbackPtr& progress);
     QString imageToArchive(const rpc::CallbackPtr& progress);

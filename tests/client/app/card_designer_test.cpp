@@ -8,6 +8,7 @@
 #include "client/carddesign/LabelPanel.h"
 #include "client/carddesign/designer/AskForField.h"
 #include "client/carddesign/designer/CardDesignForm2.h"
+#include "client/carddesign/ComponentFitting.h"
 #include "client/carddesign/designer/CardDetails.h"
 #include "client/session/DataModule.h"
 #include "client/session/pickers/SelectTable.h"
@@ -19,6 +20,8 @@
 #include <QDir>
 #include <QCheckBox>
 #include <QImage>
+#include <QFontMetrics>
+#include <QSet>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
@@ -186,11 +189,68 @@ TEST_F(CardDesigner, DesignedCardSurvivesReopeningAndItsPreviewScans)
     again.showSide(CardSideId::Front);
     again.PreviewClick();
     ASSERT_EQ(again.previewPages().size(), 2u) << takeBoxes().join(u'|').toStdString();
+    // The preview is the card at its true size: the default 325 x 204 surface.
+    EXPECT_NEAR(again.previewPages()[0].width(), 325, 1);
+    EXPECT_NEAR(again.previewPages()[0].height(), 204, 1);
     const QImage page = again.previewPages()[0].scaled(again.previewPages()[0].size() * 3);
     const QString png = dir_.filePath(QStringLiteral("preview.png"));
     ASSERT_TRUE(page.save(png));
     const QString codes = RunProgram(QStringLiteral("zbarimg"), {QStringLiteral("-q"), png});
     EXPECT_TRUE(codes.contains(QStringLiteral("QR-Code:Omar;Saleh;A77"))) << codes.toStdString();
+}
+
+// New elements land one beside the other, not on one spot, and a text is
+// as wide as its words.
+TEST_F(CardDesigner, NewElementsCascadeAndATextShowsWhole)
+{
+    TCardDesignForm2 form;
+    form.resize(1100, 650);
+    form.show();
+    pickStaff(form);
+    OnNextDialog<TCardDetails>([](TCardDetails& d) {
+        d.nameEdit()->setText(QStringLiteral("Staff card"));
+        d.okButton()->click();
+    });
+    form.AddDesignClick();
+    ASSERT_EQ(form.designList()->rowCount(), 1) << takeBoxes().join(u'|').toStdString();
+    addField(form, [](TAskForFieldF& d) {
+        d.setKind(CardElementKind::TextOnly);
+        d.labelEdit()->setText(QStringLiteral("STAFF ID CARD"));
+    });
+    addField(form, [](TAskForFieldF& d) {
+        d.setKind(CardElementKind::Field);
+        CheckColumns(d, {QStringLiteral("First_Name")});
+    });
+    addField(form, [](TAskForFieldF& d) {
+        d.setKind(CardElementKind::QRCode);
+        CheckColumns(d, {QStringLiteral("Staff_No")});
+    });
+    const auto elements = form.elementsOn(CardSideId::Front);
+    ASSERT_EQ(elements.size(), 3u);
+    QSet<QPoint> corners;
+    for (QWidget* e : elements)
+        corners.insert(e->pos());
+    EXPECT_EQ(corners.size(), 3);
+    const QFontMetrics metrics(elements[0]->font());
+    EXPECT_GE(elements[0]->width(), metrics.horizontalAdvance(QStringLiteral("STAFF ID CARD")));
+    // A chosen element's grab handles go when the other side is shown.
+    QTest::mouseClick(elements[0], Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_NE(form.sideFitting(CardSideId::Front), nullptr);
+    EXPECT_TRUE(form.sideFitting(CardSideId::Front)->node(0)->isVisible());
+    form.showSide(CardSideId::Back);
+    EXPECT_FALSE(form.sideFitting(CardSideId::Front)->node(0)->isVisible());
+
+    // A new logo starts with Stretch, Center and Keep ratio ticked.
+    TObject_Data fresh;
+    InitElement(fresh, false);
+    TAskForFieldF ask(QStringLiteral("Staff"), fresh, false);
+    ask.setKind(CardElementKind::Logo);
+    ASSERT_TRUE(ask.setPictureFile(logo_));
+    TObject_Data logo;
+    EXPECT_TRUE(ask.Collect(logo).isEmpty());
+    EXPECT_TRUE(logo.Stretch);
+    EXPECT_TRUE(logo.Center);
+    EXPECT_TRUE(logo.KeepAspectRatio);
 }
 
 TEST_F(CardDesigner, SavingARowThatWasNotLoadedIsRefusedAndChangesAreAskedAbout)

@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace prismara {
@@ -324,6 +325,9 @@ TEST_F(StartUpTest, ArabicIniGivesRightToLeftAndTheSideMenuFollowsTheMenus)
     EXPECT_EQ(names.last(), QStringLiteral("mUserReport"));
     form->GroupClick(0);   // "System control" has no visible commands
     EXPECT_TRUE(form->CommandButtons().isEmpty());
+    // so its group is not offered at all; the others are.
+    EXPECT_TRUE(form->findChild<QToolButton*>(QStringLiteral("Group0"))->isHidden());
+    EXPECT_FALSE(form->findChild<QToolButton*>(QStringLiteral("Group3"))->isHidden());
     form->GroupClick(3);
     EXPECT_EQ(form->CommandButtons().size(), 10);
     form->GroupClick(3);   // the open group again closes the panel

@@ -45,6 +45,21 @@ void Save(QWidget& widget, const QString& name)
         widget.grab().save(folder + u'/' + name);
 }
 
+// No filter control or label covers another.
+void ExpectNoOverlaps(QWidget* area)
+{
+    QList<QWidget*> shown;
+    for (QWidget* w : area->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!w->isHidden())
+            shown << w;
+    for (int i = 0; i < shown.size(); ++i)
+        for (int j = i + 1; j < shown.size(); ++j) {
+            const QRect both = shown[i]->geometry().intersected(shown[j]->geometry());
+            EXPECT_FALSE(both.width() > 2 && both.height() > 2)
+                << shown[i]->objectName().toStdString() << " / " << shown[j]->objectName().toStdString();
+        }
+}
+
 class CardWindows : public ClientOfMethodServer {
 protected:
     void SetUp() override
@@ -166,6 +181,31 @@ TEST_P(CardWindows, WizardMakesAPreviewsAndSavesALabelAndRefusesATextFile)
     }
 }
 
+// A yes/no filter in the first grid column (the columns are listed last
+// first) keeps its long caption in its own cell: right to left it does not
+// run over the next column's label.
+TEST_P(CardWindows, AYesNoFilterStaysInItsCell)
+{
+    sql(QStringLiteral("create table Flags (Print_count integer, Exp_date varchar(20), Print_Card_Before_Expire bit);\n"
+                       "insert into Table_List (Table_id, Table_Name, Table_Display_Name) values (8, 'Flags', 'Flags');"));
+    GeneralSetup.ShowallTableField = true;
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "ar" : "en");
+        qApp->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        TRepUserTable form(true);
+        form.resize(1100, 560);
+        form.show();
+        form.ChooseCardTable(8, QStringLiteral("Flags"));
+        QApplication::processEvents();
+        QCheckBox* box = nullptr;
+        for (QCheckBox* b : form.filterArea()->findChildren<QCheckBox*>())
+            if (b->objectName().compare(QStringLiteral("Print_Card_Before_Expire_check"), Qt::CaseInsensitive) == 0)
+                box = b;
+        ASSERT_NE(box, nullptr);
+        ExpectNoOverlaps(form.filterArea());
+    }
+}
+
 TEST_P(CardWindows, CardPrintListsTheOwnRecordsWithFilters)
 {
     for (const bool arabic : {false, true}) {
@@ -173,6 +213,7 @@ TEST_P(CardWindows, CardPrintListsTheOwnRecordsWithFilters)
         const QString suffix = arabic ? QStringLiteral("ar") : QStringLiteral("en");
         TRepUserTable other(false);
         other.ChooseCardTable(7, QStringLiteral("Staff"));
+        ExpectNoOverlaps(other.filterArea());
         boxes_.clear();
         EXPECT_THROW(other.PrepareReport(), EAbortSilent);   // no user chosen yet
         EXPECT_EQ(boxes_.size(), 1);
@@ -202,6 +243,7 @@ TEST_P(CardWindows, CardPrintListsTheOwnRecordsWithFilters)
         EXPECT_EQ(form.userId(), 1);
         form.ChooseCardTable(7, QStringLiteral("Staff"));
         EXPECT_EQ(form.columnChooser()->count(), 6);   // system columns hidden
+        ExpectNoOverlaps(form.filterArea());
         const int areaWidth = form.filterArea()->width();
         // PostgreSQL reports the column names in lower case.
         auto control = [&form](const QString& name) -> QWidget* {

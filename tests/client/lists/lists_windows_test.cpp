@@ -178,6 +178,38 @@ TEST_F(ListsWindows, NamesAreEditedInTheGridWithTheNameRules)
     EXPECT_EQ(count(QStringLiteral("ValueLists Where List_name='Shoe sizes'")), 1);
 }
 
+// A new list has no values: a click into its empty values grid points the
+// toolbar there, so "Add" adds the first value and not another list.
+TEST_F(ListsWindows, TheFirstValueOfANewListIsAddedInItsEmptyGrid)
+{
+    values_ = new TSetupValueList;
+    values_->resize(640, 420);
+    values_->show();
+    QApplication::processEvents();
+    values_->BtnAdd()->click();
+    values_->XList_name()->setText(QStringLiteral("Shirts"));
+    values_->BtnSave()->click();
+    ASSERT_EQ(count(QStringLiteral("ValueLists Where List_name='Shirts'")), 1);
+    const int lists = count(QStringLiteral("ValueLists"));
+    ASSERT_TRUE(values_->Db().locate(QStringLiteral("List_name"), {QStringLiteral("Shirts")}));
+    ASSERT_TRUE(values_->DB2().isEmpty());
+
+    QTest::mouseClick(values_->GValueListD()->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_FALSE(values_->PointsAtLists());
+    values_->BtnAdd()->click();
+    ASSERT_TRUE(values_->XRow_data()->isEnabled());
+    values_->XRow_data()->setText(QStringLiteral("Large"));
+    values_->BtnSave()->click();
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("ValueLists")), lists);
+    const int listId = values_->Db().value(QStringLiteral("List_id")).toInt();
+    EXPECT_EQ(count(QStringLiteral("ValueListsD Where Row_data='Large' and List_id=") + QString::number(listId)), 1);
+
+    // A click back on the lists' grid points the toolbar at the lists again.
+    QTest::mouseClick(values_->GValueList()->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(values_->PointsAtLists());
+}
+
 // Ctrl+Delete in the grid, as the operator presses it.
 void CtrlDelete(QWidget* window, TsDBGridMod* grid)
 {

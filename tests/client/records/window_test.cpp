@@ -169,6 +169,89 @@ void WriteLargeWorkbook(const QString& file, int rows)
     ASSERT_EQ(zip_close(z), 0);   // the buffers are read here, while parts lives
 }
 
+// The stored schema and the table's columns, read from the server's file.
+struct TableOnDisk {
+    QByteArray schema;
+    QStringList columns;
+};
+TableOnDisk ReadTable(const QString& dbFile, const QString& table)
+{
+    TableOnDisk out;
+    const QString name = QStringLiteral("tables-window-read");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(dbFile);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT TableSchema FROM Table_List WHERE Table_Name = ?"));
+            q.addBindValue(table);
+            if (q.exec() && q.next())
+                out.schema = q.value(0).toByteArray();
+            if (q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table)))
+                while (q.next())
+                    out.columns << QStringLiteral("%1 %2 %3").arg(q.value(1).toString(), q.value(2).toString(),
+                                                                  q.value(3).toString());
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return out;
+}
+
+// Opening a table in the designer shows its stored field list (types, sizes,
+// order), and "Update table" with nothing changed leaves the stored schema
+// and the table's columns as they were.
+TEST_F(TablesWindow, UpdateWithoutAChangeChangesNothing)
+{
+    ServerProcess server;
+    ASSERT_TRUE(server.started()) << server.output().toStdString();
+    server.writeClientIni();
+    login();
+
+    TMigrateDb form(MethodAdminClient(), CurrentUser.User_id, false);
+    form.show();
+    form.rbNewTable()->click();
+    form.xTableName()->setText(QStringLiteral("Holders"));
+    struct Field {
+        const char* name;
+        int type;
+        int size;
+    };
+    const Field fields[] = {{"Name", kText, 80}, {"Born", kDate, 0}, {"Photo", kImage, 0},
+                            {"Age", kNumber, 0}, {"Code", kText, 12}, {"Big", kBigNumber, 0}};
+    for (int i = 0; i < 6; ++i) {
+        form.button(QStringLiteral("Add Field"))->click();
+        typeName(form.G(), i, QString::fromLatin1(fields[i].name));
+        chooseType(form.G(), i, fields[i].type);
+        if (fields[i].size > 0)
+            form.G()->item(i, 3)->setText(QString::number(fields[i].size));
+    }
+    form.button(QStringLiteral("Create Table"))->click();
+    ASSERT_EQ(boxes_.last(), DesignerText(11));
+    const TableOnDisk created = ReadTable(server.databaseFile(), QStringLiteral("Holders"));
+    ASSERT_FALSE(created.schema.isEmpty());
+    ASSERT_FALSE(created.columns.isEmpty());
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        form.xTableName()->clear();
+        pickTable(QStringLiteral("Holders"));
+        form.button(QStringLiteral("Select Table"))->click();
+        ASSERT_EQ(form.designer().fields().size(), 6);
+        for (int i = 0; i < 6; ++i) {
+            const DesignField& f = form.designer().fields().at(i);
+            EXPECT_EQ(f.name, QString::fromLatin1(fields[i].name));
+            EXPECT_EQ(f.dataType, fields[i].type) << f.name.toStdString();
+            if (fields[i].size > 0)
+                EXPECT_EQ(f.size, fields[i].size) << f.name.toStdString();
+        }
+        form.button(QStringLiteral("Update table"))->click();
+        ASSERT_EQ(boxes_.last(), DesignerText(11));
+        const TableOnDisk after = ReadTable(server.databaseFile(), QStringLiteral("Holders"));
+        EXPECT_EQ(after.columns.join(u'\n').toStdString(), created.columns.join(u'\n').toStdString());
+        EXPECT_EQ(after.schema, created.schema);
+    }
+}
+
 TEST_F(TablesWindow, DesignsAStaffTableAndMigratesPeople)
 {
     ServerProcess server;

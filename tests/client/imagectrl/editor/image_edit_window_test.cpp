@@ -165,7 +165,7 @@ TEST_F(ImageEditWindowTest, TheSaveQuestionOnClosing)
     EXPECT_TRUE(stayedOpen);
     EXPECT_TRUE(name.isEmpty());
     ASSERT_EQ(asked.size(), 2);
-    EXPECT_EQ(asked[0], QStringLiteral("Save Changes to ") + jpeg + QStringLiteral("?"));
+    EXPECT_EQ(asked[0], QStringLiteral("Save Changes to ") + QChar(0x2068) + jpeg + QChar(0x2069) + QStringLiteral("?"));
 }
 
 TEST_F(ImageEditWindowTest, NoQuestionWithoutChangesAndNoWindowWithoutCamera)

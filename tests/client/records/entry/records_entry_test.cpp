@@ -28,6 +28,8 @@
 #include <QComboBox>
 #include <QSqlError>
 #include <QDir>
+#include <QRegularExpression>
+#include <QProcess>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -229,6 +231,16 @@ TEST_F(RecordsEntry, AnOperatorKeepsTheRecordsOfATable)
     const QString pdf = dir_.path() + QStringLiteral("/log.pdf");
     EXPECT_EQ(history.PrintToPdf(pdf), pdf);
     EXPECT_GT(QFile(pdf).size(), 500);
+    // Days and times print as the grid shows them, not as stored numbers.
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    const QDate today = QDate::currentDate();
+    EXPECT_TRUE(printed.contains(today.toString(QStringLiteral("yyyy-MM-dd")))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(today.toString(QStringLiteral("yyyyMMdd")))) << printed.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\b\\d\\d:\\d\\d:\\d\\d:\\d\\d\\b")).match(printed).hasMatch())
+        << printed.toStdString();
     history.setFromDate(DateToYMD(QDate::currentDate().addDays(1)));
     history.Search();
     EXPECT_EQ(history.Rows().recordCount(), 0);
@@ -339,6 +351,15 @@ TEST_F(RecordsEntry, TheColumnChooserKeepsTheTablesOrder)
     {
         TCustomizeColumns chooser(tableId_, QStringLiteral("Staff"));
         ASSERT_EQ(chooser.Boxes().size(), 10);
+        // Every name shows whole, in both directions.
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            chooser.setLayoutDirection(direction);
+            chooser.show();
+            QApplication::processEvents();
+            for (auto* box : chooser.Boxes())
+                EXPECT_GE(box->width(), box->sizeHint().width()) << box->text().toStdString();
+        }
+        chooser.hide();
         for (auto* box : chooser.Boxes())
             EXPECT_FALSE(box->isChecked());
         for (auto* box : chooser.Boxes())

@@ -33,11 +33,14 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QComboBox>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <QStyle>
 #include <QTimer>
 
 namespace prismara::testing {
@@ -488,6 +491,164 @@ TEST_F(CardForm, SelectedRecordsPreviewAndARefusalEndsThePrint)
     QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
+// Two people with different photos: whatever moves the form to another
+// record (search, a search that finds nobody, scrolling, reset, add,
+// cancel, delete, print), the photo box and the card preview show that
+// record's and nothing of the record shown before.
+TEST_F(CardForm, EveryMoveShowsTheCurrentRecordsPhotoAndCard)
+{
+    const int sara = addRecord(QStringLiteral("Sara"), QStringLiteral("Nour"), QStringLiteral("B-12"));
+    exec(QStringLiteral("UPDATE Staff SET Photo = ? WHERE AutoNo = ?"), {PngBytes(Qt::darkGreen), omar_});
+    exec(QStringLiteral("UPDATE Staff SET Photo = ? WHERE AutoNo = ?"), {PngBytes(Qt::red), sara});
+    auto form = openForm();
+    auto& data = form->Store().data();
+    const auto photo = [&]() -> QColor {
+        const QPixmap shown = form->PictureBoxes()->PictureOf(QStringLiteral("Photo"))->pixmap();
+        if (shown.isNull())
+            return {};
+        const QImage image = shown.toImage();
+        return image.pixelColor(image.width() / 2, image.height() / 2);
+    };
+    const auto card = [&] { return form->CardPrinting()->PreviewPane()->pixmap().toImage(); };
+    const auto search = [&](const QString& firstName) {
+        form->ShowSearchPanel();
+        form->SearchField()->setCurrentText(QStringLiteral("First_Name"));
+        form->SearchValue()->setText(firstName);
+        form->RunSearch();
+        QApplication::processEvents();
+    };
+    const auto current = [&] { return data.isEmpty() ? 0 : data.value(QStringLiteral("AutoNo")).toInt(); };
+
+    search(QStringLiteral("Omar"));
+    ASSERT_EQ(current(), omar_);
+    EXPECT_EQ(photo(), QColor(Qt::darkGreen));
+    const QImage omarCard = card();
+    ASSERT_FALSE(omarCard.isNull());
+
+    search(QStringLiteral("Sara"));
+    ASSERT_EQ(current(), sara);
+    EXPECT_EQ(photo(), QColor(Qt::red));
+    const QImage saraCard = card();
+    ASSERT_FALSE(saraCard.isNull());
+    EXPECT_NE(saraCard, omarCard);
+
+    search(QStringLiteral("Nobody"));
+    EXPECT_EQ(takeBoxes().size(), 1);  // "This record does not exist "
+    EXPECT_EQ(current(), 0);
+    EXPECT_FALSE(photo().isValid());
+    EXPECT_TRUE(card().isNull());
+
+    // Reset runs the last search again and shows the server's photo now.
+    search(QStringLiteral("Sara"));
+    exec(QStringLiteral("UPDATE Staff SET Photo = ? WHERE AutoNo = ?"), {PngBytes(Qt::blue), sara});
+    form->ResetRecords();
+    ASSERT_EQ(current(), sara);
+    EXPECT_EQ(photo(), QColor(Qt::blue));
+    EXPECT_NE(card(), saraCard);
+
+    // A new record starts with empty boxes and an empty card; cancelling
+    // it shows the record before again.
+    form->AddRecord();
+    EXPECT_FALSE(photo().isValid());
+    EXPECT_TRUE(card().isNull());
+    form->CancelRecord();
+    ASSERT_EQ(current(), sara);
+    EXPECT_EQ(photo(), QColor(Qt::blue));
+
+    // Scrolling and deleting.
+    search(QString());
+    ASSERT_EQ(current(), omar_);
+    EXPECT_EQ(photo(), QColor(Qt::darkGreen));
+    EXPECT_EQ(card(), omarCard);
+    data.next();
+    ASSERT_EQ(current(), sara);
+    EXPECT_EQ(photo(), QColor(Qt::blue));
+    data.first();
+    answerYes_ = true;
+    form->DeleteRecord();
+    takeBoxes();
+    ASSERT_EQ(current(), sara);
+    EXPECT_EQ(photo(), QColor(Qt::blue));
+
+    // A record added to a list that found nobody has no photo, and stays
+    // the current record after its card is printed.
+    search(QStringLiteral("Nobody"));
+    takeBoxes();
+    form->AddRecord();
+    data.setValue(QStringLiteral("First_Name"), QStringLiteral("Lina"));
+    form->SaveRecord();
+    const int lina = current();
+    ASSERT_GT(lina, sara);
+    EXPECT_FALSE(photo().isValid());
+    form->CardPrinting()->PreviewBeforePrint()->setChecked(true);
+    form->PrintClick();
+    ASSERT_TRUE(form->CardPrinting()->Chooser()->isVisible());
+    WhenDialogShows<TReportWindow>([](TReportWindow& window) { window.accept(); });
+    auto* ok = form->CardPrinting()->Chooser()->findChild<QPushButton*>(QStringLiteral("btnOk"));
+    ASSERT_NE(ok, nullptr);
+    ok->click();
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    EXPECT_EQ(printCount(lina), 1);
+    EXPECT_EQ(data.recordCount(), 1);
+    EXPECT_EQ(current(), lina);
+    EXPECT_FALSE(photo().isValid());
+    EXPECT_FALSE(card().isNull());
+}
+
+// A form opened before the table had a design shows the card as soon as a
+// design is stored (in the designer), without the print chooser first.
+TEST_F(CardForm, TheLivePreviewShowsADesignMadeAfterTheFormOpened)
+{
+    exec(QStringLiteral("DELETE FROM Table_Reports"));
+    auto form = openForm();
+    EXPECT_TRUE(form->CardPrinting()->PreviewPane()->pixmap().isNull());
+    storeDesign();
+    form->ResetRecords();
+    EXPECT_FALSE(form->CardPrinting()->PreviewPane()->pixmap().isNull()) << clientLog().toStdString();
+}
+
+// Where a control draws: a label only where its text is.
+QRect DrawnRect(const QWidget* w)
+{
+    const auto* label = qobject_cast<const QLabel*>(w);
+    if (!label || label->text().isEmpty() || label->frameShape() != QFrame::NoFrame)
+        return w->geometry();
+    const int text = std::min(w->width(), label->fontMetrics().horizontalAdvance(label->text()) + 2);
+    const Qt::Alignment h = QStyle::visualAlignment(label->layoutDirection(), label->alignment()) & Qt::AlignHorizontal_Mask;
+    const QRect g = w->geometry();
+    if (h & Qt::AlignRight)
+        return QRect(g.right() - text + 1, g.top(), text, g.height());
+    if (h & Qt::AlignHCenter)
+        return QRect(g.center().x() - text / 2, g.top(), text, g.height());
+    return QRect(g.left(), g.top(), text, g.height());
+}
+
+// The generated fields, picture boxes and other-calendar days lie inside the
+// form's field area and clear of one another, in both directions.
+TEST_F(CardForm, NoFieldCoversAnotherInEitherDirection)
+{
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "ar" : "en");
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        auto form = openForm();
+        QWidget* area = form->ScrollBox();
+        QList<QWidget*> shown;
+        for (QWidget* w : area->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (!w->isHidden())
+                shown << w;
+        ASSERT_GT(shown.size(), 10);
+        for (int i = 0; i < shown.size(); ++i) {
+            EXPECT_TRUE(area->rect().contains(shown[i]->geometry())) << shown[i]->objectName().toStdString();
+            for (int j = i + 1; j < shown.size(); ++j) {
+                const QRect both = DrawnRect(shown[i]).intersected(DrawnRect(shown[j]));
+                EXPECT_FALSE(both.width() > 2 && both.height() > 2)
+                    << shown[i]->objectName().toStdString() << " / " << shown[j]->objectName().toStdString();
+            }
+        }
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 TEST_F(CardForm, TheChosenDesignPrintsToTheCupsQueueAndIsCountedOnce)
 {
     const auto queue = CupsTestQueue::Find();
@@ -520,12 +681,43 @@ TEST_F(CardForm, TheChosenDesignPrintsToTheCupsQueueAndIsCountedOnce)
         EXPECT_EQ(auditRows(omar_), 1);
         const QString job = queue->waitForNewPdf(before, QStringLiteral("Staff"));
         ASSERT_FALSE(job.isEmpty()) << "no finished PDF from the queue";
+        // The page is the card (the 324 x 205 surface at 3.77953 pixels per
+        // mm), not the stored page's 0.284 mm per pixel.
+        const QString info = RunProgram(QStringLiteral("pdfinfo"), {job});
+        const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(info);
+        ASSERT_TRUE(size.hasMatch()) << info.toStdString();
+        // The queue turns the landscape card onto a portrait page and keeps
+        // whole points.
+        const double a = size.captured(1).toDouble() * 25.4 / 72;
+        const double b = size.captured(2).toDouble() * 25.4 / 72;
+        EXPECT_NEAR(std::max(a, b), 324 / 3.77953, 0.5) << info.toStdString();
+        EXPECT_NEAR(std::min(a, b), 205 / 3.77953, 0.5) << info.toStdString();
         const QString page = dir_.filePath(QStringLiteral("printed-") + lang);
         RunProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
                                                 QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                                 QStringLiteral("1"), job, page});
         const QString png = page + QStringLiteral("-1.png");
         EXPECT_TRUE(DecodeCodes(png).contains(QStringLiteral("QR-Code:Omar;Saleh;A-77"))) << png.toStdString();
+        // The barcode lies where the designer's rulers show it: its red
+        // frame at 10 x 140 surface pixels, 2.65 mm from the card's left and
+        // 37.04 mm from its top.
+        const QImage printed(png);
+        ASSERT_FALSE(printed.isNull());
+        QRect red;
+        for (int y = 0; y < printed.height(); ++y)
+            for (int x = 0; x < printed.width(); ++x) {
+                const QColor c = printed.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 90 && c.blue() < 90)
+                    red |= QRect(x, y, 1, 1);
+            }
+        ASSERT_FALSE(red.isEmpty());
+        const double mmPerDot = 25.4 / 300;
+        // A portrait page holds the card turned: its left edge at the bottom.
+        const bool turned = printed.height() > printed.width();
+        const double fromLeft = (turned ? printed.height() - 1 - red.bottom() : red.left()) * mmPerDot;
+        const double fromTop = (turned ? red.left() : red.top()) * mmPerDot;
+        EXPECT_NEAR(fromLeft, 10 / 3.77953, 0.4);
+        EXPECT_NEAR(fromTop, 140 / 3.77953, 0.4);
         if (!shots.isEmpty()) {
             QFile::copy(png, shots + QStringLiteral("/card-printed-") + lang + QStringLiteral(".png"));
             QApplication::processEvents();
