@@ -263,7 +263,8 @@ QWidget* Tx11Form::PlacementTarget() const
 void Tx11Form::RestorePlacement()
 {
     QWidget* target = PlacementTarget();
-    if (!target)
+    // Maximising shows the form again, which would restore once more.
+    if (!target || restoring_)
         return;
     if (target != placementTarget_) {
         if (placementTarget_ && placementTarget_ != form_)
@@ -283,10 +284,13 @@ void Tx11Form::RestorePlacement()
     // The normal geometry goes on an unmaximized window; maximizing follows.
     // The window's own events during this are not tracked.
     restoring_ = true;
+    // A window opened maximised that keeps no placement of its own stays so.
+    const bool keepMaximized = target->windowState().testFlag(Qt::WindowMaximized) && !rules_.savePosition
+        && !rules_.saveSize;
     target->setWindowState(target->windowState() & ~Qt::WindowMaximized);
     target->move(restored.left, restored.top);
     target->resize(restored.width, restored.height);
-    if (restored.maximized)
+    if (restored.maximized || keepMaximized)
         target->setWindowState(target->windowState() | Qt::WindowMaximized);
     restoring_ = false;
     placement_ = restored;

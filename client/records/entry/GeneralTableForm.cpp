@@ -114,9 +114,9 @@ TGeneralTableForm::TGeneralTableForm(int tableId, const QString& tableName, cons
     SetOpensMaximised(this);
     setLayoutDirection(QApplication::layoutDirection());
     buildWindow();
-    // The theme, the placement and the guard against closing on a record
-    // being added or edited.
-    Tx11Form* fx = AttachStyledForm(this, tableName_, tableName_, FoSavePosition | FoSaveSize | FoCheckModified);
+    // The theme and the guard against closing on a record being added or
+    // edited; it opens maximised, so no placement is kept.
+    Tx11Form* fx = AttachStyledForm(this, tableName_, tableName_, FoCheckModified);
     store_->data().setObjectName(tableName_);
     fx->RegisterDataSource(&store_->data(),
                            [this] { return store_->data().state() != dataset::DataSetState::Browse; });

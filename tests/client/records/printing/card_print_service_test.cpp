@@ -241,8 +241,8 @@ TEST_F(CardPrintService, WhatThePropertiesDialogSetsIsWhatPrints)
         takeBoxes();
     }
     const Printed after = printedPage();
-    EXPECT_NEAR(after.width, 400 * 0.284, 0.01);  // 0.284 mm per surface pixel
-    EXPECT_NEAR(after.height, 250 * 0.284, 0.01);
+    EXPECT_NEAR(after.width, 400 / 3.77953, 0.01);  // the card's true size: 3.77953 surface pixels a mm
+    EXPECT_NEAR(after.height, 250 / 3.77953, 0.01);
     EXPECT_EQ(after.duplex, report::DuplexMode::Vertical);
     EXPECT_EQ(port_.pages, 4);  // front and back of each print
 }
