@@ -11,7 +11,6 @@
 #include "client/session/proxies/MethodAdminClient.h"
 #include "common/wire/WireText.h"
 #include "framework/core/LetterPairs.h"
-#include "framework/core/UserInfo.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/WirePacket.h"
 #include "platform/report/ReportRender.h"
@@ -50,21 +49,7 @@ void FillTable()
 {
     QSqlDatabase db = DM().Conn.database();
     QSqlQuery q(db);
-    // The server reads the acting user's rights from his row at every call:
-    // the benchmark's user 1 may print.
-    TzSecUserInfo printer;
-    printer.User_id = 1;
-    printer.Parent_id = 2;
-    printer.User_name = QStringLiteral("admin");
-    printer.Print_Report = true;
-    int features = 0;
-    int opTable = 0;
-    RightsToMasks(printer, features, opTable);
-    q.prepare(QStringLiteral("Insert Into secUsers (User_id, Parent_id, User_name, Features, Op_Table) Values (?,?,?,?,?)"));
-    for (const QVariant& v : {QVariant(1), QVariant(2), QVariant(printer.User_name), QVariant(features), QVariant(opTable)})
-        q.addBindValue(v);
-    if (!q.exec())
-        throw std::runtime_error(q.lastError().text().toStdString());
+    // User 1, who prints, is BenchServer's: stored with every right.
     for (const char* statement :
          {"Create Table Cards (AutoNo integer, Print_count integer, Exp_date integer, First_Name varchar(50), "
           "Last_Name varchar(50), Staff_No varchar(20), Photo bytea)",
@@ -86,7 +71,8 @@ void FillTable()
         if (!q.exec())
             throw std::runtime_error(q.lastError().text().toStdString());
     }
-    db.commit();
+    if (!db.commit())
+        throw std::runtime_error(db.lastError().text().toStdString());
 }
 
 TObject_Data Element(CardElementKind kind, const QString& name, QRect rect, bool front)
@@ -187,6 +173,8 @@ void PrintThousand(benchmark::State& state, BenchServer& server)
     } catch (const std::exception& e) {
         return state.SkipWithError(e.what());
     }
+    if (printed != kCards || pages == 0)
+        return state.SkipWithError(qPrintable(QStringLiteral("%1 cards counted on %2 pages").arg(printed).arg(pages)));
     state.counters["pages"] = pages;
     state.counters["counted"] = printed;
     state.counters["job_ms"] = double(deliverMs);  // painting and handing the job over

@@ -3,6 +3,7 @@
 // writing and syncing the file, enable, exit, over TCP. The counter
 // "s_per_1000" is the time per 1,000 punches. BM_ZkRead5000 reads 5,000
 // punches in each record layout (8 bytes with the user table) over TCP and UDP.
+#include "bench/support/CheckedRun.h"
 #include "client/attendance/ClockTransReadClient.h"
 #include "client/attendance/TerminalFiles.h"
 #include "framework/core/AppPaths.h"
@@ -98,7 +99,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int failed = prismara::bench::RunCheckedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return failed;
 }
