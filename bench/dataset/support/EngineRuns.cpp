@@ -11,8 +11,8 @@ namespace prismara::bench {
 namespace {
 
 // Adds "engine: name: reason" to *failures for every benchmark that failed
-// and for a run that could not be made.
-void RunOne(Engine engine, const PgCluster* cluster, const AddBenchmarks& add, std::vector<std::string>* failures)
+// and for a run that could not be made; returns how many benchmarks ran.
+size_t RunOne(Engine engine, const PgCluster* cluster, const AddBenchmarks& add, std::vector<std::string>* failures)
 {
     const std::string engineName = EngineName(engine).toStdString();
     std::printf("\n== %s ==\n", qPrintable(EngineName(engine)));
@@ -28,12 +28,12 @@ void RunOne(Engine engine, const PgCluster* cluster, const AddBenchmarks& add, s
         benchmark::ClearRegisteredBenchmarks();
         for (const std::string& failure : reporter.failures())
             failures->push_back(engineName + ": " + failure);
-        if (ran == 0)
-            failures->push_back(engineName + ": no benchmark ran");
+        return ran;
     } catch (const std::exception& e) {
         benchmark::ClearRegisteredBenchmarks();
         failures->push_back(engineName + " run failed: " + e.what());
     }
+    return 0;
 }
 
 } // namespace
@@ -46,17 +46,20 @@ int RunOnEachEngine(int argc, char** argv, const AddBenchmarks& add)
         app = std::make_unique<QCoreApplication>(argc, argv);
     benchmark::Initialize(&argc, argv);
     std::vector<std::string> failures;
-    RunOne(Engine::Sqlite, nullptr, add, &failures);
+    size_t ran = RunOne(Engine::Sqlite, nullptr, add, &failures);
     // PRISMARA_BENCH_SQLITE_ONLY=1 leaves PostgreSQL out (profiling one engine).
     if (qEnvironmentVariableIntValue("PRISMARA_BENCH_SQLITE_ONLY") != 1) {
         PgCluster cluster;
         QString error;
         if (cluster.start(&error))
-            RunOne(Engine::Postgres, &cluster, add, &failures);
+            ran += RunOne(Engine::Postgres, &cluster, add, &failures);
         else
             failures.push_back("PostgreSQL: the cluster did not start: " + error.toStdString());
     }
     benchmark::Shutdown();
+    // A filter may leave one engine's benchmarks out, not both.
+    if (ran == 0)
+        failures.push_back("no benchmark ran");
     return ReportFailures(failures);
 }
 
