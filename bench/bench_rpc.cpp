@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <string>
 
 using namespace prismara::rpc;
@@ -87,19 +86,6 @@ void BM_BareEchoTcp(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-// Keeps each run's wall time per iteration, for the ratio to the floor.
-class TimesReporter : public prismara::bench::FailureCountingReporter {
-public:
-    void ReportRuns(const std::vector<Run>& reports) override
-    {
-        for (const Run& run : reports)
-            if (!run.error_occurred && run.iterations > 0)
-                nanoseconds[run.benchmark_name()] = run.real_accumulated_time * 1e9 / double(run.iterations);
-        FailureCountingReporter::ReportRuns(reports);
-    }
-    std::map<std::string, double> nanoseconds;
-};
-
 BENCHMARK(BM_BareEchoTcp)->UseRealTime();
 BENCHMARK(BM_TcpRoundTrip)->Threads(1)->Threads(16)->UseRealTime();
 BENCHMARK(BM_HttpRoundTrip)->Threads(1)->Threads(16)->UseRealTime();
@@ -111,14 +97,13 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     startServer();
-    TimesReporter reporter;
+    prismara::bench::FailureCountingReporter reporter;
     const size_t ran = benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto floor = reporter.nanoseconds.find("BM_BareEchoTcp/real_time");
-    const auto call = reporter.nanoseconds.find("BM_TcpRoundTrip/real_time/threads:1");
-    if (floor != reporter.nanoseconds.end() && call != reporter.nanoseconds.end() && floor->second > 0)
+    const std::string floor = "BM_BareEchoTcp/real_time", call = "BM_TcpRoundTrip/real_time/threads:1";
+    if (const double ratio = reporter.ratio(call, floor); ratio > 0)
         std::printf("TCP round trip, 1 client: %.1f us = %.2f x the bare echo (%.1f us); goal <= 1.5\n",
-                    call->second / 1000, call->second / floor->second, floor->second / 1000);
+                    reporter.seconds().at(call) * 1e6, ratio, reporter.seconds().at(floor) * 1e6);
     const int failed = ran == 0 ? 1 : prismara::bench::ReportFailures(reporter.failures());
     delete g_server;
     return failed;

@@ -6,10 +6,22 @@ namespace prismara::bench {
 
 void FailureCountingReporter::ReportRuns(const std::vector<Run>& reports)
 {
-    for (const Run& run : reports)
+    for (const Run& run : reports) {
         if (run.error_occurred)
             failures_.push_back(run.benchmark_name() + ": " + run.error_message);
+        else if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+            seconds_[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
+    }
     benchmark::ConsoleReporter::ReportRuns(reports);
+}
+
+double FailureCountingReporter::ratio(const std::string& a, const std::string& b) const
+{
+    const auto first = seconds_.find(a);
+    const auto second = seconds_.find(b);
+    if (first == seconds_.end() || second == seconds_.end() || second->second <= 0)
+        return 0;
+    return first->second / second->second;
 }
 
 int ReportFailures(const std::vector<std::string>& failures)

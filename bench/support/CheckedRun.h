@@ -4,6 +4,7 @@
 // so a bench's main returns what this returns.
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,15 @@ public:
     void ReportRuns(const std::vector<Run>& reports) override;
     // "name: reason" of every failed run so far.
     const std::vector<std::string>& failures() const { return failures_; }
+    // Wall seconds per iteration of every run that succeeded, by name, for
+    // ratios between runs of the same program.
+    const std::map<std::string, double>& seconds() const { return seconds_; }
+    // The ratio of run a's time to run b's; 0 when either is missing.
+    double ratio(const std::string& a, const std::string& b) const;
 
 private:
     std::vector<std::string> failures_;
+    std::map<std::string, double> seconds_;
 };
 
 // Runs the registered benchmarks once; 1 when any failed (each reason on
