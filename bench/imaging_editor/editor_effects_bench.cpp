@@ -4,7 +4,8 @@
 // same pixels (every channel within 1, a 2-pixel edge left out where the
 // edge rules differ); effects without such a peer are timed alone. Prints a
 // Markdown table; the exit code is 1 when a pair's pictures differ or an
-// effect takes more than twice its peer.
+// effect takes more than twice its peer. Then the median filter once more
+// against GraphicsMagick on all its threads, the speed a user compares.
 //
 //   editor_effects_bench [repeats] [effect numbers, e.g. 8,26]
 
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 
 using namespace prismara::editor;
 
@@ -134,6 +136,7 @@ int main(int argc, char** argv)
     std::printf("| # | effect | ours (ms) | GraphicsMagick operation | GM (ms) | ratio | largest difference |\n");
     std::printf("|---|---|---:|---|---:|---:|---:|\n");
     bool failed = false;
+    double medianMs = 0;
     for (const EffectInfo& e : EffectList(photo.size())) {
         if (!only.isEmpty() && !only.contains(e.number))
             continue;
@@ -146,6 +149,8 @@ int main(int argc, char** argv)
         QImage work;
         const double ours = BestMs(repeats, [&] { work = photo.copy(); }, [&] { RunEffect(e.number, work, values, random); });
         const QByteArray name = e.name.toUtf8();
+        if (e.number == 17)
+            medianMs = ours;
         if (!peer.name) {
             std::printf("| %d | %s | %.0f | no peer | | | |\n", e.number, name.constData(), ours);
             std::fflush(stdout);
@@ -166,6 +171,16 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "FAILED %d %s: %.2f times %s\n", e.number, name.constData(), ratio, peer.name);
             failed = true;
         }
+    }
+    if (medianMs > 0) {
+        const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+        MagickLib::SetMagickResourceLimit(MagickLib::ThreadsResource, threads);
+        Magick::Image magick;
+        const double theirs =
+            BestMs(repeats, [&] { magick = photoMagick; magick.modifyImage(); }, [&] { PeerOf(17).run(magick); });
+        MagickLib::SetMagickResourceLimit(MagickLib::ThreadsResource, 1);
+        std::printf("\nMedian: ours %.0f ms against GraphicsMagick on %u threads %.0f ms: %.2f times (goal <= 1)\n",
+                    medianMs, threads, theirs, medianMs / theirs);
     }
     return failed ? 1 : 0;
 }
