@@ -4,6 +4,7 @@
 // PNG that declares 20000 x 20000 pixels: time and the growth of the
 // process's peak memory while it is refused.
 
+#include "bench/support/CheckedRun.h"
 #include "platform/imaging/PictureCodec.h"
 #include "platform/imaging/PictureFiles.h"
 #include "platform/imaging/PixelLimit.h"
@@ -140,7 +141,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int failed = prismara::bench::RunCheckedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return failed;
 }

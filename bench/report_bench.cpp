@@ -2,6 +2,7 @@
 // texts, a barcode and a QR code, prepared one card at a time as card
 // printing does, and written to one PDF.
 
+#include "bench/support/CheckedRun.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportRender.h"
 #include "platform/report/ReportUnits.h"
@@ -144,7 +145,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int failed = prismara::bench::RunCheckedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return failed;
 }

@@ -113,5 +113,9 @@ int main(int argc, char** argv)
     std::printf("punches made %d, listed %d, lost %d\n", made, list.Count(), made - list.Count());
     std::printf("resident memory: start %ld kB, peak %ld kB, end %ld kB\n", startKb, peakKb, endKb);
     SetAppFolderForTesting(QString());
-    return made == list.Count() ? 0 : 1;
+    if (made != list.Count() || failures > 0) {
+        std::fprintf(stderr, "FAILED %d punches lost, %d reads failed\n", made - list.Count(), failures);
+        return 1;
+    }
+    return 0;
 }

@@ -1,10 +1,15 @@
 // Seconds to back up and restore 100,000 card-holder rows with 10,000
 // pictures, on SQLite and on PostgreSQL (a private cluster started here),
 // beside sqlite3's .backup/.restore and pg_dump/pg_restore on the same data.
-// Each case runs once per repetition: the work is seconds long.
+// Each case runs once per repetition: the work is seconds long. After every
+// restore the rows and pictures are compared with those stored at the start
+// (row count and a checksum); a backup or restore that fails or loses
+// anything fails the bench.
 #include "framework/core/AppPaths.h"
 #include "framework/data/ConnectionText.h"
+#include "bench/support/CheckedRun.h"
 #include "framework/data/Tx11AdoConnection.h"
+#include "server/backup/BackupError.h"
 #include "server/backup/BackupFiles.h"
 #include "server/backup/BackupSettings.h"
 #include "server/backup/DailyBackup.h"
@@ -15,10 +20,13 @@
 #include "server/datasource/ConnectionSettings.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -38,12 +46,78 @@ QTemporaryDir* work = nullptr;
 ConnectionParams sqliteParams, pgParams;
 QString pgState;
 
+int RunTool(const QString& program, const QStringList& args);
+
+void StopPostgres()
+{
+    if (!pgState.isEmpty())
+        RunTool(QStringLiteral(PRISMARA_PGCLUSTER_SCRIPT), {QStringLiteral("stop"), pgState});
+    pgState.clear();
+}
+
 void Must(bool ok, const char* what)
 {
     if (!ok) {
-        fprintf(stderr, "setup failed: %s\n", what);
+        fprintf(stderr, "FAILED %s\n", what);
+        StopPostgres();
         std::exit(1);
     }
+}
+
+// What a restore must bring back: the number of card rows and a checksum
+// of every row's values and stored picture, in key order.
+struct Content {
+    qint64 rows = -1;
+    QByteArray checksum;
+    bool operator==(const Content&) const = default;
+};
+
+Content ContentOf(const ConnectionParams& params)
+{
+    Tx11AdoConnection conn(BuildConnectionText(params));
+    conn.Open();
+    QSqlQuery q(conn.database());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT id, name, employee_no, expiry, photo FROM cards ORDER BY id")))
+        throw std::runtime_error(q.lastError().text().toStdString());
+    Content content;
+    content.rows = 0;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    while (q.next()) {
+        ++content.rows;
+        for (int column = 0; column < 5; ++column) {
+            const QVariant value = q.value(column);
+            // A null and an empty value must not sum alike.
+            hash.addData(value.isNull() ? QByteArrayView("N") : QByteArrayView("V"));
+            const QByteArray bytes = column == 4 ? value.toByteArray() : value.toString().toUtf8();
+            const qint64 size = bytes.size();
+            hash.addData(QByteArrayView(reinterpret_cast<const char*>(&size), sizeof size));
+            hash.addData(bytes);
+        }
+    }
+    content.checksum = hash.result();
+    return content;
+}
+
+Content sqliteContent, pgContent;
+
+// Fails the benchmark when the database no longer holds what was stored.
+void CheckRestored(benchmark::State& state, const ConnectionParams& params, const Content& expected)
+{
+    try {
+        const Content now = ContentOf(params);
+        if (now.rows != expected.rows)
+            state.SkipWithError(qPrintable(QStringLiteral("restored %1 rows of %2").arg(now.rows).arg(expected.rows)));
+        else if (now.checksum != expected.checksum)
+            state.SkipWithError("the restored rows or pictures differ from those backed up");
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+bool HasFiles(const QString& folder)
+{
+    return !QDir(folder).entryList(QDir::Files).isEmpty();
 }
 
 void Populate(Tx11AdoConnection& conn, bool postgres)
@@ -122,11 +196,17 @@ void OurBackup(benchmark::State& state, const ConnectionParams* params)
     BackupSettings() = TBackupSettings{QString(), true, folder, 10, 0};
     ResetPeakMemory();
     const double before = MegabytesOf("VmRSS:");
-    for (auto _ : state) {
-        QDir(folder).removeRecursively();
-        BackupSettings().BackupLastDate = 0;
-        DailyBackup(conn);
+    try {
+        for (auto _ : state) {
+            QDir(folder).removeRecursively();
+            BackupSettings().BackupLastDate = 0;
+            DailyBackup(conn);
+        }
+    } catch (const std::exception& e) {
+        return state.SkipWithError(e.what());
     }
+    if (!HasFiles(folder))
+        return state.SkipWithError("the backup wrote no file");
     CountPeakMemory(state, before);
 }
 
@@ -140,6 +220,8 @@ void OurStoredEntry(benchmark::State& state)
         QFile::remove(zip);
         ZipLiveSqliteDatabase(sqliteParams.database, QStringLiteral("Cards.db"), zip);
     }
+    if (QFileInfo(zip).size() <= 0)
+        return state.SkipWithError("no archive written");
     CountPeakMemory(state, before);
 }
 
@@ -157,6 +239,8 @@ void OurBackupThroughDisk(benchmark::State& state)
         ZipDayCopy(copy, QStringLiteral("Cards.db"), zip);
         QFile::remove(copy);
     }
+    if (QFileInfo(zip).size() <= 0)
+        return state.SkipWithError("no archive written");
     CountPeakMemory(state, before);
 }
 
@@ -165,10 +249,15 @@ void OurRestore(benchmark::State& state, const ConnectionParams* params)
     const QString folder = work->filePath(QStringLiteral("BackUp/"));
     const QDate today = BackupToday();
     const bool pg = params == &pgParams;
-    for (auto _ : state) {
-        Tx11AdoConnection conn(BuildConnectionText(*params));
-        RestoreBackupSet(conn, folder, QString::number(today.year()), today.month(), pg ? 1 : today.day());
+    try {
+        for (auto _ : state) {
+            Tx11AdoConnection conn(BuildConnectionText(*params));
+            RestoreBackupSet(conn, folder, QString::number(today.year()), today.month(), pg ? 1 : today.day());
+        }
+    } catch (const std::exception& e) {
+        return state.SkipWithError(e.what());
     }
+    CheckRestored(state, *params, pg ? pgContent : sqliteContent);
 }
 
 void Sqlite3Backup(benchmark::State& state)
@@ -198,6 +287,7 @@ void Sqlite3Restore(benchmark::State& state)
     const QString copy = work->filePath(QStringLiteral("cli.db"));
     for (auto _ : state)
         Must(RunTool(QStringLiteral("sqlite3"), {sqliteParams.database, QStringLiteral(".restore '%1'").arg(copy)}) == 0, "sqlite3 .restore");
+    CheckRestored(state, sqliteParams, sqliteContent);
 }
 
 void PgDumpPlain(benchmark::State& state)
@@ -213,12 +303,13 @@ void PgRestorePlain(benchmark::State& state)
     for (auto _ : state)
         Must(RunTool(PgProgram(QStringLiteral("pg_restore")), {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
                                                   QStringLiteral("--dbname=") + PgConnInfo(), file}) == 0, "pg_restore");
+    CheckRestored(state, pgParams, pgContent);
 }
 
 void StartPostgres()
 {
     // The cluster runs as postgres: its folder must be reachable for that user.
-    pgState = QDir::tempPath() + QStringLiteral("/prismara-backup-bench-pg");
+    pgState = QDir::tempPath() + QStringLiteral("/prismara-backup-bench-pg-%1").arg(QCoreApplication::applicationPid());
     Must(RunTool(QStringLiteral(PRISMARA_PGCLUSTER_SCRIPT), {QStringLiteral("start"), pgState}) == 0, "cluster");
     QFile env(pgState + QStringLiteral("/server.env"));
     Must(env.open(QIODevice::ReadOnly), "server.env");
@@ -235,7 +326,7 @@ void StartPostgres()
     {
         Tx11AdoConnection admin(BuildConnectionText(pgParams));
         admin.Open();
-        QSqlQuery(admin.database()).exec(QStringLiteral("CREATE DATABASE cards_bench"));
+        Must(QSqlQuery(admin.database()).exec(QStringLiteral("CREATE DATABASE cards_bench")), "CREATE DATABASE");
     }
     pgParams.database = QStringLiteral("cards_bench");
 }
@@ -257,6 +348,13 @@ int main(int argc, char** argv)
         conn.Open();
         Populate(conn, p == &pgParams);
     }
+    try {
+        sqliteContent = ContentOf(sqliteParams);
+        pgContent = ContentOf(pgParams);
+    } catch (const std::exception& e) {
+        Must(false, e.what());
+    }
+    Must(sqliteContent.rows == kRows && pgContent.rows == kRows, "rows stored");
     benchmark::RegisterBenchmark("sqlite/our_backup", OurBackup, &sqliteParams)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
     benchmark::RegisterBenchmark("sqlite/our_stored_entry", OurStoredEntry)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
     benchmark::RegisterBenchmark("sqlite/our_backup_through_disk", OurBackupThroughDisk)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
@@ -270,8 +368,8 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("postgres/pg_dump", PgDumpPlain)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
     benchmark::RegisterBenchmark("postgres/pg_restore", PgRestorePlain)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int failed = prismara::bench::RunCheckedBenchmarks();
     benchmark::Shutdown();
-    RunTool(QStringLiteral(PRISMARA_PGCLUSTER_SCRIPT), {QStringLiteral("stop"), pgState});
-    return 0;
+    StopPostgres();
+    return failed;
 }

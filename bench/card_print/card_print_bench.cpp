@@ -3,7 +3,9 @@
 // each two-sided card filled from its record (photo, QR code, names), one job
 // to the printer (the private CUPS PDF queue when PRISMARA_CUPS_QUEUE and
 // CUPS_SERVER name one, else a PDF file), and each print counted with its
-// audit row by the server.
+// audit row by the server. Beside it, in the same run, the same 1,000 cards
+// of the same design (photo, 8 texts, Code 128, QR code, two sides) filled
+// and put out alone, without the server: the floor the print path is held to.
 #include "bench/dataset/support/EngineRuns.h"
 #include "client/carddesign/DesignFormat.h"
 #include "client/carddesign/ElementKinds.h"
@@ -11,7 +13,6 @@
 #include "client/session/proxies/MethodAdminClient.h"
 #include "common/wire/WireText.h"
 #include "framework/core/LetterPairs.h"
-#include "framework/core/UserInfo.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/WirePacket.h"
 #include "platform/report/ReportRender.h"
@@ -50,24 +51,13 @@ void FillTable()
 {
     QSqlDatabase db = DM().Conn.database();
     QSqlQuery q(db);
-    // The server reads the acting user's rights from his row at every call:
-    // the benchmark's user 1 may print.
-    TzSecUserInfo printer;
-    printer.User_id = 1;
-    printer.Parent_id = 2;
-    printer.User_name = QStringLiteral("admin");
-    printer.Print_Report = true;
-    int features = 0;
-    int opTable = 0;
-    RightsToMasks(printer, features, opTable);
-    q.prepare(QStringLiteral("Insert Into secUsers (User_id, Parent_id, User_name, Features, Op_Table) Values (?,?,?,?,?)"));
-    for (const QVariant& v : {QVariant(1), QVariant(2), QVariant(printer.User_name), QVariant(features), QVariant(opTable)})
-        q.addBindValue(v);
-    if (!q.exec())
-        throw std::runtime_error(q.lastError().text().toStdString());
+    // User 1, who prints, is BenchServer's: stored with every right.
     for (const char* statement :
          {"Create Table Cards (AutoNo integer, Print_count integer, Exp_date integer, First_Name varchar(50), "
-          "Last_Name varchar(50), Staff_No varchar(20), Photo bytea)",
+          "Last_Name varchar(50), Staff_No varchar(20), Photo bytea, Job varchar(40), Firm varchar(40), "
+          "Nation varchar(40), Badge varchar(20), Start_Date varchar(10))",
+          // As on a card-holder table the server makes: the key is indexed.
+          "Create Unique Index Cards_AutoNo On Cards (AutoNo)",
           "Insert Into Table_List (Table_id, Table_Name) Values (9, 'Cards')"}) {
         QString sql = QString::fromLatin1(statement);
         if (db.driverName() == QLatin1String("QSQLITE"))
@@ -76,17 +66,21 @@ void FillTable()
             throw std::runtime_error(q.lastError().text().toStdString());
     }
     db.transaction();
-    q.prepare(QStringLiteral("Insert Into Cards Values (?,?,?,?,?,?,?)"));
+    q.prepare(QStringLiteral("Insert Into Cards Values (?,?,?,?,?,?,?,?,?,?,?,?)"));
     const QByteArray photo = Photo();
     for (int i = 1; i <= kCards; ++i) {
         for (const QVariant& v : {QVariant(i), QVariant(), QVariant(0), QVariant(QStringLiteral("Holder %1").arg(i)),
                                   QVariant(QStringLiteral("Family")), QVariant(QStringLiteral("S-%1").arg(i)),
-                                  QVariant(photo)})
+                                  QVariant(photo), QVariant(QStringLiteral("Accountant")),
+                                  QVariant(QStringLiteral("Firm A")), QVariant(QStringLiteral("Jordan")),
+                                  QVariant(QStringLiteral("B%1").arg(i, 5, 10, QLatin1Char('0'))),
+                                  QVariant(QStringLiteral("2026-01-01"))})
             q.addBindValue(v);
         if (!q.exec())
             throw std::runtime_error(q.lastError().text().toStdString());
     }
-    db.commit();
+    if (!db.commit())
+        throw std::runtime_error(db.lastError().text().toStdString());
 }
 
 TObject_Data Element(CardElementKind kind, const QString& name, QRect rect, bool front)
@@ -112,11 +106,18 @@ CardPrintDesign Design()
     d.Front.Elements.push_back(Element(CardElementKind::Image, QStringLiteral("Photo"), {240, 40, 70, 90}, true));
     d.Front.Elements.push_back(
         Element(CardElementKind::QRCode, QStringLiteral("First_Name|Last_Name|Staff_No"), {150, 60, 87, 87}, true));
-    d.Front.Elements.push_back(Element(CardElementKind::Field, QStringLiteral("First_Name"), {10, 60, 130, 22}, true));
-    d.Front.Elements.push_back(Element(CardElementKind::Field, QStringLiteral("Last_Name"), {10, 90, 130, 22}, true));
+    int top = 8;
+    for (const char* field : {"First_Name", "Last_Name", "Staff_No", "Job", "Firm", "Nation", "Badge", "Start_Date"}) {
+        d.Front.Elements.push_back(
+            Element(CardElementKind::Field, QString::fromLatin1(field), {10, top, 130, 20}, true));
+        top += 24;
+    }
     TObject_Data back = Element(CardElementKind::TextOnly, QString(), {20, 20, 280, 40}, false);
     back.Caption = QStringLiteral("If found, please return this card");
     d.Back.Elements.push_back(back);
+    TObject_Data barcode = Element(CardElementKind::Barcode, QStringLiteral("Staff_No"), {20, 120, 200, 50}, false);
+    barcode.BarcodeType = QStringLiteral("bcCode128B");
+    d.Back.Elements.push_back(barcode);
     CardPrintDesign design;
     design.Report = std::make_shared<report::TfrxReport>(BuildDesignReport(d, DesignPageChoices{}));
     return design;
@@ -187,15 +188,60 @@ void PrintThousand(benchmark::State& state, BenchServer& server)
     } catch (const std::exception& e) {
         return state.SkipWithError(e.what());
     }
+    if (printed != kCards || pages == 0)
+        return state.SkipWithError(qPrintable(QStringLiteral("%1 cards counted on %2 pages").arg(printed).arg(pages)));
     state.counters["pages"] = pages;
     state.counters["counted"] = printed;
     state.counters["job_ms"] = double(deliverMs);  // painting and handing the job over
+}
+
+// The same cards filled and put out without the server: the records are
+// read once (untimed), as the form holds them before the click.
+void RenderThousandAlone(benchmark::State& state, BenchServer& server)
+{
+    QTemporaryDir dir;
+    const CardPrintDesign design = Design();
+    int pages = 0;
+    try {
+        auto connection = server.openClient(rpc::ConnectionParams::Protocol::Tcp);
+        TMethodAdminClient admin(connection.get());
+        if (!admin.SetProviderSQLEncr(EncodeLetterPairs(kProvider), EncodeSqlText(QStringLiteral("Select * from Cards")),
+                                      QString()))
+            return state.SkipWithError(qPrintable(admin.ErrorMessage()));
+        const rpc::Values answer =
+            connection->call(QStringLiteral("Provider.Open"), {rpc::Value::text(kProvider), rpc::Value::bytes({})});
+        dataset::ClientDataSet records;
+        dataset::decodeDataSet(records, answer.value(0).toStream().get());
+        for (auto _ : state) {
+            auto cards = std::make_shared<report::PreparedReport>();
+            for (int key = 1; key <= kCards; ++key) {
+                if (!records.locate(QStringLiteral("AutoNo"), {double(key)}))
+                    return state.SkipWithError("a record is missing");
+                cards->append(FillCard(design, records));
+            }
+            BenchPort port(dir.filePath(QStringLiteral("alone.pdf")));
+            QString error;
+            if (!port.Deliver(cards, &error))
+                return state.SkipWithError(qPrintable(error));
+            pages = port.pages;
+        }
+    } catch (const std::exception& e) {
+        return state.SkipWithError(e.what());
+    }
+    if (pages == 0)
+        return state.SkipWithError("no pages");
+    state.counters["pages"] = pages;
 }
 
 void AddCardPrintBenchmarks(Engine engine, BenchServer& server)
 {
     FillTable();
     const std::string name = "BM_Print1000Cards/" + EngineName(engine).toStdString();
+    const std::string alone = "BM_Render1000CardsAlone/" + EngineName(engine).toStdString();
+    benchmark::RegisterBenchmark(alone.c_str(), [&server](benchmark::State& s) { RenderThousandAlone(s, server); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(2);
     benchmark::RegisterBenchmark(name.c_str(), [&server](benchmark::State& s) { PrintThousand(s, server); })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()

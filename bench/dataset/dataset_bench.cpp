@@ -237,6 +237,7 @@ void OpenOverTcp(benchmark::State& state, BenchServer& server, OpenMode mode)
     open.setBytes(1, {});
     dataset::PacketLoader* loader = nullptr;
     qint64 rows = 0, bytes = 0;
+    rpc::StreamPtr lastPacket;
     if (mode == OpenMode::LoadWhileReceiving)
         open.setStreamSink(0, [&](const char* data, qsizetype size) {
             bytes += size;
@@ -261,8 +262,15 @@ void OpenOverTcp(benchmark::State& state, BenchServer& server, OpenMode mode)
                 dataset::decodeDataSet(rowsRead, packet.get());
                 rows = rowsRead.recordCount();
             } else {
-                rows = kRows;
+                lastPacket = packet;
             }
+        }
+        // The call alone is timed; its last answer is still read, untimed.
+        if (mode == OpenMode::CallOnly && lastPacket) {
+            dataset::ClientDataSet rowsRead;
+            lastPacket->seek(0);
+            dataset::decodeDataSet(rowsRead, lastPacket.get());
+            rows = rowsRead.recordCount();
         }
     } catch (const std::exception& e) {
         return state.SkipWithError(e.what());

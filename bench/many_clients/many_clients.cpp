@@ -1,9 +1,10 @@
 // Fifty clients over TCP against the server's data module on a card-holder
 // table: each one loops over a mix of opens (200 records), counts and applies
 // (one new record each), for a fixed time, on SQLite and then on PostgreSQL.
-// Prints throughput, p50/p99/max per call kind and the server's peak memory,
-// then checks that every acknowledged insert is in the table and nothing
-// else. The server runs in a child process (this program with --serve), with
+// Prints throughput, p50/p99/max per call kind and over all calls, and the
+// server's peak memory, then checks that every acknowledged insert is in the
+// table and nothing else; exits 1 when a call failed or a row is missing or
+// unexpected. The server runs in a child process (this program with --serve), with
 // the same allocator limit as the server program, so its memory is its own.
 //
 //   many_clients            PRISMARA_LOAD_SECONDS (default 180), PRISMARA_LOAD_CLIENTS (default 50),
@@ -35,6 +36,7 @@
 #include <random>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -203,6 +205,7 @@ qint64 Percentile(std::vector<qint64>& v, double p)
 }
 
 // Every acknowledged insert is in the table and no other row was added.
+// Throws std::runtime_error when not.
 void Verify(const ConnectionParams& params, const std::set<qint64>& acknowledged, const std::set<qint64>& unsure)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(params.driver, QStringLiteral("verify"));
@@ -213,15 +216,14 @@ void Verify(const ConnectionParams& params, const std::set<qint64>& acknowledged
         db.setPort(params.port);
     db.setUserName(params.user);
     db.setPassword(params.password);
-    if (!db.open()) {
-        std::printf("verify: cannot open the database: %s\n", qPrintable(db.lastError().text()));
-        return;
-    }
+    if (!db.open())
+        throw std::runtime_error("verify: cannot open the database: " + db.lastError().text().toStdString());
     std::set<qint64> found;
     long seeds = 0;
     {
         QSqlQuery q(db);
-        q.exec(QStringLiteral("Select AutoNo from Holders"));
+        if (!q.exec(QStringLiteral("Select AutoNo from Holders")))
+            throw std::runtime_error("verify: " + q.lastError().text().toStdString());
         while (q.next()) {
             const qint64 key = q.value(0).toLongLong();
             if (key <= kSeedRows)
@@ -247,8 +249,12 @@ void Verify(const ConnectionParams& params, const std::set<qint64>& acknowledged
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("verify"));
+    if (seeds != kSeedRows || missing || extra)
+        throw std::runtime_error("verify: the table does not hold the rows written");
 }
 
+// Throws std::runtime_error when the server does not start, a call fails or
+// the table does not hold what was written.
 void RunEngine(Engine engine, const PgCluster* cluster, int clients, int seconds)
 {
     std::printf("\n== %s: %d clients over TCP, %d s ==\n", qPrintable(EngineName(engine)), clients, seconds);
@@ -262,10 +268,9 @@ void RunEngine(Engine engine, const PgCluster* cluster, int clients, int seconds
     while (!line.contains('\n') && server.waitForReadyRead(120000))
         line += server.readAll();
     if (!line.startsWith("READY ")) {
-        std::printf("server did not start: %s\n", line.constData());
         server.kill();
         server.waitForFinished();
-        return;
+        throw std::runtime_error("the server did not start: " + line.toStdString());
     }
     const QList<QByteArray> words = line.trimmed().split(' ');
     const quint16 port = quint16(words.value(1).toUInt());
@@ -325,12 +330,21 @@ void RunEngine(Engine engine, const PgCluster* cluster, int clients, int seconds
         std::printf("%-6s %9zu %8.0f %10.1f %10.1f %10.1f\n", kKindNames[k], v.size(), double(v.size()) / elapsed,
                     double(p50) / 1000.0, double(p99) / 1000.0, double(max) / 1000.0);
     }
-    std::printf("all    %9ld %8.0f   errors %ld%s%s\n", total, double(total) / elapsed, errors,
-                firstError.isEmpty() ? "" : ", first: ", qPrintable(firstError));
+    // The calls of every kind together, as a user of the mix sees them.
+    std::vector<qint64> mixed;
+    for (const std::vector<qint64>& v : all)
+        mixed.insert(mixed.end(), v.begin(), v.end());
+    const qint64 mixedP50 = Percentile(mixed, 0.50), mixedP99 = Percentile(mixed, 0.99);
+    std::printf("%-6s %9ld %8.0f %10.1f %10.1f %10.1f   p99/p50 %.1f\n", "all", total, double(total) / elapsed,
+                double(mixedP50) / 1000.0, double(mixedP99) / 1000.0, mixed.empty() ? 0.0 : double(mixed.back()) / 1000.0,
+                mixedP50 > 0 ? double(mixedP99) / double(mixedP50) : 0.0);
+    std::printf("errors %ld%s%s\n", errors, firstError.isEmpty() ? "" : ", first: ", qPrintable(firstError));
     std::printf("server peak memory (VmHWM): %.1f MB (%.1f MB when ready)\n", double(peakKb) / 1024.0,
                 double(startKb) / 1024.0);
-    Verify(database.params(), acknowledged, unsure);
     std::fflush(stdout);
+    Verify(database.params(), acknowledged, unsure);
+    if (errors)
+        throw std::runtime_error(std::to_string(errors) + " calls failed, first: " + firstError.toStdString());
 }
 
 } // namespace
@@ -342,20 +356,24 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int seconds = qEnvironmentVariableIsSet("PRISMARA_LOAD_SECONDS") ? qEnvironmentVariableIntValue("PRISMARA_LOAD_SECONDS") : 180;
     const int clients = qEnvironmentVariableIsSet("PRISMARA_LOAD_CLIENTS") ? qEnvironmentVariableIntValue("PRISMARA_LOAD_CLIENTS") : 50;
+    int failed = 0;
     try {
         RunEngine(Engine::Sqlite, nullptr, clients, seconds);
-        if (qEnvironmentVariableIntValue("PRISMARA_BENCH_SQLITE_ONLY") == 1)
-            return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "FAILED SQLite: %s\n", e.what());
+        failed = 1;
+    }
+    if (qEnvironmentVariableIntValue("PRISMARA_BENCH_SQLITE_ONLY") == 1)
+        return failed;
+    try {
         PgCluster cluster;
         QString error;
-        if (!cluster.start(&error)) {
-            std::printf("PostgreSQL left out: the cluster did not start: %s\n", qPrintable(error));
-            return 0;
-        }
+        if (!cluster.start(&error))
+            throw std::runtime_error("the cluster did not start: " + error.toStdString());
         RunEngine(Engine::Postgres, &cluster, clients, seconds);
     } catch (const std::exception& e) {
-        std::printf("failed: %s\n", e.what());
-        return 1;
+        std::fprintf(stderr, "FAILED PostgreSQL: %s\n", e.what());
+        failed = 1;
     }
-    return 0;
+    return failed;
 }

@@ -1,9 +1,11 @@
 // 100,000 rows of an SQLite file migrated into a new card-holder table over
 // TCP (read, datapacket, upload, create, register, load in one transaction),
 // beside the engine's own bulk copy of the same rows: on SQLite the file
-// attached and INSERT ... SELECT, on PostgreSQL bound INSERTs of the rows in
-// one transaction (the engine cannot read an SQLite file itself).
+// attached and INSERT ... SELECT, on PostgreSQL the rows read from the file
+// and sent with COPY ... FROM STDIN (the engine cannot read an SQLite file
+// itself).
 #include "bench/dataset/support/EngineRuns.h"
+#include "bench/migration/PgCopy.h"
 #include "client/records/migration/DataMigration.h"
 #include "client/session/proxies/MethodAdminClient.h"
 #include "client/session/proxies/ProgressCallbacks.h"
@@ -206,30 +208,11 @@ void BM_EngineBulkCopy(benchmark::State& state, Engine engine, BulkTarget target
                         .arg(table));
             Exec(q, QStringLiteral("DETACH DATABASE src"));
         } else {
-            QSqlDatabase src = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-read"));
-            src.setDatabaseName(file);
-            src.open();
-            {
-                QSqlQuery read(src);
-                read.setForwardOnly(true);
-                Exec(read, QStringLiteral("SELECT Name, City, Code, Age, Born FROM People"));
-                db.transaction();
-                QSqlQuery insert(db);
-                insert.prepare(QStringLiteral("INSERT INTO %1 (AutoNo, User_ID, Card_Date, Print_count, Name, City, Code, Age, Born) "
-                                              "VALUES (?, 1, CURRENT_DATE, 0, ?, ?, ?, ?, ?)").arg(table));
-                int n = 0;
-                while (read.next()) {
-                    insert.addBindValue(++n);
-                    for (int c = 0; c < 5; ++c)
-                        insert.addBindValue(read.value(c));
-                    if (!insert.exec())
-                        return state.SkipWithError(qPrintable(insert.lastError().text()));
-                }
-                db.commit();
+            try {
+                CopySqliteRowsIntoPg(db, table, file);
+            } catch (const std::exception& e) {
+                return state.SkipWithError(e.what());
             }
-            src.close();
-            src = QSqlDatabase();
-            QSqlDatabase::removeDatabase(QStringLiteral("bench-read"));
         }
     }
     if (Count(table) != kRows)

@@ -4,6 +4,7 @@
 // kilobytes can declare, each refused. Every case also runs once in a child
 // process whose peak memory is reported (peak_MB), so one case's memory
 // does not hide another's.
+#include "bench/support/CheckedRun.h"
 #include "client/records/migration/WorkbookSource.h"
 
 #include <QFile>
@@ -166,4 +167,10 @@ BENCHMARK(BM_RefusedSixMillionCells)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    const int failed = prismara::bench::RunCheckedBenchmarks();
+    benchmark::Shutdown();
+    return failed;
+}

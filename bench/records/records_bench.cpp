@@ -31,6 +31,15 @@ QString SelectAll()
     return QStringLiteral("Select * from ") + QuotedColumn(QStringLiteral("Holders"));
 }
 
+// The records whose name holds "number 12": numbers that start with 12.
+qint64 LikeMatches()
+{
+    qint64 n = 0;
+    for (int i = 1; i <= kRows; ++i)
+        n += QString::number(i).startsWith(QLatin1String("12")) ? 1 : 0;
+    return n;
+}
+
 QString SelectLike()
 {
     const EntryField name{QStringLiteral("Name"), kTypeText};
@@ -57,10 +66,11 @@ void FillTable()
         if (!q.exec())
             throw std::runtime_error(q.lastError().text().toStdString());
     }
-    db.commit();
+    if (!db.commit())
+        throw std::runtime_error(db.lastError().text().toStdString());
 }
 
-void InProcess(benchmark::State& state, const QString& sql)
+void InProcess(benchmark::State& state, const QString& sql, qint64 expectedRows)
 {
     QSqlDatabase db = DM().Conn.database();
     qint64 rows = 0;
@@ -79,11 +89,13 @@ void InProcess(benchmark::State& state, const QString& sql)
         }
         benchmark::DoNotOptimize(values);
     }
+    if (rows != expectedRows)
+        return state.SkipWithError(qPrintable(QStringLiteral("%1 rows of %2").arg(rows).arg(expectedRows)));
     state.counters["rows"] = double(rows);
 }
 
 // What the form's open does: the provider's SQL, the open call, the load.
-void OverTcp(benchmark::State& state, BenchServer& server, const QString& sql)
+void OverTcp(benchmark::State& state, BenchServer& server, const QString& sql, qint64 expectedRows)
 {
     auto connection = server.openClient(rpc::ConnectionParams::Protocol::Tcp);
     TMethodAdminClient admin(connection.get());
@@ -104,6 +116,8 @@ void OverTcp(benchmark::State& state, BenchServer& server, const QString& sql)
     } catch (const std::exception& e) {
         return state.SkipWithError(e.what());
     }
+    if (rows != expectedRows)
+        return state.SkipWithError(qPrintable(QStringLiteral("%1 rows of %2").arg(rows).arg(expectedRows)));
     state.counters["rows"] = double(rows);
 }
 
@@ -115,13 +129,13 @@ void AddRecordBenchmarks(Engine engine, BenchServer& server)
         b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
     };
     configure(benchmark::RegisterBenchmark(("BM_OpenAllInProcess" + suffix).c_str(),
-                                           [](benchmark::State& s) { InProcess(s, SelectAll()); }));
+                                           [](benchmark::State& s) { InProcess(s, SelectAll(), kRows); }));
     configure(benchmark::RegisterBenchmark(("BM_OpenAllOverTcp" + suffix).c_str(),
-                                           [&server](benchmark::State& s) { OverTcp(s, server, SelectAll()); }));
+                                           [&server](benchmark::State& s) { OverTcp(s, server, SelectAll(), kRows); }));
     configure(benchmark::RegisterBenchmark(("BM_LikeSearchInProcess" + suffix).c_str(),
-                                           [](benchmark::State& s) { InProcess(s, SelectLike()); }));
+                                           [](benchmark::State& s) { InProcess(s, SelectLike(), LikeMatches()); }));
     configure(benchmark::RegisterBenchmark(("BM_LikeSearchOverTcp" + suffix).c_str(),
-                                           [&server](benchmark::State& s) { OverTcp(s, server, SelectLike()); }));
+                                           [&server](benchmark::State& s) { OverTcp(s, server, SelectLike(), LikeMatches()); }));
 }
 
 } // namespace

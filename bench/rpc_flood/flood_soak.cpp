@@ -4,7 +4,7 @@
 // bodies and refused TCP streams run. Prints the working clients' p50/p99
 // for both phases and the server's resident memory as the flood goes on. The
 // server runs in a child process (this program with --serve), so its memory
-// is its own.
+// is its own. Exits 1 when a working client's login or call failed.
 //
 //   flood_soak [seconds per phase, default 180]
 #include "platform/rpc/Connection.h"
@@ -34,6 +34,9 @@
 using namespace prismara::rpc;
 
 namespace {
+
+// Logins and calls of the working clients that failed: any fails the soak.
+std::atomic<int> workingFailures{0};
 
 struct Bench {};
 
@@ -109,6 +112,7 @@ std::pair<std::vector<qint64>, std::vector<qint64>> workPhases(const Ports& serv
                 open = true;
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "working client %d: %s\n", i, e.what());
+                ++workingFailures;
             }
             for (int phase = 0; phase < 2; ++phase) {
                 if (phase == 1) {
@@ -128,6 +132,7 @@ std::pair<std::vector<qint64>, std::vector<qint64>> workPhases(const Ports& serv
                     }
                 } catch (const std::exception& e) {
                     std::fprintf(stderr, "working client %d: %s\n", i, e.what());
+                    ++workingFailures;
                     open = false;
                 }
                 QMutexLocker lock(&mutex);
@@ -299,5 +304,9 @@ int main(int argc, char** argv)
     child.waitForFinished(20000);
     std::printf("files left in the server's temp folder: %lld\n",
                 qlonglong(QDir(temp.path()).entryList(QDir::Files).size()));
+    if (workingFailures > 0) {
+        std::fprintf(stderr, "FAILED %d calls or logins of working clients failed\n", workingFailures.load());
+        return 1;
+    }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "server/security/BoundSql.h"
 
 #include <QDir>
+#include <mutex>
 #include <stdexcept>
 
 namespace prismara::bench {
@@ -20,17 +21,29 @@ const QString kAllRights = QStringLiteral("1|admin|1|TRUE|TRUE|TRUE|TRUE|TRUE|TR
 
 // The server reads a session's rights from the user's row at every call,
 // so the row is written with the rights given before the session is his.
+// Clients log in on many session threads at once: one at a time, and a row
+// that already holds these rights is left alone (rewriting it would fail
+// the calls of sessions already working, which find no row for a moment).
 void StoreUserRow(const TzSecUserInfo& user)
 {
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
     int features = 0;
     int opTable = 0;
     RightsToMasks(user, features, opTable);
+    const int parent = user.Parent_id == 0 ? 1 : user.Parent_id;
+    const QVariant same = BoundValue(DM().Conn,
+                                     QStringLiteral("SELECT COUNT(*) FROM secUsers WHERE User_id = ? AND Parent_id = ? "
+                                                    "AND User_name = ? AND Features = ? AND Op_Table = ?"),
+                                     {user.User_id, parent, user.User_name, features, opTable});
+    if (same.toInt() == 1)
+        return;
     RunBound(DM().Conn, QStringLiteral("DELETE FROM secUsers WHERE User_id = ? OR lower(User_name) = lower(?)"),
              {user.User_id, user.User_name});
     RunBound(DM().Conn,
              QStringLiteral("INSERT INTO secUsers (User_id, Parent_id, User_name, Features, Op_Table) "
                             "VALUES (?, ?, ?, ?, ?)"),
-             {user.User_id, user.Parent_id == 0 ? 1 : user.Parent_id, user.User_name, features, opTable});
+             {user.User_id, parent, user.User_name, features, opTable});
 }
 
 } // namespace

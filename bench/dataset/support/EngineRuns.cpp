@@ -1,4 +1,5 @@
 #include "bench/dataset/support/EngineRuns.h"
+#include "bench/support/CheckedRun.h"
 
 #include <QCoreApplication>
 #include <memory>
@@ -9,8 +10,11 @@ namespace prismara::bench {
 
 namespace {
 
-void RunOne(Engine engine, const PgCluster* cluster, const AddBenchmarks& add)
+// Adds "engine: name: reason" to *failures for every benchmark that failed
+// and for a run that could not be made; returns how many benchmarks ran.
+size_t RunOne(Engine engine, const PgCluster* cluster, const AddBenchmarks& add, std::vector<std::string>* failures)
 {
+    const std::string engineName = EngineName(engine).toStdString();
     std::printf("\n== %s ==\n", qPrintable(EngineName(engine)));
     std::fflush(stdout);
     try {
@@ -19,13 +23,17 @@ void RunOne(Engine engine, const PgCluster* cluster, const AddBenchmarks& add)
         add(engine, server);
         // A reporter of its own per run: the library's default one cannot
         // serve a second run in the same process.
-        benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
-        benchmark::RunSpecifiedBenchmarks(&reporter);
+        FailureCountingReporter reporter;
+        const size_t ran = benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::ClearRegisteredBenchmarks();
+        for (const std::string& failure : reporter.failures())
+            failures->push_back(engineName + ": " + failure);
+        return ran;
     } catch (const std::exception& e) {
         benchmark::ClearRegisteredBenchmarks();
-        std::fprintf(stderr, "%s run failed: %s\n", qPrintable(EngineName(engine)), e.what());
+        failures->push_back(engineName + " run failed: " + e.what());
     }
+    return 0;
 }
 
 } // namespace
@@ -37,21 +45,22 @@ int RunOnEachEngine(int argc, char** argv, const AddBenchmarks& add)
     if (!QCoreApplication::instance())
         app = std::make_unique<QCoreApplication>(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RunOne(Engine::Sqlite, nullptr, add);
+    std::vector<std::string> failures;
+    size_t ran = RunOne(Engine::Sqlite, nullptr, add, &failures);
     // PRISMARA_BENCH_SQLITE_ONLY=1 leaves PostgreSQL out (profiling one engine).
-    if (qEnvironmentVariableIntValue("PRISMARA_BENCH_SQLITE_ONLY") == 1) {
-        benchmark::Shutdown();
-        return 0;
+    if (qEnvironmentVariableIntValue("PRISMARA_BENCH_SQLITE_ONLY") != 1) {
+        PgCluster cluster;
+        QString error;
+        if (cluster.start(&error))
+            ran += RunOne(Engine::Postgres, &cluster, add, &failures);
+        else
+            failures.push_back("PostgreSQL: the cluster did not start: " + error.toStdString());
     }
-
-    PgCluster cluster;
-    QString error;
-    if (cluster.start(&error))
-        RunOne(Engine::Postgres, &cluster, add);
-    else
-        std::fprintf(stderr, "PostgreSQL left out: the cluster did not start: %s\n", qPrintable(error));
     benchmark::Shutdown();
-    return 0;
+    // A filter may leave one engine's benchmarks out, not both.
+    if (ran == 0)
+        failures.push_back("no benchmark ran");
+    return ReportFailures(failures);
 }
 
 } // namespace prismara::bench

@@ -3,12 +3,15 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace prismara::testing {
 namespace {
@@ -19,7 +22,13 @@ QString StateFileName()
     if (!fromEnv.isEmpty())
         return fromEnv;
 #ifdef PRISMARA_PG_STATE_FILE
-    return QStringLiteral(PRISMARA_PG_STATE_FILE);
+    // Under ctest the cluster is the one this ctest run started (pgcluster.sh
+    // keeps a folder per run, named after ctest's process); run by hand, the
+    // latest one started.
+    const QFileInfo shared(QStringLiteral(PRISMARA_PG_STATE_FILE));
+    const QString ownRun =
+        shared.dir().filePath(QStringLiteral("run-%1/").arg(qint64(getppid())) + shared.fileName());
+    return QFile::exists(ownRun) ? ownRun : shared.filePath();
 #else
     return {};
 #endif
