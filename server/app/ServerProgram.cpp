@@ -20,6 +20,7 @@
 #include "server/creation/DatabaseCreation.h"
 #include "server/datasource/ConnectionSettings.h"
 #include "server/security/LoginThrottle.h"
+#include "server/security/PasswordWork.h"
 
 #include <QApplication>
 #include <QDir>
@@ -74,6 +75,8 @@ int Run()
     // Settings the sessions share read-only, read once before any session exists.
     DM().Settings.uploadKey = UploadKeySetting();
     SetLoginDelayLimits(ReadLoginDelayLimits());
+    SetPasswordWorkLimits(ReadPasswordWorkLimits());
+    ReturnLargeBlocksToTheSystem();
     std::unique_ptr<TServerMainForm> mainForm;
     if (!headless) {
         mainForm = std::make_unique<TServerMainForm>();

@@ -22,6 +22,12 @@ int Count(Tx11AdoConnection& conn, const QString& sql, const QVariantList& value
     return BoundValue(conn, sql, values).toInt();
 }
 
+// An attempt the login throttle turned away without checking it.
+QString TooManyAttemptsText()
+{
+    return QStringLiteral("Too many login attempts; please wait a moment and try again.");
+}
+
 // Op_Table bit of ClearUserLog.
 constexpr int kClearUserLogBit = 128;
 
@@ -70,7 +76,10 @@ TUserSecurity::TUserSecurity(rpc::Session& session, Tx11AdoConnection& conn)
 bool TUserSecurity::IsAccountValid(const QString& pUserName, const QString& pPassword)
 {
     const QString address = session_.peerAddress();
-    WaitBeforeLoginAttempt(pUserName, address);
+    if (!WaitBeforeLoginAttempt(pUserName, address)) {
+        errorText_ = TooManyAttemptsText();
+        return false;
+    }
     const bool valid = CheckAccount(conn_, pUserName, pPassword).has_value();
     if (valid)
         RecordLoginSuccess(pUserName, address);
@@ -84,7 +93,10 @@ bool TUserSecurity::Login_User(const QString& pUserName, const QString& pPasswor
     const QString name = DecodeWireText(pUserName);
     const QString password = DecodeWireText(pPassword);
     const QString address = session_.peerAddress();
-    WaitBeforeLoginAttempt(name, address);
+    if (!WaitBeforeLoginAttempt(name, address)) {
+        errorText_ = TooManyAttemptsText();
+        return false;
+    }
     const auto row = CheckAccount(conn_, name, password);
     if (!row) {
         RecordLoginFailure(name, address);
@@ -223,7 +235,10 @@ bool TUserSecurity::SetUserPassword(int pUser_Id, const QString& pOldPassword, c
                 return false;
             }
             // Guessing one's own old password is slowed down like a login.
-            WaitBeforeLoginAttempt(row->info.User_name, session_.peerAddress());
+            if (!WaitBeforeLoginAttempt(row->info.User_name, session_.peerAddress())) {
+                errorText_ = TooManyAttemptsText();
+                return false;
+            }
             if (VerifyPassword(oldPassword, row->storedPassword) == PasswordCheck::Wrong) {
                 RecordLoginFailure(row->info.User_name, session_.peerAddress());
                 errorText_ = QStringLiteral("The old password is not correct.");
