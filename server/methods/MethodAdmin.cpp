@@ -93,6 +93,8 @@ TMethodAdmin::TMethodAdmin(rpc::Session& session)
             accountsBefore_ = AccountInvariants::Take(DM().Conn, user.User_id);
         else
             accountsBefore_.reset();
+        if (kind == dataset::ChangeKind::Inserted)
+            ownedColumns_.before(DM().Conn, tableKind, table);
     });
     providerData_->setBeforeCommit([this](QSqlDatabase&, const QString& table, const dataset::Delta& delta) {
         if (accountsBefore_) {
@@ -101,6 +103,8 @@ TMethodAdmin::TMethodAdmin(rpc::Session& session)
             RequireGroupOrUserRight(RequireSessionUser(session_), delta);
             before.compare(AccountInvariants::Take(DM().Conn, ActingUserId()));
         }
+        // Print counts, record numbers and who added a record are the server's.
+        ownedColumns_.settle(DM().Conn, TableKinds::Read(DM().Conn).kindOf(table), table, delta, ActingUserId());
         AuditRecordChanges(table, delta);
     });
     // A replaced, cleared or deleted stored picture leaves no file behind.

@@ -7,6 +7,7 @@
 #include "server/methods/FileList.h"
 #include "platform/rpc/Value.h"
 #include "server/core/ClientSql.h"
+#include "server/core/ServerOwnedColumns.h"
 
 #include <QSet>
 #include <QString>
@@ -173,6 +174,7 @@ private:
     qint32 errorCode_ = 0;
     // The account rules' state before an apply that changes secUsers.
     std::optional<AccountInvariants> accountsBefore_;
+    ServerOwnedColumnsOfApply ownedColumns_;
 };
 
 // Registers "TMethodAdmin" with every method clients call, with the kinds of
