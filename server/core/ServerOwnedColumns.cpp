@@ -15,6 +15,7 @@ namespace {
 const QString kPrintCount = QStringLiteral("Print_count");
 const QString kAutoNo = QStringLiteral("AutoNo");
 const QString kUserId = QStringLiteral("User_ID");
+constexpr double kAutoNoSlack = 1000;
 
 bool Is(const QString& column, const QString& name)
 {
@@ -102,13 +103,14 @@ void ServerOwnedColumnsOfApply::settle(Tx11AdoConnection& conn, TableKind kind, 
     if (keyName.isEmpty() || keyField < 0)
         return;
 
-    // A new record number is one Get_Next_ID gave: a whole number above 0,
-    // at most one more per new row than the highest before the apply. A far
-    // larger one would leave Get_Next_ID nothing to give.
+    // A new record number is one Get_Next_ID could have given: a whole
+    // number above 0, not far past the highest before the apply (the slack
+    // covers records deleted meanwhile). A far larger one would soon leave
+    // Get_Next_ID nothing to give.
     if (kind == TableKind::CardHolder) {
         if (!read_ || table_.compare(table, Qt::CaseInsensitive) != 0)
             before(conn, kind, table);
-        const double ceiling = highestAutoNo_ + inserted.size();
+        const double ceiling = highestAutoNo_ + inserted.size() + kAutoNoSlack;
         for (const dataset::DeltaRow* row : inserted) {
             const QVariant value = row->current.value(keyField);
             if (value.isNull())

@@ -27,7 +27,8 @@ QString ServerOwnedColumnRefusal(TableKind kind, sql::WriteAction action, const 
 // transaction after them and before the commit. settle throws
 // rpc::RpcError, and so rolls the apply back, when a changed row sets a
 // server-owned column or a new record number is not one Get_Next_ID could
-// have given; otherwise it writes the server's values into the new rows.
+// have given (below 1, not whole, or more than 1000 past the highest);
+// otherwise it writes the server's values into the new rows.
 class ServerOwnedColumnsOfApply {
 public:
     void before(Tx11AdoConnection& conn, TableKind kind, const QString& table);

@@ -6,6 +6,7 @@
 #include "server/core/ClientSql.h"
 #include "server/core/Rights.h"
 #include "server/core/SessionUser.h"
+#include "server/core/UserSessions.h"
 #include "server/security/BoundSql.h"
 #include "common/wire/WireText.h"
 #include "server/security/LoginThrottle.h"
@@ -108,6 +109,13 @@ bool TUserSecurity::Login_User(const QString& pUserName, const QString& pPasswor
         errorText_ = QStringLiteral("This account has expired; ask your administrator to renew it.");
         WriteSecLog(conn_, row->info.User_id, SecOp::Log_in_user, 0,
                     QStringLiteral("Log in refused, account expired :") + name);
+        return false;
+    }
+    if (!CountUserSession(session_, row->info.User_id)) {
+        errorText_ = QStringLiteral("This user has %1 sessions open already; close one and try again.")
+                         .arg(MaxSessionsPerUser());
+        WriteSecLog(conn_, row->info.User_id, SecOp::Log_in_user, 0,
+                    QStringLiteral("Log in refused, too many sessions :") + name);
         return false;
     }
     WriteSecLog(conn_, row->info.User_id, SecOp::Log_in_user, 0, QStringLiteral("Log in  success of User Name :") + name);
