@@ -21,6 +21,7 @@
 #include "server/datasource/ConnectionSettings.h"
 #include "server/security/LoginThrottle.h"
 #include "server/security/PasswordWork.h"
+#include "server/documents/PendingUploads.h"
 
 #include <QApplication>
 #include <QDir>
@@ -76,6 +77,7 @@ int Run()
     DM().Settings.uploadKey = UploadKeySetting();
     SetLoginDelayLimits(ReadLoginDelayLimits());
     SetPasswordWorkLimits(ReadPasswordWorkLimits());
+    SetPendingUploadQuotaBytes(ReadPendingUploadQuotaBytes());
     ReturnLargeBlocksToTheSystem();
     std::unique_ptr<TServerMainForm> mainForm;
     if (!headless) {

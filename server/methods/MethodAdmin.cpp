@@ -1,5 +1,6 @@
 #include "server/methods/MethodAdmin.h"
 #include "server/documents/ReplacedFiles.h"
+#include "server/documents/StoredFiles.h"
 #include "framework/core/IniSettings.h"
 #include "framework/core/LetterPairs.h"
 #include "framework/core/Log.h"
@@ -117,7 +118,16 @@ TMethodAdmin::TMethodAdmin(rpc::Session& session)
     });
 }
 
-TMethodAdmin::~TMethodAdmin() = default;
+TMethodAdmin::~TMethodAdmin()
+{
+    // Uploads of this session that no record took do not stay.
+    try {
+        if (DM().Conn.Connected())
+            uploads_.removeUntaken(DM().Conn, StorageFolder(DM().Conn, false));
+    } catch (const std::exception& e) {
+        WriteLogLine(QStringLiteral("Pending uploads:") + QString::fromUtf8(e.what()));
+    }
+}
 
 namespace {
 
