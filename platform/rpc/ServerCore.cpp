@@ -130,14 +130,18 @@ void ServerCore::shutdown()
         m_tcp->close();
     if (m_http)
         m_http->stopListening();
-    // Running calls get the grace time; then their connections are cut, so a
-    // call waiting on a peer (a callback, an upload) ends at once.
+    // No call starts any more (it is answered as refused, not run), so the
+    // running ones end and answer. They get the grace time; then their
+    // connections are cut, so a call waiting on a peer (a callback, an
+    // upload) ends at once.
     // The grace and the unwinding of cut calls together stay within the bound.
     const int unwindMs = std::clamp(m_config.shutdownGraceMs / 5, 200, 2000);
     const QDeadlineTimer grace(std::max(0, m_config.shutdownGraceMs - unwindMs));
     auto running = [this] {
         return std::any_of(m_sessions.cbegin(), m_sessions.cend(), [](const auto& s) { return s->isBusy(); });
     };
+    for (const auto& session : std::as_const(m_sessions))
+        session->setStopping();
     while (running() && !grace.hasExpired())
         QThread::msleep(20);
     for (const auto& session : std::as_const(m_sessions))

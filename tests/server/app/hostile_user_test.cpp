@@ -390,6 +390,67 @@ TEST_P(HostileUser, OneUserHoldsOnlySoManySessions)
     EXPECT_TRUE(again);
 }
 
+// A stop while 50 clients of one user write: every call that ran answers,
+// the others are refused unrun, so the rows written are exactly the ones
+// acknowledged; and the program ends cleanly within the bound.
+class StopUnderLoad : public HostileUser {
+protected:
+    QString iniExtra() const override { return {}; }
+};
+
+TEST_P(StopUnderLoad, EveryWrittenRowWasAnsweredAndTheStopIsClean)
+{
+    constexpr int kClients = 50;
+    std::atomic<int> acknowledged{0}, ready{0};
+    std::atomic<bool> stopping{false};
+    std::vector<std::thread> clients;
+    for (int n = 0; n < kClients; ++n) {
+        clients.emplace_back([&, n] {
+            std::unique_ptr<rpc::Connection> c;
+            try {
+                c = ConnectTcp(tcp_);
+                if (!Login(*c, QStringLiteral("worker"), QStringLiteral("pwworker")))
+                    return;
+            } catch (const std::exception&) {
+                return;
+            }
+            ++ready;
+            for (int i = 0; i < 5000; ++i) {
+                try {
+                    c->call(QStringLiteral("TMethodAdmin.UpdateLogUser"),
+                            {rpc::Value::int32(kWorker), rpc::Value::int32(0), rpc::Value::int32(0),
+                             rpc::Value::text(QStringLiteral("load %1 %2").arg(n).arg(i)), rpc::Value::int16(0),
+                             rpc::Value::real(0)});
+                    ++acknowledged;
+                } catch (const std::exception&) {
+                    if (stopping)
+                        return;
+                }
+            }
+        });
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (ready < kClients && clock.elapsed() < 60000)
+        QThread::msleep(50);
+    ASSERT_EQ(ready, kClients);
+    QThread::msleep(1500);
+    stopping = true;
+    QElapsedTimer stop;
+    stop.start();
+    const int exitCode = server_->terminate();
+    const qint64 stopMs = stop.elapsed();
+    for (std::thread& t : clients)
+        t.join();
+    EXPECT_EQ(exitCode, 0) << server_->errors().toStdString();
+    EXPECT_LT(stopMs, 10000);
+    EXPECT_GT(acknowledged, kClients);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM secLog WHERE OP_Remarks LIKE 'load %'")).toInt(), acknowledged.load());
+    EXPECT_FALSE(home_->logText().contains(QStringLiteral("left behind"))) << home_->logText().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StopUnderLoad, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),
+                         EngineParamName);
 INSTANTIATE_TEST_SUITE_P(Engines, LoginFlood, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),
                          EngineParamName);
 INSTANTIATE_TEST_SUITE_P(Engines, HostileUser, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),
