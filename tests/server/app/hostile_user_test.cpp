@@ -128,8 +128,9 @@ protected:
     void TearDown() override
     {
         worker_.reset();
-        if (server_)
+        if (server_) {
             EXPECT_EQ(server_->terminate(), 0) << server_->errors().toStdString();
+        }
         server_.reset();
         {
             const QString name = QStringLiteral("hostile_setup");

@@ -71,7 +71,7 @@ TEST(LoginThrottle, DoublesPerNameUpToTheCapAndClearsOnSuccess)
     EXPECT_EQ(LoginDelayMs(QStringLiteral("sara")), 0);
     QElapsedTimer timer;
     timer.start();
-    WaitBeforeLoginAttempt(QStringLiteral("ali"));
+    EXPECT_TRUE(WaitBeforeLoginAttempt(QStringLiteral("ali")));
     EXPECT_GE(timer.elapsed(), 60);
     RecordLoginSuccess(QStringLiteral("ALI"));
     EXPECT_EQ(LoginDelayMs(QStringLiteral("ali")), 0);
