@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QThread>
 #include <algorithm>
+#include <deque>
 #include <set>
 
 namespace prismara {
@@ -32,9 +33,13 @@ struct Throttle {
     QHash<QString, Failures> byName;  // names, and addresses under kAddressKey
     QElapsedTimer clock;
     // The process-wide cap: the times of the last failuresPerSecond
-    // failures and attempts in progress; another may run only a second
-    // after the earliest of them.
+    // failures and, while failures come in fast, attempts in progress;
+    // another may run only a second after the earliest of them.
     std::multiset<qint64> capTokens;
+    // Failures of the last second: at half the cap or more, attempts in
+    // progress count towards it too (a crowd of parallel guesses cannot
+    // pass it), while a rush of logins without failures passes freely.
+    std::deque<qint64> recentFailures;
     Throttle() { clock.start(); }
 };
 
@@ -93,6 +98,13 @@ qint64 WaitOf(const Throttle& t, const QString& key, qint64 now)
 bool CapOn(const LoginDelayLimits& limits)
 {
     return limits.failuresPerSecond > 0 && limits.firstMs > 0;
+}
+
+bool UnderAttack(Throttle& t, qint64 now)
+{
+    while (!t.recentFailures.empty() && now - t.recentFailures.front() >= 1000)
+        t.recentFailures.pop_front();
+    return qsizetype(t.recentFailures.size()) >= std::max(1, t.limits.failuresPerSecond / 2);
 }
 
 // How long an attempt that could run at `at` waits for the cap.
@@ -214,8 +226,9 @@ bool WaitBeforeLoginAttempt(const QString& userName, const QString& address)
             if (it != t.byName.end() && it->count > 0)
                 it->bookedMs = at + DelayFor(t.limits, it->count);
         }
-        tCapToken = TakeCapToken(t, at);
-        tHoldsCapToken = CapOn(t.limits);
+        tHoldsCapToken = CapOn(t.limits) && UnderAttack(t, now);
+        if (tHoldsCapToken)
+            tCapToken = TakeCapToken(t, at);
     }
     if (wait > 0)
         QThread::msleep(static_cast<unsigned long>(wait));
@@ -231,9 +244,12 @@ void RecordLoginFailure(const QString& userName, const QString& address)
     CountFailure(t, Key(userName));
     if (!address.isEmpty())
         CountFailure(t, AddressKey(address));
+    const qint64 now = t.clock.elapsed();
     if (!tHoldsCapToken)
-        TakeCapToken(t, t.clock.elapsed());
+        TakeCapToken(t, now);
     tHoldsCapToken = false;
+    if (t.recentFailures.size() < 100000)
+        t.recentFailures.push_back(now);
 }
 
 void RecordLoginSuccess(const QString& userName, const QString& address)
@@ -257,6 +273,7 @@ void ResetLoginThrottle()
     QMutexLocker lock(&t.mutex);
     t.byName.clear();
     t.capTokens.clear();
+    t.recentFailures.clear();
 }
 
 } // namespace prismara

@@ -20,9 +20,10 @@ LoginDelayLimits ReadLoginDelayLimits();
 LoginDelayLimits CurrentLoginDelayLimits();
 
 // The same doubling applies to each client address (across its sessions),
-// and the whole process takes at most failuresPerSecond failures a second
-// (as many at once, then one every 1/failuresPerSecond s); an attempt waits
-// up to one second more for its turn there. The wait of an attempt is the
+// and the whole process takes at most failuresPerSecond failures a second;
+// while failures come in at half that rate or more, attempts in progress
+// count too, and an attempt waits up to one second more for its turn there
+// (a rush of logins without failures is not held back). The wait of an attempt is the
 // longest of its name's and its address's plus that; attempts running in
 // parallel for one name or address queue one delay apart. An attempt is never
 // made to wait longer than maxMs + 1 s: past that it is refused at once.

@@ -407,14 +407,23 @@ TEST_P(StopUnderLoad, EveryWrittenRowWasAnsweredAndTheStopIsClean)
     std::vector<std::thread> clients;
     for (int n = 0; n < kClients; ++n) {
         clients.emplace_back([&, n] {
+            // Fifty logins at once may be asked to try again (the password
+            // checks run a few at a time), as a client's operator would.
             std::unique_ptr<rpc::Connection> c;
-            try {
-                c = ConnectTcp(tcp_);
-                if (!Login(*c, QStringLiteral("worker"), QStringLiteral("pwworker")))
-                    return;
-            } catch (const std::exception&) {
-                return;
+            bool in = false;
+            for (int attempt = 0; attempt < 30 && !in; ++attempt) {
+                try {
+                    if (!c)
+                        c = ConnectTcp(tcp_);
+                    in = Login(*c, QStringLiteral("worker"), QStringLiteral("pwworker"));
+                } catch (const std::exception&) {
+                    c.reset();
+                }
+                if (!in)
+                    QThread::msleep(300);
             }
+            if (!in)
+                return;
             ++ready;
             for (int i = 0; i < 5000; ++i) {
                 try {
@@ -434,7 +443,7 @@ TEST_P(StopUnderLoad, EveryWrittenRowWasAnsweredAndTheStopIsClean)
     clock.start();
     while (ready < kClients && clock.elapsed() < 60000)
         QThread::msleep(50);
-    ASSERT_EQ(ready, kClients);
+    EXPECT_EQ(ready, kClients);
     QThread::msleep(1500);
     stopping = true;
     QElapsedTimer stop;

@@ -133,35 +133,53 @@ TEST(LoginThrottle, ParallelAttemptsQueueWithinTheBoundOrAreRefused)
     ResetLoginThrottle();
 }
 
-// The process-wide cap counts attempts in progress: a crowd of first
-// attempts from many addresses gets at most the cap in the first second, and
-// nobody waits past a second for a turn.
-TEST(LoginThrottle, TheProcessWideCapHoldsForParallelFirstAttempts)
+// Once failures come in at the cap's rate, attempts in progress count
+// towards it: a crowd of parallel guesses from many addresses gets no more
+// than the cap a second, and nobody waits past a second for a turn. A
+// crowd of logins with no failures about passes at once.
+TEST(LoginThrottle, TheProcessWideCapHoldsForParallelAttempts)
 {
     SetLoginDelayLimits({20, 70, 10});
     ResetLoginThrottle();
-    std::atomic<int> admittedEarly{0}, refused{0};
+    const auto crowd = [](const QString& prefix, std::atomic<int>& early, std::atomic<int>& refused,
+                          std::atomic<qint64>& longestWait, bool fail) {
+        QElapsedTimer timer;
+        timer.start();
+        std::vector<std::thread> attempts;
+        for (int i = 0; i < 40; ++i)
+            attempts.emplace_back([&, i] {
+                QElapsedTimer own;
+                own.start();
+                const QString name = prefix + QString::number(i);
+                const QString address = QStringLiteral("10.1.%1.%2").arg(prefix.size()).arg(i);
+                if (!WaitBeforeLoginAttempt(name, address)) {
+                    ++refused;
+                    return;
+                }
+                if (timer.elapsed() < 900)
+                    ++early;
+                longestWait = std::max<qint64>(longestWait, own.elapsed());
+                if (fail)
+                    RecordLoginFailure(name, address);
+                else
+                    RecordLoginSuccess(name, address);
+            });
+        for (std::thread& t : attempts)
+            t.join();
+    };
+    std::atomic<int> early{0}, refused{0};
     std::atomic<qint64> longestWait{0};
-    QElapsedTimer timer;
-    timer.start();
-    std::vector<std::thread> attempts;
-    for (int i = 0; i < 40; ++i)
-        attempts.emplace_back([&, i] {
-            QElapsedTimer own;
-            own.start();
-            if (!WaitBeforeLoginAttempt(QStringLiteral("n%1").arg(i), QStringLiteral("10.1.0.%1").arg(i))) {
-                ++refused;
-                return;
-            }
-            if (timer.elapsed() < 900)
-                ++admittedEarly;
-            longestWait = std::max<qint64>(longestWait, own.elapsed());
-            RecordLoginFailure(QStringLiteral("n%1").arg(i), QStringLiteral("10.1.0.%1").arg(i));
-        });
-    for (std::thread& t : attempts)
-        t.join();
-    EXPECT_LE(admittedEarly, 10);
-    EXPECT_GT(refused, 0);
+    crowd(QStringLiteral("ok"), early, refused, longestWait, false);
+    EXPECT_EQ(early, 40);
+    EXPECT_EQ(refused, 0);
+
+    for (int i = 0; i < 10; ++i)
+        RecordLoginFailure(QStringLiteral("g%1").arg(i), QStringLiteral("10.2.0.%1").arg(i));
+    early = 0;
+    longestWait = 0;
+    crowd(QStringLiteral("guess"), early, refused, longestWait, true);
+    EXPECT_EQ(early, 0);
+    EXPECT_GT(refused, 20);
     EXPECT_LE(longestWait, 1000 + 200);
     SetLoginDelayLimits({});
     ResetLoginThrottle();
