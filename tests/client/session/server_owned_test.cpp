@@ -12,6 +12,8 @@
 #include "server/security/BoundSql.h"
 
 #include <QDate>
+#include <QJsonValue>
+#include <utility>
 
 namespace prismara::testing {
 namespace {
@@ -131,6 +133,46 @@ TEST_P(ServerOwned, RepairNeedsTheAdministrationRight)
     EXPECT_THROW(admin_->RepairDB(kClerk, nullptr, false), rpc::RpcError);
     loginAs(UserText(kAdmin));
     EXPECT_NO_THROW(admin_->RepairDB(kAdmin, nullptr, false));
+}
+
+// Runs `once` at the first progress report it gets: the reporting call is
+// then held on the server until it returns.
+class AtFirstReport : public rpc::Callback {
+public:
+    std::function<void()> once;
+    QJsonValue execute(const QJsonValue&) override
+    {
+        if (once)
+            std::exchange(once, nullptr)();
+        return {};
+    }
+};
+
+TEST_P(ServerOwned, OneRepairRunsAtATime)
+{
+    loginAs(UserText(kAdmin));
+    rpc::ConnectionParams params;
+    params.protocol = rpc::ConnectionParams::Protocol::Tcp;
+    params.host = QStringLiteral("127.0.0.1");
+    params.port = server_->tcpPort();
+    params.tempFolder = appFolder() + QStringLiteral("Temp");
+    rpc::Connection other;
+    other.open(params);
+    other.call(QStringLiteral("Test.SetUser"), {rpc::Value::text(UserText(kAdmin))});
+    TMethodAdminClient otherAdmin(&other);
+    QString secondError = QStringLiteral("<it ran>");
+    auto holder = std::make_shared<AtFirstReport>();
+    holder->once = [&] {
+        try {
+            otherAdmin.RepairDB(kAdmin, nullptr, false);
+        } catch (const rpc::RpcError& e) {
+            secondError = e.message();
+        }
+    };
+    EXPECT_NO_THROW(admin_->RepairDB(kAdmin, holder, false));
+    EXPECT_TRUE(secondError.contains(QStringLiteral("already running"))) << secondError.toStdString();
+    // Once the first is done, the next runs.
+    EXPECT_NO_THROW(otherAdmin.RepairDB(kAdmin, nullptr, false));
 }
 
 TEST_P(ServerOwned, AnAccountThatExpiresIsRefusedAtTheNextCall)
