@@ -7,6 +7,7 @@
 
 #include <QDeadlineTimer>
 #include <QTcpSocket>
+#include <QCoreApplication>
 #include <QThread>
 #include <algorithm>
 #include <fcntl.h>
@@ -142,8 +143,13 @@ void ServerCore::shutdown()
     };
     for (const auto& session : std::as_const(m_sessions))
         session->setStopping();
-    while (running() && !grace.hasExpired())
-        QThread::msleep(20);
+    // The answers of HTTP calls come back to this thread: they are written
+    // while the others finish.
+    while (running() && !grace.hasExpired()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    QCoreApplication::processEvents();
     for (const auto& session : std::as_const(m_sessions))
         session->interrupt();
     const auto sessions = m_sessions;
@@ -158,7 +164,9 @@ void ServerCore::shutdown()
     callsLeftRunning = left;
     if (left > 0)
         log(QStringLiteral("ServerError%1 call(s) still running at stop were left behind").arg(left));
-    // After the session threads, which may still post answers to it.
+    // After the session threads, which may still post answers to it: those
+    // answers are written first.
+    QCoreApplication::processEvents();
     if (m_http)
         m_http->close();
 }
@@ -170,6 +178,8 @@ std::shared_ptr<Session> ServerCore::findSession(const QString& id) const
 
 std::shared_ptr<Session> ServerCore::newSession(Session::Transport transport, const QString& peer)
 {
+    if (m_shutDown)
+        return nullptr;
     if (anonymousCapReached(peer)) {
         sweepIdleSessions();
         if (anonymousCapReached(peer)) {

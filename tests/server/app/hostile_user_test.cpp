@@ -38,16 +38,21 @@ namespace {
 constexpr int kClerk = 20;   // adds and edits records; no administration, no print right
 constexpr int kWorker = 21;  // the user who must still be served
 
-std::unique_ptr<rpc::Connection> ConnectTcp(int port)
+std::unique_ptr<rpc::Connection> Connect(int port, rpc::ConnectionParams::Protocol protocol)
 {
     rpc::ConnectionParams p;
-    p.protocol = rpc::ConnectionParams::Protocol::Tcp;
+    p.protocol = protocol;
     p.host = QStringLiteral("127.0.0.1");
     p.port = quint16(port);
     p.callTimeoutMs = 30000;
     auto connection = std::make_unique<rpc::Connection>();
     connection->open(p);
     return connection;
+}
+
+std::unique_ptr<rpc::Connection> ConnectTcp(int port)
+{
+    return Connect(port, rpc::ConnectionParams::Protocol::Tcp);
 }
 
 bool Login(rpc::Connection& c, const QString& name, const QString& password)
@@ -91,7 +96,8 @@ protected:
     void SetUp() override
     {
         tcp_ = FreeLoopbackPort();
-        const int http = FreeLoopbackPort();
+        http_ = FreeLoopbackPort();
+        const int http = http_;
         home_ = std::make_unique<ServerHome>(PortSection(tcp_, http) + iniExtra());
         if (GetParam() == TestEngine::Postgres) {
             TMMConnectionSettings ds = PgLogin();
@@ -210,6 +216,7 @@ protected:
     }
 
     int tcp_ = 0;
+    int http_ = 0;
     QString pgName_;
     std::unique_ptr<ServerHome> home_;
     std::unique_ptr<ServerProcess> server_;
@@ -397,67 +404,78 @@ TEST_P(HostileUser, OneUserHoldsOnlySoManySessions)
 class StopUnderLoad : public HostileUser {
 protected:
     QString iniExtra() const override { return {}; }
+
+    void writeUntilStopped(rpc::ConnectionParams::Protocol protocol)
+    {
+        constexpr int kClients = 50;
+        std::atomic<int> acknowledged{0}, ready{0};
+        std::atomic<bool> stopping{false};
+        std::vector<std::thread> clients;
+        for (int n = 0; n < kClients; ++n) {
+            clients.emplace_back([&, n] {
+                // Fifty logins at once may be asked to try again (the password
+                // checks run a few at a time), as a client's operator would.
+                std::unique_ptr<rpc::Connection> c;
+                bool in = false;
+                for (int attempt = 0; attempt < 30 && !in; ++attempt) {
+                    try {
+                        if (!c)
+                            c = Connect(protocol == rpc::ConnectionParams::Protocol::Tcp ? tcp_ : http_, protocol);
+                        in = Login(*c, QStringLiteral("worker"), QStringLiteral("pwworker"));
+                    } catch (const std::exception&) {
+                        c.reset();
+                    }
+                    if (!in)
+                        QThread::msleep(300);
+                }
+                if (!in)
+                    return;
+                ++ready;
+                for (int i = 0; i < 5000; ++i) {
+                    try {
+                        c->call(QStringLiteral("TMethodAdmin.UpdateLogUser"),
+                                {rpc::Value::int32(kWorker), rpc::Value::int32(0), rpc::Value::int32(0),
+                                 rpc::Value::text(QStringLiteral("load %1 %2").arg(n).arg(i)), rpc::Value::int16(0),
+                                 rpc::Value::real(0)});
+                        ++acknowledged;
+                    } catch (const std::exception&) {
+                        if (stopping)
+                            return;
+                    }
+                }
+            });
+        }
+        QElapsedTimer clock;
+        clock.start();
+        while (ready < kClients && clock.elapsed() < 60000)
+            QThread::msleep(50);
+        EXPECT_EQ(ready, kClients);
+        QThread::msleep(1500);
+        stopping = true;
+        QElapsedTimer stop;
+        stop.start();
+        const int exitCode = server_->terminate();
+        const qint64 stopMs = stop.elapsed();
+        for (std::thread& t : clients)
+            t.join();
+        EXPECT_EQ(exitCode, 0) << server_->errors().toStdString();
+        EXPECT_LT(stopMs, 10000);
+        EXPECT_GT(acknowledged, kClients);
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM secLog WHERE OP_Remarks LIKE 'load %'")).toInt(), acknowledged.load());
+        EXPECT_FALSE(home_->logText().contains(QStringLiteral("left behind"))) << home_->logText().toStdString();
+    }
 };
 
 TEST_P(StopUnderLoad, EveryWrittenRowWasAnsweredAndTheStopIsClean)
 {
-    constexpr int kClients = 50;
-    std::atomic<int> acknowledged{0}, ready{0};
-    std::atomic<bool> stopping{false};
-    std::vector<std::thread> clients;
-    for (int n = 0; n < kClients; ++n) {
-        clients.emplace_back([&, n] {
-            // Fifty logins at once may be asked to try again (the password
-            // checks run a few at a time), as a client's operator would.
-            std::unique_ptr<rpc::Connection> c;
-            bool in = false;
-            for (int attempt = 0; attempt < 30 && !in; ++attempt) {
-                try {
-                    if (!c)
-                        c = ConnectTcp(tcp_);
-                    in = Login(*c, QStringLiteral("worker"), QStringLiteral("pwworker"));
-                } catch (const std::exception&) {
-                    c.reset();
-                }
-                if (!in)
-                    QThread::msleep(300);
-            }
-            if (!in)
-                return;
-            ++ready;
-            for (int i = 0; i < 5000; ++i) {
-                try {
-                    c->call(QStringLiteral("TMethodAdmin.UpdateLogUser"),
-                            {rpc::Value::int32(kWorker), rpc::Value::int32(0), rpc::Value::int32(0),
-                             rpc::Value::text(QStringLiteral("load %1 %2").arg(n).arg(i)), rpc::Value::int16(0),
-                             rpc::Value::real(0)});
-                    ++acknowledged;
-                } catch (const std::exception&) {
-                    if (stopping)
-                        return;
-                }
-            }
-        });
-    }
-    QElapsedTimer clock;
-    clock.start();
-    while (ready < kClients && clock.elapsed() < 60000)
-        QThread::msleep(50);
-    EXPECT_EQ(ready, kClients);
-    QThread::msleep(1500);
-    stopping = true;
-    QElapsedTimer stop;
-    stop.start();
-    const int exitCode = server_->terminate();
-    const qint64 stopMs = stop.elapsed();
-    for (std::thread& t : clients)
-        t.join();
-    EXPECT_EQ(exitCode, 0) << server_->errors().toStdString();
-    EXPECT_LT(stopMs, 10000);
-    EXPECT_GT(acknowledged, kClients);
-    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM secLog WHERE OP_Remarks LIKE 'load %'")).toInt(), acknowledged.load());
-    EXPECT_FALSE(home_->logText().contains(QStringLiteral("left behind"))) << home_->logText().toStdString();
+    writeUntilStopped(rpc::ConnectionParams::Protocol::Tcp);
 }
+
+TEST_P(StopUnderLoad, OverHttpToo)
+{
+    writeUntilStopped(rpc::ConnectionParams::Protocol::Http);
+}
+
 
 INSTANTIATE_TEST_SUITE_P(Engines, StopUnderLoad, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),
                          EngineParamName);
