@@ -17,6 +17,8 @@
 #include "tests/support/pg/ConnectionFixture.h"
 #include "tests/support/pg/PgTestServer.h"
 
+#include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
@@ -396,6 +398,47 @@ TEST_P(HostileUser, OneUserHoldsOnlySoManySessions)
          QThread::msleep(100))
         again = Login(*fifth, QStringLiteral("clerk"), QStringLiteral("pwclerk"));
     EXPECT_TRUE(again);
+}
+
+TEST_P(HostileUser, UploadsNoRecordTakesGoWithTheSession)
+{
+    const QString folder = home_->path() + QStringLiteral("Files/");
+    {
+        auto c = clerk();
+        for (int i = 0; i < 3; ++i) {
+            const rpc::Values answer =
+                c->call(QStringLiteral("TMethodAdmin.DocCheckIn"),
+                        {rpc::Value::int32(0), rpc::Value::int32(kClerk), rpc::Value::text(QStringLiteral("Cards")),
+                         rpc::Value::text(QStringLiteral("Photo")),
+                         rpc::Value::stream(rpc::BytesStream(QByteArray(100 * 1024, 'x'))), rpc::Value::callback(nullptr),
+                         rpc::Value::text(QString())});
+            ASSERT_EQ(answer.last().toText().size(), 32);
+        }
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 3);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (!QDir(folder).entryList(QDir::Files).isEmpty() && clock.elapsed() < 5000)
+        QThread::msleep(50);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList());
+    expectWorkerServedWithin(2000);
+}
+
+TEST_P(HostileUser, AnAccountThatExpiresIsRefusedInItsOpenSession)
+{
+    auto c = clerk();
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    setup(QStringLiteral("UPDATE secUsers SET Expires = 1, Expire_date = %1 WHERE User_id = %2")
+              .arg(yesterday.year() * 10000 + yesterday.month() * 100 + yesterday.day())
+              .arg(kClerk));
+    try {
+        c->call(QStringLiteral("TMethodAdmin.Get_Next_ID"),
+                {rpc::Value::text(QStringLiteral("Cards")), rpc::Value::text(QStringLiteral("AutoNo")), rpc::Value::text({})});
+        ADD_FAILURE() << "an expired account was served";
+    } catch (const rpc::RpcError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("expired"))) << e.message().toStdString();
+    }
+    expectWorkerServedWithin(2000);
 }
 
 // A stop while 50 clients of one user write: every call that ran answers,
