@@ -46,7 +46,10 @@ using namespace prismara::bench;
 namespace {
 
 constexpr int kSeedRows = 10000;
-constexpr qint64 kClientKeyBase = 1000000; // inserts by client c use keys from (c + 1) * base
+// The clients' inserts take the next record numbers after the seed rows in
+// turn, as Get_Next_ID hands them out (the server refuses numbers far past
+// the highest).
+std::atomic<qint64> gNextKey{kSeedRows + 1};
 const QString kProvider = QStringLiteral("GenTableTable1_1");
 
 void FillTable()
@@ -141,7 +144,6 @@ void RunClient(quint16 port, const QString& temp, int index, int seconds, std::a
     ++ready;
     TMethodAdminClient admin(connection.get());
     std::mt19937 random(unsigned(index) * 7919u + 1u);
-    qint64 nextKey = (index + 1) * kClientKeyBase;
     while (!go.load())
         std::this_thread::yield();
     QElapsedTimer clock;
@@ -172,7 +174,7 @@ void RunClient(quint16 port, const QString& temp, int index, int seconds, std::a
                 dataset::ClientDataSet set;
                 dataset::decodeDataSet(set, packet.get());
                 if (kind == Apply) {
-                    key = nextKey++;
+                    key = gNextKey++;
                     set.append();
                     set.setValue(QStringLiteral("AutoNo"), key);
                     set.setValue(QStringLiteral("User_ID"), 1);
@@ -259,6 +261,7 @@ void RunEngine(Engine engine, const PgCluster* cluster, int clients, int seconds
 {
     std::printf("\n== %s: %d clients over TCP, %d s ==\n", qPrintable(EngineName(engine)), clients, seconds);
     std::fflush(stdout);
+    gNextKey = kSeedRows + 1;
     BenchDatabase database(engine, cluster);
     QProcess server;
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);

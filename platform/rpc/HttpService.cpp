@@ -355,6 +355,8 @@ void HttpService::dispatch(Connection* c, std::shared_ptr<Session> session, cons
         response.sessionId = session->id().toLatin1();
         QJsonArray callbacks;
         try {
+            if (session->isStopping())
+                throw RpcError(StoppingText());
             QString name = restMethod;
             QJsonArray params;
             if (jsonForm) {

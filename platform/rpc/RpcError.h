@@ -16,6 +16,12 @@ private:
     QString m_message;
 };
 
+// The answer to a call that arrives while the server stops: it was not run.
+inline QString StoppingText()
+{
+    return QStringLiteral("The server is stopping; the call was not run.");
+}
+
 // The peer sent something that is not our protocol; the connection ends.
 class ProtocolError : public RpcError {
 public:

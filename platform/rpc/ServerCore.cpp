@@ -7,6 +7,7 @@
 
 #include <QDeadlineTimer>
 #include <QTcpSocket>
+#include <QCoreApplication>
 #include <QThread>
 #include <algorithm>
 #include <fcntl.h>
@@ -149,16 +150,25 @@ void ServerCore::shutdown()
         m_tcp->close();
     if (m_http)
         m_http->stopListening();
-    // Running calls get the grace time; then their connections are cut, so a
-    // call waiting on a peer (a callback, an upload) ends at once.
+    // No call starts any more (it is answered as refused, not run), so the
+    // running ones end and answer. They get the grace time; then their
+    // connections are cut, so a call waiting on a peer (a callback, an
+    // upload) ends at once.
     // The grace and the unwinding of cut calls together stay within the bound.
     const int unwindMs = std::clamp(m_config.shutdownGraceMs / 5, 200, 2000);
     const QDeadlineTimer grace(std::max(0, m_config.shutdownGraceMs - unwindMs));
     auto running = [this] {
         return std::any_of(m_sessions.cbegin(), m_sessions.cend(), [](const auto& s) { return s->isBusy(); });
     };
-    while (running() && !grace.hasExpired())
-        QThread::msleep(20);
+    for (const auto& session : std::as_const(m_sessions))
+        session->setStopping();
+    // The answers of HTTP calls come back to this thread: they are written
+    // while the others finish.
+    while (running() && !grace.hasExpired()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    QCoreApplication::processEvents();
     for (const auto& session : std::as_const(m_sessions))
         session->interrupt();
     const auto sessions = m_sessions;
@@ -173,7 +183,9 @@ void ServerCore::shutdown()
     callsLeftRunning = left;
     if (left > 0)
         log(QStringLiteral("ServerError%1 call(s) still running at stop were left behind").arg(left));
-    // After the session threads, which may still post answers to it.
+    // After the session threads, which may still post answers to it: those
+    // answers are written first.
+    QCoreApplication::processEvents();
     if (m_http)
         m_http->close();
 }
@@ -185,6 +197,8 @@ std::shared_ptr<Session> ServerCore::findSession(const QString& id) const
 
 std::shared_ptr<Session> ServerCore::newSession(Session::Transport transport, const QString& peer)
 {
+    if (m_shutDown)
+        return nullptr;
     if (anonymousCapReached(peer)) {
         sweepIdleSessions();
         if (anonymousCapReached(peer)) {

@@ -65,6 +65,10 @@ public:
     qint64 idleMs() const;
     void setBusy(bool busy) { m_busy = busy; }
     bool isBusy() const { return m_busy; }
+    // The server is stopping: calls that have not started are answered with
+    // a failure and not run, so every call that ran can still answer.
+    void setStopping() { m_stopping = true; }
+    bool isStopping() const { return m_stopping; }
 
 private:
     void cleanUp();
@@ -87,6 +91,7 @@ private:
     mutable QMutex m_clockMutex;
     QElapsedTimer m_idle;
     std::atomic<bool> m_busy{false};
+    std::atomic<bool> m_stopping{false};
 };
 
 } // namespace prismara::rpc

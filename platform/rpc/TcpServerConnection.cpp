@@ -137,6 +137,8 @@ void TcpServerConnection::handle(const Message& message)
         // read past unstored, and only up to a small budget.
         const MethodInfo* method = nullptr;
         try {
+            if (m_session.isStopping())
+                throw RpcError(StoppingText());
             method = &m_registry.resolve(m_session, message.method);
             ServerRegistry::conform(*method, params);
         } catch (const RpcError& e) {

@@ -6,6 +6,8 @@
 #include "framework/ui/Headless.h"
 #include "framework/ui/Messages.h"
 #include "server/app/DatedLog.h"
+#include "server/app/SessionLimits.h"
+#include "server/core/UserSessions.h"
 #include "server/methods/MethodAdmin.h"
 #include "server/core/SessionUser.h"
 #include "server/security/LoginGuard.h"
@@ -57,6 +59,15 @@ void TServerContainer::Start()
     // administrator is being made) would fail falsely: a login would count
     // as a wrong password.
     config.holdUntilAccepting = true;
+    const SessionLimits limits = ReadSessionLimits(config.maxWorkerThreads);
+    config.maxAnonymousSessions = limits.maxAnonymous;
+    config.maxAnonymousSessionsPerAddress = limits.maxAnonymousPerAddress;
+    SetMaxSessionsPerUser(limits.maxPerUser);
+    WriteLogLine(QStringLiteral("Sessions: %1 without a login (%2 per address), %3 per user; %4 file handles")
+                     .arg(limits.maxAnonymous)
+                     .arg(limits.maxAnonymousPerAddress)
+                     .arg(limits.maxPerUser)
+                     .arg(limits.fileHandles));
     server_ = std::make_unique<rpc::RpcServer>(registry_, config);
     server_->start();
 }

@@ -20,6 +20,8 @@
 #include "server/creation/DatabaseCreation.h"
 #include "server/datasource/ConnectionSettings.h"
 #include "server/security/LoginThrottle.h"
+#include "server/security/PasswordWork.h"
+#include "server/documents/PendingUploads.h"
 
 #include <QApplication>
 #include <QDir>
@@ -74,6 +76,9 @@ int Run()
     // Settings the sessions share read-only, read once before any session exists.
     DM().Settings.uploadKey = UploadKeySetting();
     SetLoginDelayLimits(ReadLoginDelayLimits());
+    SetPasswordWorkLimits(ReadPasswordWorkLimits());
+    SetPendingUploadQuotaBytes(ReadPendingUploadQuotaBytes());
+    ReturnLargeBlocksToTheSystem();
     std::unique_ptr<TServerMainForm> mainForm;
     if (!headless) {
         mainForm = std::make_unique<TServerMainForm>();

@@ -50,7 +50,7 @@ TzSecUserInfo RequireSessionUser(const rpc::Session& session)
     auto user = SessionUser(session);
     if (!user)
         throw rpc::RpcError(QStringLiteral("Please log in first."));
-    // Rights as stored now: a revoked right or a deleted account counts at
+    // Rights as stored now: a revoked right, an expiry or a deleted account counts at
     // the next call of every open session. Without a database (nothing to
     // act on yet) the rights of the login stand.
     if (!DM().Conn.Connected())
@@ -63,6 +63,10 @@ TzSecUserInfo RequireSessionUser(const rpc::Session& session)
     }
     if (!row || row->info.Parent_id == 0)
         throw rpc::RpcError(QStringLiteral("Your account no longer exists; please log in again."));
+    // Expiry counts like the rights: an account that expires while its
+    // session is open is refused from the next call on.
+    if (IsAccountExpired(*row))
+        throw rpc::RpcError(QStringLiteral("This account has expired; ask your administrator to renew it."));
     return row->info;
 }
 

@@ -19,6 +19,7 @@
 #include "common/wire/WireText.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -76,6 +77,19 @@ static QString StoreUpload(const QString& folder, const rpc::StreamPtr& data,
     return name;
 }
 
+QString TMethodAdmin::keepPendingUpload(const TzSecUserInfo& user, const QString& folder, const QString& name)
+{
+    const qint64 bytes = QFileInfo(folder + name).size();
+    if (uploads_.add(user.User_id, name, bytes))
+        return {};
+    // Uploads records took meanwhile no longer count.
+    uploads_.forgetTaken(DM().Conn, user.User_id);
+    if (uploads_.add(user.User_id, name, bytes))
+        return {};
+    QFile::remove(folder + name);
+    return QStringLiteral("Too many uploaded files are waiting for a record to take them; save or discard them first.");
+}
+
 QString TMethodAdmin::DocCheckIn(qint32 PAutoNo, qint32 pUser_ID, const QString& pTableName, const QString& pFieldName,
                                  const rpc::StreamPtr& pFileData, const rpc::CallbackPtr& pCallBack,
                                  const QString& ProvName)
@@ -91,12 +105,17 @@ QString TMethodAdmin::DocCheckIn(qint32 PAutoNo, qint32 pUser_ID, const QString&
                             existing ? sql::WriteAction::Update : sql::WriteAction::Insert);
     try {
         QString error;
-        const QString name = StoreUpload(StorageFolder(DM().Conn, true), pFileData, pCallBack, error);
+        const QString folder = StorageFolder(DM().Conn, true);
+        const QString name = StoreUpload(folder, pFileData, pCallBack, error);
         if (name.isEmpty()) {
             fail(QStringLiteral("DocCheckIn"), error);
             return {};
         }
-        uploads_.insert(name);
+        error = keepPendingUpload(user, folder, name);
+        if (!error.isEmpty()) {
+            fail(QStringLiteral("DocCheckIn"), error);
+            return {};
+        }
         RefreshProvider(ProvName);
         return name;
     } catch (const std::exception& e) {
@@ -115,11 +134,22 @@ QString TMethodAdmin::DocCheckIn_2(qint32 pUser_ID, const QString& pTableName, c
         return {};
     }
     try {
+        EnsureConnected();
+        const TzSecUserInfo user = RequireSessionUser(session_);
         EnsureDefaultStorageFolder();
         QString error;
-        const QString name = StoreUpload(StorageFolder(DM().Conn, true), pFileData, pCallBack, error);
-        if (name.isEmpty())
+        const QString folder = StorageFolder(DM().Conn, true);
+        const QString name = StoreUpload(folder, pFileData, pCallBack, error);
+        if (name.isEmpty()) {
             fail(QStringLiteral("DocCheckIn"), error);
+            return {};
+        }
+        // Only a record's name keeps the file (it is served by no other way).
+        error = keepPendingUpload(user, folder, name);
+        if (!error.isEmpty()) {
+            fail(QStringLiteral("DocCheckIn"), error);
+            return {};
+        }
         return name;
     } catch (const std::exception& e) {
         fail(QStringLiteral("DocCheckIn"), ExceptionText(e));
@@ -199,12 +229,12 @@ bool TMethodAdmin::DocDiscard(const QString& pFileName)
     try {
         // A record that took the name after all keeps its file.
         if (SomeRecordNamesFile(DM().Conn, pFileName)) {
-            uploads_.remove(pFileName);
+            uploads_.forget(pFileName);
             errorText_ = QStringLiteral("A record names the file.");
             return false;
         }
         const QString path = StoredFilePath(StorageFolder(DM().Conn, false), pFileName);
-        uploads_.remove(pFileName);
+        uploads_.forget(pFileName);
         return !path.isEmpty() && QFile::remove(path);
     } catch (const std::exception& e) {
         fail(QStringLiteral("DocDiscard"), ExceptionText(e));

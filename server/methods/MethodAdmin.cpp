@@ -1,5 +1,6 @@
 #include "server/methods/MethodAdmin.h"
 #include "server/documents/ReplacedFiles.h"
+#include "server/documents/StoredFiles.h"
 #include "framework/core/IniSettings.h"
 #include "framework/core/LetterPairs.h"
 #include "framework/core/Log.h"
@@ -106,6 +107,8 @@ TMethodAdmin::TMethodAdmin(rpc::Session& session)
             accountsBefore_ = AccountInvariants::Take(DM().Conn, user.User_id);
         else
             accountsBefore_.reset();
+        if (kind == dataset::ChangeKind::Inserted)
+            ownedColumns_.before(DM().Conn, tableKind, table);
     });
     providerData_->setBeforeCommit([this](QSqlDatabase& db, const QString& table, const dataset::Delta& delta) {
         const TableKind kind = TableKinds().kindOf(table);
@@ -126,6 +129,8 @@ TMethodAdmin::TMethodAdmin(rpc::Session& session)
             RequireGroupOrUserRight(RequireSessionUser(session_), delta);
             before.compare(AccountInvariants::Take(DM().Conn, ActingUserId()));
         }
+        // Print counts, record numbers and who added a record are the server's.
+        ownedColumns_.settle(DM().Conn, TableKinds::Read(DM().Conn).kindOf(table), table, delta, ActingUserId());
         AuditRecordChanges(table, delta);
     });
     // A replaced, cleared or deleted stored picture leaves no file behind.
@@ -138,7 +143,16 @@ TMethodAdmin::TMethodAdmin(rpc::Session& session)
     });
 }
 
-TMethodAdmin::~TMethodAdmin() = default;
+TMethodAdmin::~TMethodAdmin()
+{
+    // Uploads of this session that no record took do not stay.
+    try {
+        if (DM().Conn.Connected())
+            uploads_.removeUntaken(DM().Conn, StorageFolder(DM().Conn, false));
+    } catch (const std::exception& e) {
+        WriteLogLine(QStringLiteral("Pending uploads:") + QString::fromUtf8(e.what()));
+    }
+}
 
 namespace {
 

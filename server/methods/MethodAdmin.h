@@ -7,6 +7,8 @@
 #include "server/methods/FileList.h"
 #include "platform/rpc/Value.h"
 #include "server/core/ClientSql.h"
+#include "server/core/ServerOwnedColumns.h"
+#include "server/documents/PendingUploads.h"
 
 #include <QSet>
 #include <QString>
@@ -167,12 +169,17 @@ private:
     Tx11ProviderList provs_;
     std::unique_ptr<dataset::ProviderSession> providerData_;
     TFileListRecords fileList_;
-    // Names DocCheckIn stored for this session: only these may be discarded.
-    QSet<QString> uploads_;
+    // Files this session uploaded that no record names yet: only these may
+    // be discarded, and those still untaken go when the session ends.
+    PendingUploads uploads_;
+    // Stores an upload as pending; the error text when the quota refuses it
+    // (the file is removed then).
+    QString keepPendingUpload(const TzSecUserInfo& user, const QString& folder, const QString& name);
     QString errorText_;
     qint32 errorCode_ = 0;
     // The account rules' state before an apply that changes secUsers.
     std::optional<AccountInvariants> accountsBefore_;
+    ServerOwnedColumnsOfApply ownedColumns_;
 };
 
 // Registers "TMethodAdmin" with every method clients call, with the kinds of

@@ -19,17 +19,24 @@ void SetLoginDelayLimits(const LoginDelayLimits& limits);
 LoginDelayLimits ReadLoginDelayLimits();
 LoginDelayLimits CurrentLoginDelayLimits();
 
-// The same doubling applies to each client address, and failures of the whole
-// process above failuresPerSecond make every attempt wait up to one second
-// more. The wait of an attempt is the longest of its name's and its address's
-// plus that; so failures from elsewhere delay a user's login by at most
-// maxMs + 1 s.
+// The same doubling applies to each client address (across its sessions),
+// and the whole process takes at most failuresPerSecond failures a second;
+// while failures come in at half that rate or more, attempts in progress
+// count too, and an attempt waits up to one second more for its turn there
+// (a rush of logins without failures is not held back). The wait of an attempt is the
+// longest of its name's and its address's plus that; attempts running in
+// parallel for one name or address queue one delay apart. An attempt is never
+// made to wait longer than maxMs + 1 s: past that it is refused at once.
 // The wait the next attempt for this name (and address) must make now.
 int LoginDelayMs(const QString& userName, const QString& address = {});
-// Sleeps the calling (session) thread for LoginDelayMs(userName, address).
-void WaitBeforeLoginAttempt(const QString& userName, const QString& address = {});
+// The longest wait an attempt is given (0 with the delay off).
+int LoginWaitBoundMs();
+// Books the attempt's turn and sleeps the calling (session) thread until it;
+// false, at once, when the turn lies past the bound: the attempt must not run
+// (and counts as neither failure nor success).
+[[nodiscard]] bool WaitBeforeLoginAttempt(const QString& userName, const QString& address = {});
 void RecordLoginFailure(const QString& userName, const QString& address = {});
-// Clears the name's failures and the address's.
+// Clears the name's failures; the address's stay (they may be others').
 void RecordLoginSuccess(const QString& userName, const QString& address = {});
 // Forgets every name (tests).
 void ResetLoginThrottle();

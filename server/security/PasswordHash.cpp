@@ -1,4 +1,5 @@
 #include "server/security/PasswordHash.h"
+#include "server/security/PasswordWork.h"
 
 #include "framework/core/LetterPairs.h"
 
@@ -29,6 +30,7 @@ QString HashPassword(const QString& password)
     EnsureSodium();
     const QByteArray utf8 = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
+    const PasswordWorkSlot turn;
     if (crypto_pwhash_str_alg(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
                               PasswordHashLimits::opsLimit, PasswordHashLimits::memLimit,
                               crypto_pwhash_ALG_ARGON2ID13) != 0)
@@ -50,6 +52,7 @@ PasswordCheck VerifyPassword(const QString& password, const QString& stored)
         EnsureSodium();
         const QByteArray hash = stored.toLatin1();
         const QByteArray utf8 = password.toUtf8();
+        const PasswordWorkSlot turn;
         const bool ok = crypto_pwhash_str_verify(hash.constData(), utf8.constData(),
                                                  static_cast<unsigned long long>(utf8.size())) == 0;
         return ok ? PasswordCheck::Right : PasswordCheck::Wrong;

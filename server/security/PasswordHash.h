@@ -16,7 +16,8 @@ struct PasswordHashLimits {
 };
 
 // A new salted hash of the password (UTF-8). Throws std::runtime_error only
-// when the system cannot give the memory.
+// when the system cannot give the memory, and PasswordWorkBusy when no turn
+// to hash comes in time (PasswordWork.h).
 QString HashPassword(const QString& password);
 
 // True when the stored value is one of our hashes (not a letter-pair value).

@@ -2,6 +2,7 @@
 
 #include "framework/core/IntDates.h"
 #include "framework/data/Tx11AdoConnection.h"
+#include "server/security/AuditKeys.h"
 #include "server/security/BoundSql.h"
 #include "server/security/SecLog.h"
 
@@ -30,43 +31,34 @@ void WriteRecordAudit(Tx11AdoConnection& conn, int userId, const QList<RecordCha
 {
     if (changes.isEmpty())
         return;
+    // Runs inside the caller's transaction. The keys come from the
+    // process-wide sequence (AuditKeys.h), so two sessions of one user never
+    // take the same one. A clash can only be a row written outside this
+    // server: the savepoint keeps it from ending a PostgreSQL transaction,
+    // and the next key goes past it.
     const QDateTime now = QDateTime::currentDateTime();
-    const int date = DateToYMD(now.date());
-    // Runs inside the caller's transaction. The key is (date, time, user):
-    // start after the user's last row of today, and when another session of
-    // the same user took that time meanwhile (its row was not yet visible),
-    // step on. The savepoint keeps a clash from ending a PostgreSQL
-    // transaction.
-    const auto lastTime = [&] {
-        // Committed rows are what counts: read as the server, even when the
-        // rows go in through a client login's transaction.
-        const Tx11AdoConnection::OwnConnection own(conn);
-        return BoundValue(conn, QStringLiteral("SELECT MAX(Log_time) FROM secLog WHERE Log_date = ? AND User_id = ?"),
-                          {date, userId})
-            .toInt();
-    };
-    int time = std::max(LogTimeOf(now.time()), lastTime() + 1);
-    for (const RecordChangeRow& c : changes) {
-        for (int step = 0;; ++step, ++time) {
+    AuditKey key = NextAuditKeys(conn, userId, now, int(changes.size()));
+    for (qsizetype i = 0; i < changes.size(); ++i) {
+        const RecordChangeRow& c = changes[i];
+        for (int step = 0;; ++step) {
             Savepoint(conn, QStringLiteral("SAVEPOINT record_audit"));
             bool clash = false;
             try {
                 RunBound(conn,
                          QStringLiteral("INSERT INTO secLog (Log_date, Log_time, User_id, Op_security, Op_Table, OP_Remarks, "
                                         "Table_ID, Auto_No) VALUES (?, ?, ?, 0, ?, ?, ?, ?)"),
-                         {date, time, userId, c.opTable, c.remark.left(kSecLogRemarkLength), c.tableId, c.autoNo}, &clash);
+                         {key.date, key.time, userId, c.opTable, c.remark.left(kSecLogRemarkLength), c.tableId, c.autoNo},
+                         &clash);
             } catch (const sql::SqlError&) {
                 Savepoint(conn, QStringLiteral("ROLLBACK TO SAVEPOINT record_audit"));
                 Savepoint(conn, QStringLiteral("RELEASE SAVEPOINT record_audit"));
                 if (!clash || step + 1 >= kMaxAuditClashSteps)
                     throw;
-                // The clashing row is committed now: go past every row of
-                // the user the others committed meanwhile.
-                time = std::max(time, lastTime());
+                key = NextAuditKeys(conn, userId, now, int(changes.size() - i));
                 continue;
             }
             Savepoint(conn, QStringLiteral("RELEASE SAVEPOINT record_audit"));
-            ++time;
+            key.time = AddHundredths(key.time, 1);
             break;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "framework/core/IntDates.h"
 #include "framework/data/SqlErrorLog.h"
+#include "server/security/AuditKeys.h"
 #include "server/security/BoundSql.h"
 
 namespace prismara {
@@ -27,19 +28,19 @@ void WriteSecLogAt(Tx11AdoConnection& conn, const QDateTime& when, int userId, i
             "INSERT INTO secLog (Log_date, Log_time, User_id, Op_security, Op_Table, OP_Remarks, Table_ID, Auto_No) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
         const QString cut = remark.left(kSecLogRemarkLength);
-        QDateTime at = when;
+        // The keys come from the process-wide sequence (AuditKeys.h); a clash
+        // can only be a row written outside this server, and the next key
+        // goes past it.
         for (int step = 0; step < kMaxClashSteps; ++step) {
+            const AuditKey key = NextAuditKeys(conn, userId, when);
             bool clash = false;
             try {
-                RunBound(conn, sql,
-                         {DateToYMD(at.date()), LogTimeOf(at.time()), userId, opSecurity, opTable, cut, tableId, autoNo},
-                         &clash);
+                RunBound(conn, sql, {key.date, key.time, userId, opSecurity, opTable, cut, tableId, autoNo}, &clash);
                 return;
             } catch (const sql::SqlError&) {
                 if (!clash)
                     return;
             }
-            at = at.addMSecs(10);
         }
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("WriteSecLog:") + QString::fromUtf8(e.what()));

@@ -6,6 +6,7 @@
 #include "server/core/ClientSql.h"
 #include "server/core/Rights.h"
 #include "server/core/SessionUser.h"
+#include "server/core/UserSessions.h"
 #include "server/security/BoundSql.h"
 #include "common/wire/WireText.h"
 #include "server/security/LoginThrottle.h"
@@ -20,6 +21,12 @@ namespace {
 int Count(Tx11AdoConnection& conn, const QString& sql, const QVariantList& values)
 {
     return BoundValue(conn, sql, values).toInt();
+}
+
+// An attempt the login throttle turned away without checking it.
+QString TooManyAttemptsText()
+{
+    return QStringLiteral("Too many login attempts; please wait a moment and try again.");
 }
 
 // Op_Table bit of ClearUserLog.
@@ -70,7 +77,10 @@ TUserSecurity::TUserSecurity(rpc::Session& session, Tx11AdoConnection& conn)
 bool TUserSecurity::IsAccountValid(const QString& pUserName, const QString& pPassword)
 {
     const QString address = session_.peerAddress();
-    WaitBeforeLoginAttempt(pUserName, address);
+    if (!WaitBeforeLoginAttempt(pUserName, address)) {
+        errorText_ = TooManyAttemptsText();
+        return false;
+    }
     const bool valid = CheckAccount(conn_, pUserName, pPassword).has_value();
     if (valid)
         RecordLoginSuccess(pUserName, address);
@@ -84,7 +94,10 @@ bool TUserSecurity::Login_User(const QString& pUserName, const QString& pPasswor
     const QString name = DecodeWireText(pUserName);
     const QString password = DecodeWireText(pPassword);
     const QString address = session_.peerAddress();
-    WaitBeforeLoginAttempt(name, address);
+    if (!WaitBeforeLoginAttempt(name, address)) {
+        errorText_ = TooManyAttemptsText();
+        return false;
+    }
     const auto row = CheckAccount(conn_, name, password);
     if (!row) {
         RecordLoginFailure(name, address);
@@ -96,6 +109,13 @@ bool TUserSecurity::Login_User(const QString& pUserName, const QString& pPasswor
         errorText_ = QStringLiteral("This account has expired; ask your administrator to renew it.");
         WriteSecLog(conn_, row->info.User_id, SecOp::Log_in_user, 0,
                     QStringLiteral("Log in refused, account expired :") + name);
+        return false;
+    }
+    if (!CountUserSession(session_, row->info.User_id)) {
+        errorText_ = QStringLiteral("This user has %1 sessions open already; close one and try again.")
+                         .arg(MaxSessionsPerUser());
+        WriteSecLog(conn_, row->info.User_id, SecOp::Log_in_user, 0,
+                    QStringLiteral("Log in refused, too many sessions :") + name);
         return false;
     }
     WriteSecLog(conn_, row->info.User_id, SecOp::Log_in_user, 0, QStringLiteral("Log in  success of User Name :") + name);
@@ -223,7 +243,10 @@ bool TUserSecurity::SetUserPassword(int pUser_Id, const QString& pOldPassword, c
                 return false;
             }
             // Guessing one's own old password is slowed down like a login.
-            WaitBeforeLoginAttempt(row->info.User_name, session_.peerAddress());
+            if (!WaitBeforeLoginAttempt(row->info.User_name, session_.peerAddress())) {
+                errorText_ = TooManyAttemptsText();
+                return false;
+            }
             if (VerifyPassword(oldPassword, row->storedPassword) == PasswordCheck::Wrong) {
                 RecordLoginFailure(row->info.User_name, session_.peerAddress());
                 errorText_ = QStringLiteral("The old password is not correct.");

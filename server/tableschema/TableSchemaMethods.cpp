@@ -28,6 +28,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <atomic>
 #include <memory>
 
 namespace prismara {
@@ -537,6 +538,15 @@ bool TMethodAdmin::FixAutoEmpty(const QString& TableName, const rpc::CallbackPtr
 void TMethodAdmin::RepairDB(qint32 pUser_ID, const rpc::CallbackPtr& pCallBack, bool DropPosted)
 {
     CheckedUserId(pUser_ID);
+    // Compacting rewrites the whole database and holds its write lock: an
+    // administrator's task, and one at a time.
+    RequireRight(session_, &TzSecUserInfo::GEditPerm, QStringLiteral("repair the database"));
+    static std::atomic<bool> running{false};
+    if (running.exchange(true))
+        throw rpc::RpcError(QStringLiteral("A database repair is already running; try again when it has finished."));
+    const struct Done {
+        ~Done() { running = false; }
+    } done;
     EnsureConnected();
     // Compacting runs on this session's own connection; the other sessions
     // keep theirs. SQLite's write-ahead log is folded back first.

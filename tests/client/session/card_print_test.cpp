@@ -11,6 +11,7 @@
 #include "server/printing/PrintPasswordStore.h"
 #include "server/security/PasswordHash.h"
 #include "server/security/BoundSql.h"
+#include "server/security/LoginThrottle.h"
 
 #include <QDate>
 #include <QSqlRecord>
@@ -55,6 +56,20 @@ protected:
             "INSERT INTO secUsers (User_id, Parent_id, User_name, Features, Op_Table) VALUES (3, 0, 'Staff', 0, 0)"));
         for (int id : {kPlain, kPrinter, kAdmin})
             loginAs(UserText(id));
+        // The rules, not the guessing throttle, are under test here.
+        SetLoginDelayLimits({0, 0});
+        ResetLoginThrottle();
+    }
+    void TearDown() override
+    {
+        SetLoginDelayLimits({});
+        ResetLoginThrottle();
+        MethodServerFixture::TearDown();
+    }
+
+    int wrongPasswordRows()
+    {
+        return count(QStringLiteral("secLog"), QStringLiteral("OP_Remarks LIKE 'Wrong admin print password%'"));
     }
 
     void settings(bool needPassword, int maxCount)
@@ -97,7 +112,11 @@ protected:
         QString text;
         OnWorkerThread([&] {
             for (const char* table : {"Cards", "secLog", "Settings", "Employees", "Server_Secrets"}) {
-                QSqlQuery q = RunBound(DM().Conn, QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table)));
+                // The audit rows of wrong admin passwords are counted apart.
+                const QString where = QLatin1String(table) == QLatin1String("secLog")
+                                          ? QStringLiteral(" WHERE OP_Remarks NOT LIKE 'Wrong admin print password%'")
+                                          : QString();
+                QSqlQuery q = RunBound(DM().Conn, QStringLiteral("SELECT * FROM %1%2 ORDER BY 1").arg(QLatin1String(table), where));
                 while (q.next())
                     for (int i = 0; i < q.record().count(); ++i)
                         text += q.value(i).toString() + u'|';
@@ -171,12 +190,17 @@ TEST_P(CardPrint, TheRulesDecideAndOnlyAllowedPrintsAreCounted)
                               : c.typed == Typed::Right ? EncodeSqlText(QStringLiteral("s3cret"))
                                                         : EncodeSqlText(QStringLiteral("guess"));
         const QString before = fingerprint();
+        // A wrong admin password that was checked leaves an audit row per call.
+        const bool guessed = c.typed == Typed::Wrong && c.needPassword && c.passwordSet && c.user == kPrinter;
+        const int wrongRows = wrongPasswordRows();
         EXPECT_EQ(admin_->CheckCardPrint(QStringLiteral("Cards"), QStringLiteral("1"), typed), QString(QChar(c.verdict)));
-        EXPECT_EQ(fingerprint(), before);  // asking changes nothing
+        EXPECT_EQ(fingerprint(), before);  // asking changes nothing else
+        EXPECT_EQ(wrongPasswordRows(), wrongRows + (guessed ? 1 : 0));
 
         const int logRows = count(QStringLiteral("secLog"), QStringLiteral("Op_Table = 64"));
         const bool recorded = admin_->RecordCardPrint(QStringLiteral("Cards"), 1, typed);
         EXPECT_EQ(recorded, c.verdict == '1');
+        EXPECT_EQ(wrongPasswordRows(), wrongRows + (guessed ? 2 : 0));
         if (!recorded) {
             EXPECT_EQ(fingerprint(), before);
             EXPECT_EQ(admin_->ErrorMessage(), QStringLiteral("You don't have permision to act this task"));

@@ -5,10 +5,13 @@
 #include "platform/rpc/RpcError.h"
 #include "server/core/DataModule.h"
 #include "common/wire/WireText.h"
+#include "server/documents/PendingUploads.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 namespace prismara::testing {
 namespace {
@@ -181,6 +184,60 @@ TEST_P(Documents, OnlyTheUploadingSessionDiscardsAnUnnamedUpload)
     // The uploading session may discard its own.
     EXPECT_TRUE(otherAdmin.DocDiscard(othersUpload));
     EXPECT_FALSE(QFile::exists(filesFolder() + othersUpload));
+}
+
+// Uploads no record takes do not outlive their session, and one user may
+// hold only so many bytes of them at a time.
+TEST_P(Documents, UntakenUploadsGoWithTheSessionAndHaveAQuota)
+{
+    loginWithAllRights(1);
+    sql(QStringLiteral("Create Table Staff (AutoNo Integer, Name varchar(50), Photo_1 varchar(2048));"
+                       "Insert Into Table_List (Table_id, Table_Name) Values (40, 'Staff');"
+                       "Insert Into Staff (AutoNo, Name) Values (15, 'Ali')"));
+    SetPendingUploadQuotaBytes(3000);
+    DM().Settings.uploadKey = QStringLiteral("K3y0fTwentyOneChars1;");
+    rpc::ConnectionParams params;
+    params.protocol = rpc::ConnectionParams::Protocol::Tcp;
+    params.host = QStringLiteral("127.0.0.1");
+    params.port = server_->tcpPort();
+    params.tempFolder = appFolder() + QStringLiteral("Temp");
+    auto other = std::make_unique<rpc::Connection>();
+    other->open(params);
+    other->call(QStringLiteral("Test.SetUser"),
+                {rpc::Value::text(QStringLiteral("1|admin|1|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE"))});
+    TMethodAdminClient otherAdmin(other.get());
+    const auto checkIn = [](TMethodAdminClient& admin, int autoNo) {
+        return admin.DocCheckIn(autoNo, 1, QStringLiteral("Staff"), QStringLiteral("Photo_1"),
+                                rpc::BytesStream(QByteArray(1000, 'p')), nullptr, QString());
+    };
+    const QString forNewRecord = checkIn(otherAdmin, 0);
+    const QString taken = checkIn(otherAdmin, 15);
+    const QString programPicture =
+        otherAdmin.DocCheckIn_2(1, EncodeLetterPairs(DM().Settings.uploadKey), rpc::BytesStream(QByteArray(500, 'q')), nullptr);
+    for (const QString& name : {forNewRecord, taken, programPicture})
+        ASSERT_EQ(name.size(), 32) << otherAdmin.ErrorMessage().toStdString();
+    // The user's two sessions share the quota: 2500 of 3000 bytes are held.
+    EXPECT_EQ(checkIn(*admin_, 15), QString());
+    EXPECT_TRUE(admin_->ErrorMessage().contains(QStringLiteral("waiting for a record"))) << admin_->ErrorMessage().toStdString();
+    EXPECT_EQ(QDir(filesFolder()).entryList(QDir::Files).size(), 3);
+    // A record that takes an upload frees its share.
+    sql(QStringLiteral("Update Staff Set Photo_1 = '%1' Where AutoNo = 15").arg(taken));
+    const QString afterTaking = checkIn(*admin_, 15);
+    EXPECT_EQ(afterTaking.size(), 32);
+
+    // The session ends: what no record took goes, the record's file stays.
+    other.reset();
+    QElapsedTimer clock;
+    clock.start();
+    while ((QFile::exists(filesFolder() + forNewRecord) || QFile::exists(filesFolder() + programPicture))
+           && clock.elapsed() < 5000)
+        QThread::msleep(20);
+    EXPECT_FALSE(QFile::exists(filesFolder() + forNewRecord));
+    EXPECT_FALSE(QFile::exists(filesFolder() + programPicture));
+    EXPECT_TRUE(QFile::exists(filesFolder() + taken));
+    EXPECT_TRUE(QFile::exists(filesFolder() + afterTaking));
+    SetPendingUploadQuotaBytes(ReadPendingUploadQuotaBytes());
+    DM().Settings.uploadKey.clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Documents, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),

@@ -4,6 +4,7 @@
 #include "framework/core/LetterPairs.h"
 #include "server/datasource/ConnectionSettings.h"
 #include "server/schema/CreationScripts.h"
+#include "server/security/AuditKeys.h"
 #include "server/security/LoginThrottle.h"
 #include "tests/support/pg/ConnectionFixture.h"
 
@@ -16,6 +17,8 @@ protected:
         ConnectionFixture::SetUp();
         SetLoginDelayLimits({0, 0});
         ResetLoginThrottle();
+        // Each test's database is new: the audit key sequences start afresh.
+        ResetAuditKeys();
         run(GetCreationScript(isPostgres() ? EnginePostgres : EngineSqliteFile));
         // Group 3 "Admins" (all rights), admin 7 "ali", clerk 8 "sara" (no
         // administration rights), user 9 "omar" in empty-rights group 4.

@@ -11,6 +11,8 @@
 #include <QTime>
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <vector>
 #include <set>
 #include <thread>
 
@@ -49,20 +51,21 @@ protected:
         }
     }
 
-    // PostgreSQL: until a session waits on another's lock. SQLite: the second
-    // writer waits for the write lock, a short pause lets it get there.
-    void untilSomeoneWaits()
+    // PostgreSQL: until the second session has written its rows too (its
+    // audit key differs from the first's, so it need not wait) or waits on a
+    // lock. SQLite: the second writer waits for the write lock, a short pause
+    // lets it get there.
+    void untilSecondWroteOrWaits(const std::atomic<bool>& secondWritten)
     {
         if (!isPostgres()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             return;
         }
-        for (int i = 0; i < 2000; ++i) {
+        for (int i = 0; i < 2000 && !secondWritten; ++i) {
             if (BoundValue(*conn_, QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted")).toInt() > 0)
                 return;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        FAIL() << "the second session never waited";
     }
 };
 
@@ -90,7 +93,7 @@ TEST_P(RecordAuditTest, TwoSessionsOfOneUserBothKeepTheirChangesAndRows)
     // The second session starts while the first still holds its audit row
     // uncommitted, so it cannot see that row's time.
     std::thread second([&] { changeAndAudit(2, secondWritten, commitSecond, secondError); });
-    untilSomeoneWaits();
+    untilSecondWroteOrWaits(secondWritten);
     commitFirst = true;
     first.join();
     second.join();
@@ -107,6 +110,48 @@ TEST_P(RecordAuditTest, TwoSessionsOfOneUserBothKeepTheirChangesAndRows)
     }
     EXPECT_EQ(times.size(), 3u);
     EXPECT_EQ(records, (std::set<int>{0, 1, 2}));
+}
+
+// Many sessions of one user applying at once: every change is kept with an
+// audit row of its own key, none fails with a duplicate key.
+TEST_P(RecordAuditTest, ManySessionsOfOneUserNeverCollide)
+{
+    run(QStringLiteral("CREATE TABLE Changes (Id integer primary key)"));
+    // SQLite writes one transaction at a time: fewer writers say as much there.
+    const int kWriters = isPostgres() ? 40 : 10, kChangesEach = isPostgres() ? 10 : 5;
+    std::atomic<int> failures{0};
+    QString firstError;
+    std::mutex errorMutex;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&, w, kChangesEach] {
+            for (int n = 0; n < kChangesEach; ++n) {
+                std::atomic<bool> written{false};
+                std::atomic<bool> commit{false};
+                QString error;
+                // Each transaction stays open a moment after its audit row,
+                // as an apply's does while it finishes.
+                std::thread committer([&] {
+                    while (!written)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    commit = true;
+                });
+                changeAndAudit(w * 1000 + n + 1, written, commit, error);
+                committer.join();
+                if (!error.isEmpty()) {
+                    ++failures;
+                    const std::lock_guard<std::mutex> lock(errorMutex);
+                    firstError = error;
+                }
+            }
+        });
+    }
+    for (std::thread& t : writers)
+        t.join();
+    EXPECT_EQ(failures, 0) << firstError.toStdString();
+    EXPECT_EQ(count(QStringLiteral("Changes")), kWriters * kChangesEach);
+    EXPECT_EQ(count(QStringLiteral("secLog"), QStringLiteral("User_id = 7")), kWriters * kChangesEach);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RecordAuditTest, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),

@@ -12,6 +12,9 @@
 #include "framework/core/IniSettings.h"
 
 #include <QElapsedTimer>
+#include <atomic>
+#include <thread>
+#include <vector>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -68,7 +71,7 @@ TEST(LoginThrottle, DoublesPerNameUpToTheCapAndClearsOnSuccess)
     EXPECT_EQ(LoginDelayMs(QStringLiteral("sara")), 0);
     QElapsedTimer timer;
     timer.start();
-    WaitBeforeLoginAttempt(QStringLiteral("ali"));
+    EXPECT_TRUE(WaitBeforeLoginAttempt(QStringLiteral("ali")));
     EXPECT_GE(timer.elapsed(), 60);
     RecordLoginSuccess(QStringLiteral("ALI"));
     EXPECT_EQ(LoginDelayMs(QStringLiteral("ali")), 0);
@@ -92,11 +95,94 @@ TEST(LoginThrottle, AddressesCountTooAndTheProcessHasACap)
     const int delay = LoginDelayMs(QStringLiteral("g"), QStringLiteral("10.0.0.2"));
     EXPECT_GT(delay, 0);
     EXPECT_LE(delay, 1000);
-    // A success clears its name and its address.
-    RecordLoginSuccess(QStringLiteral("d"), QStringLiteral("10.0.0.9"));
+    // A success clears its name only: the address keeps what was guessed from it.
+    RecordLoginSuccess(QStringLiteral("a"), QStringLiteral("10.0.0.9"));
+    EXPECT_GE(LoginDelayMs(QStringLiteral("a"), QStringLiteral("10.0.0.9")), 70);
     ResetLoginThrottle();
     EXPECT_EQ(LoginDelayMs(QStringLiteral("d"), QStringLiteral("10.0.0.9")), 0);
     SetLoginDelayLimits({});
+}
+
+// Attempts running at once for one address take turns one delay apart, and
+// one whose turn lies past the bound is refused at once instead of waiting.
+TEST(LoginThrottle, ParallelAttemptsQueueWithinTheBoundOrAreRefused)
+{
+    SetLoginDelayLimits({40, 100, 0});
+    ResetLoginThrottle();
+    for (int i = 0; i < 3; ++i)
+        RecordLoginFailure(QStringLiteral("x%1").arg(i), QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(LoginWaitBoundMs(), 100);
+    QElapsedTimer timer;
+    timer.start();
+    // The first takes its 100 ms turn; the next would have to wait 200 ms.
+    std::atomic<int> refused{0}, admitted{0};
+    std::vector<std::thread> attempts;
+    for (int i = 0; i < 4; ++i)
+        attempts.emplace_back([&, i] {
+            if (WaitBeforeLoginAttempt(QStringLiteral("y%1").arg(i), QStringLiteral("10.0.0.5")))
+                ++admitted;
+            else
+                ++refused;
+        });
+    for (std::thread& t : attempts)
+        t.join();
+    EXPECT_EQ(admitted, 1);
+    EXPECT_EQ(refused, 3);
+    EXPECT_LT(timer.elapsed(), 1000);
+    SetLoginDelayLimits({});
+    ResetLoginThrottle();
+}
+
+// Once failures come in at the cap's rate, attempts in progress count
+// towards it: a crowd of parallel guesses from many addresses gets no more
+// than the cap a second, and nobody waits past a second for a turn. A
+// crowd of logins with no failures about passes at once.
+TEST(LoginThrottle, TheProcessWideCapHoldsForParallelAttempts)
+{
+    SetLoginDelayLimits({20, 70, 10});
+    ResetLoginThrottle();
+    const auto crowd = [](const QString& prefix, std::atomic<int>& early, std::atomic<int>& refused,
+                          std::atomic<qint64>& longestWait, bool fail) {
+        QElapsedTimer timer;
+        timer.start();
+        std::vector<std::thread> attempts;
+        for (int i = 0; i < 40; ++i)
+            attempts.emplace_back([&, i] {
+                QElapsedTimer own;
+                own.start();
+                const QString name = prefix + QString::number(i);
+                const QString address = QStringLiteral("10.1.%1.%2").arg(prefix.size()).arg(i);
+                if (!WaitBeforeLoginAttempt(name, address)) {
+                    ++refused;
+                    return;
+                }
+                if (timer.elapsed() < 900)
+                    ++early;
+                longestWait = std::max<qint64>(longestWait, own.elapsed());
+                if (fail)
+                    RecordLoginFailure(name, address);
+                else
+                    RecordLoginSuccess(name, address);
+            });
+        for (std::thread& t : attempts)
+            t.join();
+    };
+    std::atomic<int> early{0}, refused{0};
+    std::atomic<qint64> longestWait{0};
+    crowd(QStringLiteral("ok"), early, refused, longestWait, false);
+    EXPECT_EQ(early, 40);
+    EXPECT_EQ(refused, 0);
+
+    for (int i = 0; i < 10; ++i)
+        RecordLoginFailure(QStringLiteral("g%1").arg(i), QStringLiteral("10.2.0.%1").arg(i));
+    early = 0;
+    longestWait = 0;
+    crowd(QStringLiteral("guess"), early, refused, longestWait, true);
+    EXPECT_EQ(early, 0);
+    EXPECT_GT(refused, 20);
+    EXPECT_LE(longestWait, 1000 + 200);
+    SetLoginDelayLimits({});
+    ResetLoginThrottle();
 }
 
 TEST(LoginGuard, OnlyTheLoginCallsBeforeLogin)
