@@ -249,7 +249,9 @@ TEST_F(ListsWindows, TheGridsOwnDeleteAsksFirstAndKeepsTheServersRefusal)
     values_->AddClick();
     values_->XList_name()->setText(QStringLiteral("Sizes"));
     values_->SaveClick();
-    values_->PointAtLists(false);
+    // The new list's values grid is empty: a click into it points the toolbar there.
+    QTest::mouseClick(values_->GValueListD()->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    ASSERT_FALSE(values_->PointsAtLists());
     values_->AddClick();
     values_->XRow_data()->setText(QStringLiteral("Small"));
     values_->SaveClick();
@@ -357,7 +359,8 @@ TEST_F(ListsWindows, ValueListsAddRowsAndDeleteOnlyWhenConfirmed)
     w.XList_name()->setText(QStringLiteral("Colours"));
     w.BtnSave()->click();
     EXPECT_EQ(w.Db().value(QStringLiteral("List_id")).toInt(), 1);
-    w.PointAtLists(false);
+    QTest::mouseClick(w.GValueListD()->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    ASSERT_FALSE(w.PointsAtLists());
     for (const QString& value : {QStringLiteral("Red"), QStringLiteral("أزرق")}) {
         w.BtnAdd()->click();
         w.XRow_data()->setText(value);
