@@ -3,6 +3,7 @@
 #include "framework/data/Tx11AdoConnection.h"
 #include "platform/sql/ClientSqlScope.h"
 #include "platform/sql/ClientText.h"
+#include "server/core/ScriptOwnedColumns.h"
 #include "server/core/TableRights.h"
 #include "server/security/BoundSql.h"
 
@@ -203,10 +204,21 @@ void RunScriptStatement(Tx11AdoConnection& conn, const TzSecUserInfo& user, cons
         throw sql::SqlError(QStringLiteral("A script may only insert, update or delete rows; tables are made and "
                                            "changed with the table designer: %1")
                                 .arg(statement.simplified().left(80)));
-    const QString refusal = WriteRefusal(user, TableKinds::Read(conn).kindOf(target->table), target->action);
+    const TableKind kind = TableKinds::Read(conn).kindOf(target->table);
+    const QString refusal = WriteRefusal(user, kind, target->action);
     if (!refusal.isEmpty())
         throw sql::SqlError(refusal);
-    RunClientWrite(conn, user, [&] { ExecClientStatement(conn, text); });
+    if (kind != TableKind::CardHolder && kind != TableKind::Employees) {
+        RunClientWrite(conn, user, [&] { ExecClientStatement(conn, text); });
+        return;
+    }
+    // Print counts, record numbers and adding users stay the server's.
+    const ScriptOwnedColumns before = ScriptOwnedColumns::Read(conn, kind, target->table);
+    RunClientWrite(
+        conn, user, [&] { ExecClientStatement(conn, text); },
+        [&] {
+            before.requireKept(ScriptOwnedColumns::Read(conn, kind, target->table), target->action, user.User_id);
+        });
 }
 
 AccountInvariants AccountInvariants::Take(Tx11AdoConnection& conn, int actingUserId)

@@ -46,8 +46,10 @@ protected:
         RealServerTest::SetUp();
         ASSERT_TRUE(loginAs(QStringLiteral("Admin"), QStringLiteral("123")));
         ASSERT_TRUE(ExecRemoteSQL(QStringLiteral(
-            "Insert Into Employees (Emp_id, Name_a, Name_e, Religion, Print_count) Values (1, 'سامي', 'Sami', 1, 2);"
+            "Insert Into Employees (Emp_id, Name_a, Name_e, Religion) Values (1, 'سامي', 'Sami', 1);"
             "Insert Into Employees (Emp_id, Name_a, Name_e, Religion) Values (7, 'هدى', 'Huda', 0)")));
+        // A print count is the server's: set behind its back, as prints would have.
+        testing::ExecSql(dbFile(), QStringLiteral("Update Employees Set Print_count = 2 Where Emp_id = 1"));
     }
     void TearDown() override
     {

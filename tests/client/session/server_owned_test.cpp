@@ -128,6 +128,42 @@ TEST_P(ServerOwned, ChangesOfServerColumnsAreRefusedAndChangeNothing)
     EXPECT_EQ(row(1), QStringLiteral("Sarah|7|3"));
 }
 
+// The same columns under a script's statements, whatever their spelling: the
+// server compares what the statement left with what was there.
+TEST_P(ServerOwned, ScriptsCannotSetServerColumns)
+{
+    TzSecUserInfo designer;
+    designer.User_id = 42;
+    designer.Parent_id = 3;
+    designer.User_name = QStringLiteral("designer");
+    designer.TCreateEditTable = designer.TAdd_Data = designer.Edit_Data = designer.Delete_Data = true;
+    loginAs(UserInfoToText(designer));
+    const auto exec = [&](const char* script) { return admin_->Exec(EncodeSqlText(QString::fromUtf8(script))); };
+    const char* refused[] = {
+        "UPDATE Cards SET Print_count = -100 WHERE AutoNo = 1",
+        "UPDATE Cards SET Print_count = Print_count - 5, Name = Name",
+        "UPDATE Cards SET AutoNo = 50 WHERE AutoNo = 1",
+        "UPDATE Cards SET User_ID = 42",
+        "INSERT INTO Cards (AutoNo, Name, Print_count) VALUES (9, 'x', -100)",
+        "INSERT INTO Cards (AutoNo, Name, User_ID) VALUES (9, 'x', 7)",
+        "INSERT INTO Cards (AutoNo, Name, Print_count) SELECT AutoNo + 20, Name, -1 FROM Cards",
+    };
+    for (const char* script : refused) {
+        SCOPED_TRACE(script);
+        EXPECT_FALSE(exec(script));
+        EXPECT_EQ(row(1), QStringLiteral("Sara|7|3"));
+        EXPECT_EQ(cards(), 1);
+    }
+    // What a script may do with the same tables.
+    EXPECT_TRUE(exec("UPDATE Cards SET Name = 'Sarah' WHERE AutoNo = 1")) << admin_->ErrorMessage().toStdString();
+    EXPECT_TRUE(exec("INSERT INTO Cards (AutoNo, Name) VALUES (9, 'Nada')")) << admin_->ErrorMessage().toStdString();
+    EXPECT_TRUE(exec("INSERT INTO Cards (AutoNo, Name, Print_count, User_ID) VALUES (10, 'Ola', 0, 42)"))
+        << admin_->ErrorMessage().toStdString();
+    EXPECT_TRUE(exec("DELETE FROM Cards WHERE AutoNo = 10")) << admin_->ErrorMessage().toStdString();
+    EXPECT_EQ(row(1), QStringLiteral("Sarah|7|3"));
+    EXPECT_EQ(cards(), 2);
+}
+
 TEST_P(ServerOwned, RepairNeedsTheAdministrationRight)
 {
     EXPECT_THROW(admin_->RepairDB(kClerk, nullptr, false), rpc::RpcError);

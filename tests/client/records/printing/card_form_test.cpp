@@ -671,8 +671,9 @@ TEST_F(CardForm, TheChosenDesignPrintsToTheCupsQueueAndIsCountedOnce)
         EXPECT_EQ(form->CardPrinting()->DesignList()->rowCount(), 1);
         QApplication::processEvents();
         const QString lang = arabic ? QStringLiteral("ar") : QStringLiteral("en");
-        if (!shots.isEmpty())
+        if (!shots.isEmpty()) {
             EXPECT_TRUE(form->grab().save(shots + QStringLiteral("/card-form-chooser-") + lang + QStringLiteral(".png")));
+        }
 
         const QStringList before = queue->pdfs();
         form->CardPrinting()->PrintChosen(form->selectedKeys());
