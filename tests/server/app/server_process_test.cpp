@@ -89,6 +89,19 @@ bool PresetNewPgDatabase(const ServerHome& home, TMMConnectionSettings& ds)
     return made;
 }
 
+// Opens the connection to the server on loopback and logs in; the login's answer.
+bool LogInOverTcp(rpc::Connection& connection, int port, const QString& name, const QString& password)
+{
+    rpc::ConnectionParams p;
+    p.protocol = rpc::ConnectionParams::Protocol::Tcp;
+    p.host = QStringLiteral("127.0.0.1");
+    p.port = quint16(port);
+    connection.open(p);
+    const rpc::Values answer = connection.call(QStringLiteral("TUserSecurity.Login_User"),
+                                               {rpc::Value::text(EncodeSqlText(name)), rpc::Value::text(EncodeSqlText(password))});
+    return !answer.isEmpty() && answer.last().toBoolean();
+}
+
 // Serves, answers GetVersion on both transports and stops cleanly on SIGTERM.
 void ServeAndStop(const ServerHome& home, int tcp, int http)
 {
@@ -168,18 +181,8 @@ TEST(ServerProcess, ReadmePostgresLoginCreatesItsDatabaseAndServes)
     {
         ServerProcess server(home);
         ASSERT_TRUE(server.waitReady()) << server.errors().toStdString() << home.logText().toStdString();
-        rpc::ConnectionParams p;
-        p.protocol = rpc::ConnectionParams::Protocol::Tcp;
-        p.host = QStringLiteral("127.0.0.1");
-        p.port = quint16(tcp);
         rpc::Connection connection;
-        connection.open(p);
-        ASSERT_TRUE(connection
-                        .call(QStringLiteral("TUserSecurity.Login_User"),
-                              {rpc::Value::text(EncodeSqlText(QStringLiteral("Admin"))),
-                               rpc::Value::text(EncodeSqlText(QStringLiteral("s3cret")))})
-                        .last()
-                        .toBoolean());
+        ASSERT_TRUE(LogInOverTcp(connection, tcp, QStringLiteral("Admin"), QStringLiteral("s3cret")));
         // A client text runs, as the client login and never as the owner.
         const auto count = [&](const QString& criteria) {
             return connection
@@ -285,17 +288,9 @@ TEST(ServerProcess, ASiteMovedToPostgresServesAndItsAdministratorLogsIn)
     {
         ServerProcess server(home);
         ASSERT_TRUE(server.waitReady()) << server.errors().toStdString() << home.logText().toStdString();
-        rpc::ConnectionParams p;
-        p.protocol = rpc::ConnectionParams::Protocol::Tcp;
-        p.host = QStringLiteral("127.0.0.1");
-        p.port = quint16(tcp);
         rpc::Connection connection;
-        connection.open(p);
-        const rpc::Values answer = connection.call(QStringLiteral("TUserSecurity.Login_User"),
-                                                   {rpc::Value::text(EncodeSqlText(QStringLiteral("Admin"))),
-                                                    rpc::Value::text(EncodeSqlText(QStringLiteral("كلمة s3cret")))});
-        ASSERT_FALSE(answer.isEmpty());
-        EXPECT_TRUE(answer.last().toBoolean()) << home.logText().toStdString();
+        EXPECT_TRUE(LogInOverTcp(connection, tcp, QStringLiteral("Admin"), QStringLiteral("كلمة s3cret")))
+            << home.logText().toStdString();
         connection.close();
         EXPECT_EQ(server.terminate(), 0);
     }
