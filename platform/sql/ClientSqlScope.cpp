@@ -56,6 +56,7 @@ struct ClientSqlScope::State {
     ClientEngine engine = ClientEngine::Sqlite;
     sqlite3* handle = nullptr;
     std::chrono::steady_clock::time_point deadline;
+    int lengthBefore = 1000000000;  // SQLite's own limit, put back after the scope
     // PostgreSQL writing scopes: what the engine had counted when the scope began.
     QHash<QString, WriteCounts> countsAtStart;
     bool open = false;    // transaction running
@@ -364,6 +365,9 @@ ClientSqlScope::ClientSqlScope(QSqlDatabase db, ClientSqlRules rules) : state_(s
             state_->open = true;
         }
         sqlite3_set_authorizer(state_->handle, &Authorize, state_.get());
+        // No value a client text makes may be larger than this: one string
+        // or blob is made whole in memory before any check could stop it.
+        state_->lengthBefore = sqlite3_limit(state_->handle, SQLITE_LIMIT_LENGTH, state_->rules.valueLimitBytes);
         state_->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(state_->rules.statementTimeoutMs);
         sqlite3_progress_handler(state_->handle, 1000, &PastDeadline, state_.get());
         return;
@@ -389,11 +393,12 @@ ClientSqlScope::ClientSqlScope(QSqlDatabase db, ClientSqlRules rules) : state_(s
 
 ClientSqlScope::~ClientSqlScope()
 {
-    state_->active = false;
-    if (state_->handle) {
+    if (state_->handle && state_->active) {
         sqlite3_set_authorizer(state_->handle, nullptr, nullptr);
         sqlite3_progress_handler(state_->handle, 0, nullptr, nullptr);
+        sqlite3_limit(state_->handle, SQLITE_LIMIT_LENGTH, state_->lengthBefore);
     }
+    state_->active = false;
     if (state_->handle && state_->rules.readOnly)
         QSqlQuery(state_->db).exec(QStringLiteral("PRAGMA query_only = 0"));
     if (state_->open)
@@ -437,6 +442,7 @@ void ClientSqlScope::pause()
     if (state_->handle) {
         sqlite3_set_authorizer(state_->handle, nullptr, nullptr);
         sqlite3_progress_handler(state_->handle, 0, nullptr, nullptr);
+        sqlite3_limit(state_->handle, SQLITE_LIMIT_LENGTH, state_->lengthBefore);
     }
 }
 

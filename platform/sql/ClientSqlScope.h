@@ -41,6 +41,8 @@ struct ClientSqlRules {
     bool mayReadTerminalSettings = false;
     // Each statement's time limit (both engines).
     int statementTimeoutMs = 60000;
+    // SQLite: the largest text or blob a client text may make.
+    int valueLimitBytes = 256 * 1024 * 1024;
 };
 
 // The PostgreSQL logins client texts run as, one set per database (roles are

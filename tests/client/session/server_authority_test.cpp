@@ -594,6 +594,13 @@ std::vector<Case> Cases()
         {"file write", Who::Admin, read("select writefile('/tmp/prismara-leak', 'x')"), false},
         {"writing pragma", Who::Admin, read("PRAGMA writable_schema = 1"), false},
         {"huge value", Who::Admin, read("select length(randomblob(400000000))"), false},
+        {"huge text in a criteria", Who::Nobody,
+         [](Fixture& f) {
+             return f.admin_->DCount(QStringLiteral("Cards"),
+                                     QStringLiteral("length(replace(printf('%.*c', 300000000, 'x'), 'x', 'yy')) > 0"))
+                 > 0;
+         },
+         false},
         // Table_List names card tables only.
         {"listing the users as a card table", Who::Scripter,
          [](Fixture& f) {
