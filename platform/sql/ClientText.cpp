@@ -14,9 +14,11 @@ ClientEngine ClientEngineForDriver(const QString& driverName)
 
 namespace {
 
+// Both engines take every character past ASCII into a name, letters or not
+// ("x\u20ac$a$" is one name to PostgreSQL, not a name and a dollar quote).
 bool IsNameChar(QChar c)
 {
-    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c.unicode() >= 0x80;
 }
 
 // Index just past the literal or comment starting at i, or -1 when it never
@@ -66,7 +68,7 @@ qsizetype SkipBlockComment(const QString& s, qsizetype i, ClientEngine engine)
 qsizetype SkipDollarQuote(const QString& s, qsizetype i)
 {
     qsizetype j = i + 1;
-    while (j < s.size() && s[j] != u'$' && (s[j].isLetterOrNumber() || s[j] == u'_'))
+    while (j < s.size() && s[j] != u'$' && (s[j].isLetterOrNumber() || s[j] == u'_' || s[j].unicode() >= 0x80))
         ++j;
     if (j >= s.size() || s[j] != u'$' || (j > i + 1 && s[i + 1].isDigit()))
         return -2;

@@ -36,6 +36,9 @@ TEST(ClientText, StatementsAndConditions)
         // PostgreSQL nests comments and has $$ quotes.
         {"select 1 /* /* */ ; delete from t */", false, true, false},
         {"select $$;$$", false, true, false},
+        // A name may hold any character past ASCII and '$': no dollar quote starts inside it.
+        {"select 1 as x\u20ac$a$; delete from t; select 2 as y\u20ac$a$", false, false, false},
+        {"select $\u00e9$;$\u00e9$", false, true, false},
         {"1=0) union select User_pass from secUsers --", true, true, false},
         {"(a = 1) or (b = 2)", true, true, true},
         {"x in (select 1", false, false, false},
