@@ -32,16 +32,23 @@ function(prismara_library target)
   prismara_use_pch(${target} LIBRARY ${ARG_DEPS})
 endfunction()
 
-# prismara_test(<target> [LABELS <label>...] [LIBS <lib>...] [ENV <VAR=value>...] [FIXTURES <name>...])
+# prismara_test(<target> [LABELS <label>...] [LIBS <lib>...] [ENV <VAR=value>...] [FIXTURES <name>...]
+#               [HANG_RETRY_SECONDS <n>])
 # One GoogleTest executable from every .cpp under the calling folder; the
 # shared main starts a QApplication, so widget tests run offscreen.
 function(prismara_test target)
-  cmake_parse_arguments(ARG "" "" "LIBS;LABELS;ENV;FIXTURES" ${ARGN})
+  cmake_parse_arguments(ARG "" "HANG_RETRY_SECONDS" "LIBS;LABELS;ENV;FIXTURES" ${ARGN})
   _prismara_sources(sources)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE test_support ${ARG_LIBS})
   prismara_use_pch(${target} TEST)
-  add_test(NAME ${target} COMMAND ${target})
+  if(ARG_HANG_RETRY_SECONDS)
+    # Run once more only when it hangs (tests/support/retry-on-hang.sh says why).
+    add_test(NAME ${target} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/retry-on-hang.sh
+             ${ARG_HANG_RETRY_SECONDS} $<TARGET_FILE:${target}>)
+  else()
+    add_test(NAME ${target} COMMAND ${target})
+  endif()
   set_tests_properties(${target} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1;${ARG_ENV}"
     TIMEOUT 1200)
