@@ -1,6 +1,9 @@
 #include "tests/server/app/ServerTestSupport.h"
 
 #include "tests/support/pg/PgTestServer.h"
+#include "framework/core/AppPaths.h"
+#include "framework/core/IniSettings.h"
+#include "server/creation/DatabaseCreation.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -119,6 +122,35 @@ TMMConnectionSettings PgLogin()
     ds.ServerName = a.host + u':' + QString::number(a.port);
     ds.LoginName = a.user;
     return ds;
+}
+
+bool PresetNewPgDatabase(const ServerHome& home, TMMConnectionSettings& ds, const QString& adminPassword)
+{
+    ds.Name = UniquePgName();
+    ds.Description = QStringLiteral("test");
+    ds.FirstGroupName = QStringLiteral("Admins");
+    ds.FirstUserName = QStringLiteral("Admin");
+    ds.FirstUserPassword = adminPassword;
+    ds.CreateFirstUsers = true;
+    SetAppFolderForTesting(home.path());
+    const bool made = CreateSqlServerDatabase(ds) && ds.Write();
+    if (made)
+        IniFile(home.iniFile()).writeString(QStringLiteral("Connection"), QStringLiteral("DataSource"), ds.Name);
+    SetAppFolderForTesting({});
+    return made;
+}
+
+std::unique_ptr<rpc::Connection> OpenLoopbackConnection(int port, rpc::ConnectionParams::Protocol protocol,
+                                                        int callTimeoutMs)
+{
+    rpc::ConnectionParams p;
+    p.protocol = protocol;
+    p.host = QStringLiteral("127.0.0.1");
+    p.port = quint16(port);
+    p.callTimeoutMs = callTimeoutMs;
+    auto connection = std::make_unique<rpc::Connection>();
+    connection->open(p);
+    return connection;
 }
 
 QString UniquePgName()

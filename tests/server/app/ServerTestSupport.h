@@ -1,11 +1,14 @@
 #pragma once
 // Shared pieces of the server program's tests: the built program, a private
 // program folder, free loopback ports and the test cluster's login.
+#include "platform/rpc/Connection.h"
+#include "platform/rpc/ConnectionParams.h"
 #include "server/datasource/ConnectionSettings.h"
 
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <memory>
 
 namespace prismara::testing {
 
@@ -58,5 +61,13 @@ TMMConnectionSettings PgLogin();
 // A database name no other test uses.
 QString UniquePgName();
 bool PgDatabaseExists(const QString& name);
+// A new PostgreSQL database made as ds's login (its first group Admins and
+// administrator Admin with the password given), named in the home's INI as
+// the server's data source. ds gets the database's name; false on failure.
+bool PresetNewPgDatabase(const ServerHome& home, TMMConnectionSettings& ds, const QString& adminPassword);
+
+// An open connection to the server program on loopback.
+std::unique_ptr<rpc::Connection> OpenLoopbackConnection(int port, rpc::ConnectionParams::Protocol protocol,
+                                                        int callTimeoutMs = 30000);
 
 } // namespace prismara::testing

@@ -24,14 +24,7 @@ namespace {
 
 std::unique_ptr<rpc::Connection> ConnectTcp(int port)
 {
-    rpc::ConnectionParams p;
-    p.protocol = rpc::ConnectionParams::Protocol::Tcp;
-    p.host = QStringLiteral("127.0.0.1");
-    p.port = quint16(port);
-    p.callTimeoutMs = 10000;
-    auto connection = std::make_unique<rpc::Connection>();
-    connection->open(p);
-    return connection;
+    return OpenLoopbackConnection(port, rpc::ConnectionParams::Protocol::Tcp, 10000);
 }
 
 QString Version(rpc::Connection& connection)

@@ -42,14 +42,7 @@ constexpr int kWorker = 21;  // the user who must still be served
 
 std::unique_ptr<rpc::Connection> Connect(int port, rpc::ConnectionParams::Protocol protocol)
 {
-    rpc::ConnectionParams p;
-    p.protocol = protocol;
-    p.host = QStringLiteral("127.0.0.1");
-    p.port = quint16(port);
-    p.callTimeoutMs = 30000;
-    auto connection = std::make_unique<rpc::Connection>();
-    connection->open(p);
-    return connection;
+    return OpenLoopbackConnection(port, protocol);
 }
 
 std::unique_ptr<rpc::Connection> ConnectTcp(int port)
@@ -103,17 +96,7 @@ protected:
         home_ = std::make_unique<ServerHome>(PortSection(tcp_, http) + iniExtra());
         if (GetParam() == TestEngine::Postgres) {
             TMMConnectionSettings ds = PgLogin();
-            ds.Name = UniquePgName();
-            ds.Description = QStringLiteral("test");
-            ds.FirstGroupName = QStringLiteral("Admins");
-            ds.FirstUserName = QStringLiteral("Admin");
-            ds.FirstUserPassword = QStringLiteral("123");
-            ds.CreateFirstUsers = true;
-            SetAppFolderForTesting(home_->path());
-            ASSERT_TRUE(CreateSqlServerDatabase(ds));
-            ASSERT_TRUE(ds.Write());
-            IniFile(home_->iniFile()).writeString(QStringLiteral("Connection"), QStringLiteral("DataSource"), ds.Name);
-            SetAppFolderForTesting({});
+            ASSERT_TRUE(PresetNewPgDatabase(*home_, ds, QStringLiteral("123")));
             pgName_ = ds.Name;
         } else {
             home_->writeIni(PortSection(tcp_, http) + iniExtra()

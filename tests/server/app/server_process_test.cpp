@@ -70,25 +70,6 @@ QByteArray FileHash(const QString& name)
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
-// A new PostgreSQL database made as the login of ds (the first administrator
-// Admin / s3cret), named as the server's data source.
-bool PresetNewPgDatabase(const ServerHome& home, TMMConnectionSettings& ds)
-{
-    ds.Name = UniquePgName();
-    ds.Description = QStringLiteral("test");
-    ds.FirstGroupName = QStringLiteral("Admins");
-    ds.FirstUserName = QStringLiteral("Admin");
-    ds.FirstUserPassword = QStringLiteral("s3cret");
-    ds.CreateFirstUsers = true;
-    SetAppFolderForTesting(home.path());
-    const bool made = CreateSqlServerDatabase(ds) && ds.Write();
-    EXPECT_TRUE(made) << TestLog(home).toStdString();
-    if (made)
-        IniFile(home.iniFile()).writeString(QStringLiteral("Connection"), QStringLiteral("DataSource"), ds.Name);
-    SetAppFolderForTesting({});
-    return made;
-}
-
 // Opens the connection to the server on loopback and logs in; the login's answer.
 bool LogInOverTcp(rpc::Connection& connection, int port, const QString& name, const QString& password)
 {
@@ -131,7 +112,7 @@ TEST(ServerProcess, PresetPostgresDataSourceServes)
     const int tcp = FreeLoopbackPort(), http = FreeLoopbackPort();
     ServerHome home(PortSection(tcp, http));
     TMMConnectionSettings ds = PgLogin();
-    ASSERT_TRUE(PresetNewPgDatabase(home, ds));
+    ASSERT_TRUE(PresetNewPgDatabase(home, ds, QStringLiteral("s3cret"))) << TestLog(home).toStdString();
 
     ServeAndStop(home, tcp, http);
     DropPgTestDatabase(QStringLiteral("\"%1\"").arg(ds.Name));
@@ -171,7 +152,7 @@ TEST(ServerProcess, ReadmePostgresLoginCreatesItsDatabaseAndServes)
     TMMConnectionSettings ds = PgLogin();
     ds.LoginName = login;
     ds.LoginPassword = QStringLiteral("choose-one");
-    ASSERT_TRUE(PresetNewPgDatabase(home, ds));
+    ASSERT_TRUE(PresetNewPgDatabase(home, ds, QStringLiteral("s3cret"))) << TestLog(home).toStdString();
 
     const QString quoted = QStringLiteral("'%1'").arg(ds.Name);
     EXPECT_EQ(ClusterValue(QStringLiteral("postgres"),
