@@ -1,4 +1,5 @@
 #include "bench/BareTcpEcho.h"
+#include "bench/support/LoopbackSockets.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -14,74 +15,10 @@
 
 namespace prismara::bench {
 
-namespace {
-
-[[noreturn]] void Fail(const char* what)
-{
-    throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
-}
-
-bool ReadAll(int fd, void* data, size_t size)
-{
-    auto* p = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::recv(fd, p, size, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
-bool WriteAll(int fd, const void* data, size_t size)
-{
-    const auto* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
-void NoDelay(int fd)
-{
-    const int on = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-}
-
-sockaddr_in Loopback(std::uint16_t port)
-{
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
-} // namespace
 
 BareTcpEchoServer::BareTcpEchoServer()
 {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (listener_ < 0)
-        Fail("socket");
-    sockaddr_in address = Loopback(0);
-    socklen_t length = sizeof address;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || ::listen(listener_, 16) != 0
-        || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        ::close(listener_);
-        Fail("listen");
-    }
-    port_ = ntohs(address.sin_port);
+    listener_ = ListenOnLoopback(&port_);
     thread_ = std::thread([this] { serve(); });
 }
 
@@ -119,15 +56,7 @@ void BareTcpEchoServer::serve()
 
 BareTcpEchoClient::BareTcpEchoClient(std::uint16_t port)
 {
-    socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (socket_ < 0)
-        Fail("socket");
-    const sockaddr_in address = Loopback(port);
-    if (::connect(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        ::close(socket_);
-        Fail("connect");
-    }
-    NoDelay(socket_);
+    socket_ = ConnectToLoopback(port);
 }
 
 BareTcpEchoClient::~BareTcpEchoClient()
@@ -142,7 +71,7 @@ std::uint32_t BareTcpEchoClient::roundTrip(std::uint32_t n, std::uint32_t size)
     std::memcpy(frame.data(), &length, sizeof length);
     std::memcpy(frame.data() + sizeof length, &n, sizeof n);
     if (!WriteAll(socket_, frame.data(), frame.size()) || !ReadAll(socket_, frame.data(), frame.size()))
-        Fail("echo");
+        FailWithErrno("echo");
     std::uint32_t answer = 0;
     std::memcpy(&answer, frame.data() + sizeof length, sizeof answer);
     return answer;

@@ -1,4 +1,5 @@
 #include "bench/terminals/TerminalFloor.h"
+#include "bench/support/LoopbackSockets.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -19,84 +20,6 @@
 namespace prismara::bench {
 
 namespace {
-
-[[noreturn]] void Fail(const char* what)
-{
-    throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
-}
-
-sockaddr_in Loopback(std::uint16_t port)
-{
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
-void NoDelay(int fd)
-{
-    const int on = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-}
-
-int Listen(std::uint16_t* port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        Fail("socket");
-    sockaddr_in address = Loopback(0);
-    socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0
-        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        ::close(fd);
-        Fail("listen");
-    }
-    *port = ntohs(address.sin_port);
-    return fd;
-}
-
-int Connect(std::uint16_t port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        Fail("socket");
-    const sockaddr_in address = Loopback(port);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        Fail("connect");
-    }
-    NoDelay(fd);
-    return fd;
-}
-
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
-bool ReadAll(int fd, char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::recv(fd, data, size, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
 
 // Copies one side's bytes to the other until either closes.
 void Relay(int client, int terminal, std::vector<Exchange>* exchanges)
@@ -130,7 +53,7 @@ void Relay(int client, int terminal, std::vector<Exchange>* exchanges)
 std::vector<Exchange> RecordExchanges(std::uint16_t terminalPort, const std::function<void(std::uint16_t)>& run)
 {
     std::uint16_t relayPort = 0;
-    const int listener = Listen(&relayPort);
+    const int listener = ListenOnLoopback(&relayPort);
     std::vector<Exchange> exchanges;
     std::thread relay([&] {
         const int client = ::accept(listener, nullptr, nullptr);
@@ -138,7 +61,7 @@ std::vector<Exchange> RecordExchanges(std::uint16_t terminalPort, const std::fun
             return;
         NoDelay(client);
         try {
-            const int terminal = Connect(terminalPort);
+            const int terminal = ConnectToLoopback(terminalPort);
             Relay(client, terminal, &exchanges);
             ::close(terminal);
         } catch (const std::exception&) {
@@ -192,7 +115,7 @@ int ServeRecordedTerminal(const QString& file)
     try {
         const std::vector<Exchange> exchanges = LoadExchanges(file);
         std::uint16_t port = 0;
-        const int listener = Listen(&port);
+        const int listener = ListenOnLoopback(&port);
         std::thread server([&] {
             std::vector<char> request;
             for (;;) {
@@ -227,25 +150,25 @@ int ServeRecordedTerminal(const QString& file)
 void ReadLikeTheFloor(std::uint16_t port, const std::vector<Exchange>& exchanges, const QByteArray& lines,
                       const QString& outFile)
 {
-    const int fd = Connect(port);
+    const int fd = ConnectToLoopback(port);
     std::vector<char> answer;
     for (const Exchange& e : exchanges) {
         answer.resize(size_t(e.answer.size()));
         if (!WriteAll(fd, e.request.constData(), size_t(e.request.size()))
             || !ReadAll(fd, answer.data(), answer.size())) {
             ::close(fd);
-            Fail("floor exchange");
+            FailWithErrno("floor exchange");
         }
     }
     ::close(fd);
     const QByteArray name = outFile.toLocal8Bit();
     const int out = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0)
-        Fail("floor file");
+        FailWithErrno("floor file");
     const bool written = ::write(out, lines.constData(), size_t(lines.size())) == lines.size() && ::fsync(out) == 0;
     ::close(out);
     if (!written)
-        Fail("floor file");
+        FailWithErrno("floor file");
 }
 
 } // namespace prismara::bench
