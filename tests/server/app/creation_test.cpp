@@ -1,4 +1,5 @@
 // Creating and migrating databases on both engines.
+#include "tests/client/session/DesignedFields.h"
 #include "common/tableddl/TableDdl.h"
 #include "common/tableop/TableOperation.h"
 #include "framework/core/AppPaths.h"
@@ -26,55 +27,20 @@ using namespace prismara::testing;
 
 namespace {
 
-struct Field {
-    const char* name;
-    int type;  // the designer's: 0 text, 1 integer, 2 date, 4 yes/no, 6 picture, 7 number, 8 list
-    int size;
-    bool unique;
-    int listId;
-};
-
-// The field-list datapacket the table designer stores in Table_List.
-QByteArray FieldListXml(const QList<Field>& fields)
+// The system fields as the designer stores them: a unique AutoNo, pictures
+// kept as stored-file names.
+QList<DesignedField> SystemFieldsAnd(const QList<DesignedField>& own)
 {
-    using dataset::FieldType;
-    using dataset::NamedField;
-    dataset::ClientDataSet list;
-    list.setFields({NamedField("Field_id", FieldType::Int32), NamedField("Data_type", FieldType::UInt16),
-                    NamedField("Duplicate", FieldType::UInt16), NamedField("Field_name", FieldType::WideString, 32),
-                    NamedField("FSize", FieldType::Int32), NamedField("ISIMAge", FieldType::Boolean),
-                    NamedField("Design_order", FieldType::Int32), NamedField("ISList", FieldType::Boolean),
-                    NamedField("List_ID", FieldType::Int16)});
-    list.createDataSet();
-    int order = 1;
-    for (const Field& f : fields) {
-        list.append();
-        list.setValue(QStringLiteral("Field_id"), order);
-        list.setValue(QStringLiteral("Data_type"), f.type);
-        list.setValue(QStringLiteral("Duplicate"), f.unique ? 0 : 1);
-        list.setValue(QStringLiteral("Field_name"), QString::fromLatin1(f.name));
-        list.setValue(QStringLiteral("FSize"), f.size > 0 ? QVariant(f.size) : QVariant());
-        list.setValue(QStringLiteral("ISIMAge"), f.size == 2048);
-        list.setValue(QStringLiteral("Design_order"), order++);
-        list.setValue(QStringLiteral("ISList"), f.type == 8);
-        list.setValue(QStringLiteral("List_ID"), f.listId);
-        list.post();
-    }
-    return dataset::saveDataPacketXml(list);
-}
-
-QList<Field> SystemFieldsAnd(const QList<Field>& own)
-{
-    return QList<Field>{{"AutoNo", 7, 0, true, 0},      {"User_ID", 1, 0, false, 0},
-                        {"Card_Date", 2, 0, false, 0},   {"Print_Card_Before_Expire", 4, 0, false, 0},
-                        {"Exp_date", 2, 0, false, 0},    {"Print_count", 1, 0, false, 0},
-                        {"PImage", 0, 2048, false, 0},   {"PImage2", 0, 2048, false, 0}}
+    return QList<DesignedField>{{"AutoNo", 7, 0, true, 0},      {"User_ID", 1, 0, false, 0},
+                                {"Card_Date", 2, 0, false, 0},   {"Print_Card_Before_Expire", 4, 0, false, 0},
+                                {"Exp_date", 2, 0, false, 0},    {"Print_count", 1, 0, false, 0},
+                                {"PImage", 0, 2048, false, 0, true}, {"PImage2", 0, 2048, false, 0, true}}
         + own;
 }
 
 // Makes a card-holder table the way the server's table designer does and
 // lists it in Table_List with its field list.
-void DesignTable(Tx11AdoConnection& conn, int id, const QString& name, const QList<Field>& fields)
+void DesignTable(Tx11AdoConnection& conn, int id, const QString& name, const QList<DesignedField>& fields)
 {
     TTable_Operation op;
     const QByteArray xml = FieldListXml(fields);
