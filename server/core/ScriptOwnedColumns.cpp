@@ -15,21 +15,16 @@ bool Same(const QString& a, const char* b)
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
-QString Refusal(const QString& column)
-{
-    return QStringLiteral("Access denied: %1 is kept by the server").arg(column);
-}
-
 } // namespace
 
 ScriptOwnedColumns ScriptOwnedColumns::Read(Tx11AdoConnection& conn, TableKind kind, const QString& table)
 {
     ScriptOwnedColumns out;
-    const char* key = kind == TableKind::Employees ? "Emp_id" : "AutoNo";
+    const QString key = RecordKeyColumn(kind);
     QString keyColumn;
     QStringList owned;
     for (const QString& field : conn.GetFieldNames(table)) {
-        if (Same(field, key))
+        if (field.compare(key, Qt::CaseInsensitive) == 0)
             keyColumn = field;
         else if (IsServerOwnedColumn(kind, field))
             owned << field;
@@ -65,20 +60,20 @@ void ScriptOwnedColumns::requireKept(const ScriptOwnedColumns& after, sql::Write
             // A record that was not there: only an insert makes one, and
             // its owned values are the server's.
             if (action != sql::WriteAction::Insert)
-                throw sql::SqlError(Refusal(columns_.first()));
+                throw sql::SqlError(KeptByServerRefusal(columns_.first()));
             for (int i = 1; i < columns_.size(); ++i) {
                 const QVariant& v = it.value().value(i - 1);
                 const bool fine = v.isNull()
                     || (Same(columns_[i], "Print_count") && v.toDouble() == 0)
                     || (Same(columns_[i], "User_ID") && v.toInt() == actingUserId);
                 if (!fine)
-                    throw sql::SqlError(Refusal(columns_[i]));
+                    throw sql::SqlError(KeptByServerRefusal(columns_[i]));
             }
             continue;
         }
         for (int i = 1; i < columns_.size(); ++i)
             if (!sameValue(old.value().value(i - 1), it.value().value(i - 1)))
-                throw sql::SqlError(Refusal(columns_[i]));
+                throw sql::SqlError(KeptByServerRefusal(columns_[i]));
     }
 }
 

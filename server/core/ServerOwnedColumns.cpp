@@ -22,11 +22,6 @@ bool Is(const QString& column, const QString& name)
     return column.trimmed().compare(name, Qt::CaseInsensitive) == 0;
 }
 
-QString Refusal(const QString& column)
-{
-    return QStringLiteral("Access denied: %1 is kept by the server").arg(column);
-}
-
 std::optional<dataset::TableInfo> InfoOf(Tx11AdoConnection& conn, const QString& table)
 {
     return dataset::catalogueTableInfo(conn.database(), table);
@@ -42,6 +37,16 @@ int FieldOf(const dataset::Delta& delta, const QString& name)
 
 } // namespace
 
+QString RecordKeyColumn(TableKind kind)
+{
+    return kind == TableKind::Employees ? QStringLiteral("Emp_id") : kAutoNo;
+}
+
+QString KeptByServerRefusal(const QString& column)
+{
+    return QStringLiteral("Access denied: %1 is kept by the server").arg(column);
+}
+
 bool IsServerOwnedColumn(TableKind kind, const QString& column)
 {
     if (kind == TableKind::CardHolder)
@@ -55,7 +60,7 @@ bool IsServerOwnedColumn(TableKind kind, const QString& column)
 QString ServerOwnedColumnRefusal(TableKind kind, sql::WriteAction action, const QString& column)
 {
     if (action == sql::WriteAction::Update && IsServerOwnedColumn(kind, column))
-        return Refusal(column.trimmed());
+        return KeptByServerRefusal(column.trimmed());
     return {};
 }
 
@@ -85,7 +90,7 @@ void ServerOwnedColumnsOfApply::settle(Tx11AdoConnection& conn, TableKind kind, 
     for (const dataset::DeltaRow& row : delta.rows)
         for (int i = 0; i < delta.fields.size(); ++i)
             if (row.changed(i) && IsServerOwnedColumn(kind, delta.fields[i].name))
-                throw rpc::RpcError(Refusal(delta.fields[i].name));
+                throw rpc::RpcError(KeptByServerRefusal(delta.fields[i].name));
 
     QList<const dataset::DeltaRow*> inserted;
     for (const dataset::DeltaRow& row : delta.rows)
@@ -98,7 +103,7 @@ void ServerOwnedColumnsOfApply::settle(Tx11AdoConnection& conn, TableKind kind, 
         return;
     const sql::SqlDialect& dialect = conn.dialect();
     const QString keyName =
-        dataset::realColumnName(*info, kind == TableKind::Employees ? QStringLiteral("Emp_id") : kAutoNo);
+        dataset::realColumnName(*info, RecordKeyColumn(kind));
     const int keyField = FieldOf(delta, keyName);
     if (keyName.isEmpty() || keyField < 0)
         return;

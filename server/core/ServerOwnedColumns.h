@@ -18,6 +18,13 @@ class Tx11AdoConnection;
 // Whether the column of a table of that kind is the server's.
 bool IsServerOwnedColumn(TableKind kind, const QString& column);
 
+// The record's key column in a table of that kind: Emp_id in Employees,
+// AutoNo elsewhere.
+QString RecordKeyColumn(TableKind kind);
+
+// The refusal of a client's change to an owned column.
+QString KeptByServerRefusal(const QString& column);
+
 // For the per-statement rules of client texts: the refusal of an update
 // that names a server-owned column; empty otherwise.
 QString ServerOwnedColumnRefusal(TableKind kind, sql::WriteAction action, const QString& column);
