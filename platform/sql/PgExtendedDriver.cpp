@@ -283,15 +283,9 @@ private:
 
 PgExtendedResult::PgExtendedResult(const PgExtendedDriver* driver) : QSqlResult(driver) {}
 
-const PgExtendedDriver* DriverOf(const QSqlResult* result, const QSqlDriver* driver)
-{
-    Q_UNUSED(result);
-    return static_cast<const PgExtendedDriver*>(driver);
-}
-
 PGconn* PgExtendedResult::connection() const
 {
-    const PgExtendedDriver* drv = DriverOf(this, driver());
+    const auto* drv = static_cast<const PgExtendedDriver*>(driver());
     return drv ? drv->connection() : nullptr;
 }
 
@@ -524,7 +518,7 @@ QSqlRecord PgExtendedResult::record() const
     QSqlRecord rec;
     if (!isActive() || !isSelect() || !result_)
         return rec;
-    const PgExtendedDriver* drv = DriverOf(this, driver());
+    const auto* drv = static_cast<const PgExtendedDriver*>(driver());
     const int count = PQnfields(result_);
     for (int i = 0; i < count; ++i) {
         // A streamed result holds the connection: no look-up of table names.
