@@ -94,6 +94,24 @@ TClockTransReadClient& ReaderFor(TClockTransReadClient& reader, quint16 port)
     return reader;
 }
 
+// Reads the terminal once per iteration into a transaction file, checks its
+// line count untimed, and stops the bench at the first failed read.
+void TimeReads(benchmark::State& state, TClockTransReadClient& reader, int expectedLines)
+{
+    for (auto _ : state) {
+        QString name = TransFolder() + QStringLiteral("bench.Tmp");
+        if (!reader.ReadTerminal(name)) {
+            state.SkipWithError(reader.LastError().toStdString().c_str());
+            break;
+        }
+        state.PauseTiming();
+        if (terminals::CountFileLines(name) != expectedLines)
+            state.SkipWithError("wrong line count");
+        QFile::remove(name);
+        state.ResumeTiming();
+    }
+}
+
 void BM_ZkReadTcp(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -102,18 +120,7 @@ void BM_ZkReadTcp(benchmark::State& state)
         Child terminal({QStringLiteral("--serve-terminal")});
         TClockTransReadClient reader;
         ReaderFor(reader, terminal.port());
-        for (auto _ : state) {
-            QString name = TransFolder() + QStringLiteral("bench.Tmp");
-            if (!reader.ReadTerminal(name)) {
-                state.SkipWithError(reader.LastError().toStdString().c_str());
-                break;
-            }
-            state.PauseTiming();
-            if (terminals::CountFileLines(name) != kPunches)
-                state.SkipWithError("wrong line count");
-            QFile::remove(name);
-            state.ResumeTiming();
-        }
+        TimeReads(state, reader, kPunches);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
@@ -190,18 +197,7 @@ void BM_ZkRead5000(benchmark::State& state)
     reader.SetWaits(0, 10000, 10000);
     reader.InitReader(rkZkem, {}, {}, {}, {}, {});
     reader.ParseClockSettings(QStringLiteral("IP Address=127.0.0.1\nTCP Port=%1").arg(sim.port()), QStringLiteral("1"), 1, 2);
-    for (auto _ : state) {
-        QString name = TransFolder() + QStringLiteral("bench.Tmp");
-        if (!reader.ReadTerminal(name)) {
-            state.SkipWithError(reader.LastError().toStdString().c_str());
-            break;
-        }
-        state.PauseTiming();
-        if (terminals::CountFileLines(name) != kRecords)
-            state.SkipWithError("wrong line count");
-        QFile::remove(name);
-        state.ResumeTiming();
-    }
+    TimeReads(state, reader, kRecords);
     state.SetLabel(QStringLiteral("%1-byte records, %2").arg(recordSize).arg(udp ? "UDP" : "TCP").toStdString());
     SetAppFolderForTesting(QString());
 }
