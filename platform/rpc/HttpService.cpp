@@ -351,6 +351,8 @@ void HttpService::dispatch(Connection* c, std::shared_ptr<Session> session, cons
     session->post([relay = m_relay, registry = m_core.sharedRegistry(), log = config.log,
                    tempFolder = config.limits.tempFolder, session, connectionId, restMethod, body, pathParams,
                    jsonForm] {
+        // A stop past its grace cancels the call's statement (CallCancel.h).
+        const CallCancel::CallScope callScope(*session);
         Response response;
         response.sessionId = session->id().toLatin1();
         QJsonArray callbacks;

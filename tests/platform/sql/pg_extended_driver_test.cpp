@@ -5,6 +5,7 @@
 #include "platform/sql/PgExtendedDriver.h"
 #include "tests/support/pg/PgTestServer.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlField>
@@ -166,6 +167,66 @@ TEST_F(PgExtendedDriverTest, RunsOneStatementOrNothing)
     EXPECT_FALSE(q.exec(QStringLiteral("COMMIT; DELETE FROM victim")));
     ASSERT_TRUE(ours_.rollback());
     EXPECT_EQ(count(QStringLiteral("victim")), 1);
+}
+
+// The bound on a result's bytes, counted as the rows arrive in both modes:
+// below it the rows read as QPSQL reads them; past it an endless result is
+// cancelled (no row stays in memory) and fails with the bound's text, and
+// the connection serves the next statement.
+TEST_F(PgExtendedDriverTest, ResultsPastTheBoundAreCancelled)
+{
+    constexpr qint64 kBound = 1024 * 1024;
+    EXPECT_EQ(sql::SetResultLimit(ours_, kBound), 0);
+    const QString endless = QStringLiteral(
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x, repeat('y', 1000) FROM c");
+    for (const bool forward : {false, true}) {
+        SCOPED_TRACE(forward ? "forward only" : "whole result");
+        QSqlQuery a(qt_);
+        QSqlQuery b(ours_);
+        a.setForwardOnly(forward);
+        b.setForwardOnly(forward);
+        // About 0.5 MB: under the bound.
+        const QString below = QStringLiteral("SELECT g, repeat(chr(1575 + g % 30), 500) FROM generate_series(1, 500) g");
+        ASSERT_TRUE(a.exec(below));
+        ASSERT_TRUE(b.exec(below)) << b.lastError().text().toStdString();
+        int rows = 0;
+        while (a.next()) {
+            ASSERT_TRUE(b.next());
+            EXPECT_EQ(a.value(0), b.value(0));
+            EXPECT_EQ(a.value(1), b.value(1));
+            ++rows;
+        }
+        EXPECT_FALSE(b.next());
+        EXPECT_EQ(rows, 500);
+        EXPECT_FALSE(b.lastError().isValid());
+
+        QElapsedTimer clock;
+        clock.start();
+        QSqlQuery past(ours_);
+        past.setForwardOnly(forward);
+        if (forward) {
+            ASSERT_TRUE(past.exec(endless)) << past.lastError().text().toStdString();
+            int streamed = 0;
+            while (past.next())
+                ++streamed;
+            EXPECT_LT(streamed, 1100);
+        } else {
+            EXPECT_FALSE(past.exec(endless));
+        }
+        EXPECT_EQ(past.lastError().text(), sql::ResultLimitText(kBound));
+        EXPECT_LT(clock.elapsed(), 10000);
+        QSqlQuery next(ours_);
+        EXPECT_TRUE(next.exec(QStringLiteral("SELECT 2")) && next.next()) << next.lastError().text().toStdString();
+        EXPECT_EQ(next.value(0).toInt(), 2);
+    }
+    // One value past the bound arrives whole, then is refused.
+    QSqlQuery one(ours_);
+    EXPECT_FALSE(one.exec(QStringLiteral("SELECT repeat('z', 2 * 1024 * 1024)")));
+    EXPECT_EQ(one.lastError().text(), sql::ResultLimitText(kBound));
+    // The bound is the connection's until it is lifted.
+    EXPECT_EQ(sql::SetResultLimit(ours_, 0), kBound);
+    EXPECT_TRUE(one.exec(QStringLiteral("SELECT repeat('z', 2 * 1024 * 1024)")) && one.next());
+    EXPECT_EQ(one.value(0).toString().size(), 2 * 1024 * 1024);
 }
 
 TEST(PgPlaceholders, NumberedOutsideLiteralsAndComments)
