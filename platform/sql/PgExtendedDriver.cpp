@@ -176,25 +176,14 @@ public:
         }
         keys.emplace_back("client_encoding");
         values.emplace_back("UTF8");
-        std::vector<const char*> k;
-        std::vector<const char*> v;
-        for (size_t i = 0; i < keys.size(); ++i) {
-            k.push_back(keys[i].constData());
-            v.push_back(values[i].constData());
-        }
-        k.push_back(nullptr);
-        v.push_back(nullptr);
-        conn_ = PQconnectdbParams(k.data(), v.data(), 0);
+        connectKeys_ = std::move(keys);
+        connectValues_ = std::move(values);
+        conn_ = connect();
         if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
             setLastError(QSqlError(QStringLiteral("Unable to connect"), ErrorText(conn_), QSqlError::ConnectionError));
             close();
             setOpenError(true);
             return false;
-        }
-        // The forms QPSQL sets, so that both drivers read values alike.
-        for (const char* setting : {"SET DATESTYLE TO 'ISO'", "SET TIME ZONE 'UTC'"}) {
-            PGresult* r = PQexec(conn_, setting);
-            PQclear(r);
         }
         setOpen(true);
         setOpenError(false);
@@ -207,6 +196,9 @@ public:
             PQfinish(conn_);
             conn_ = nullptr;
         }
+        connectKeys_.clear();
+        connectValues_.clear();
+        bloated = false;
         tableNames_.clear();
         if (isOpen())
             setOpen(false);
@@ -263,6 +255,9 @@ public:
 
     PGconn* connection() const { return conn_; }
     qint64 resultLimit = 0;  // SetResultLimit
+    // A row this large grew libpq's input buffer, which it never shrinks.
+    static constexpr qint64 kLargeRow = 8 * 1024 * 1024;
+    bool bloated = false;
 
     // The table a result column comes from, by its type identifier; asked once.
     QString tableName(Oid table) const
@@ -285,6 +280,43 @@ public:
     }
 
 private:
+    PGconn* connect() const
+    {
+        std::vector<const char*> k;
+        std::vector<const char*> v;
+        for (size_t i = 0; i < connectKeys_.size(); ++i) {
+            k.push_back(connectKeys_[i].constData());
+            v.push_back(connectValues_[i].constData());
+        }
+        k.push_back(nullptr);
+        v.push_back(nullptr);
+        PGconn* conn = PQconnectdbParams(k.data(), v.data(), 0);
+        if (conn && PQstatus(conn) == CONNECTION_OK) {
+            // The forms QPSQL sets, so that both drivers read values alike.
+            for (const char* setting : {"SET DATESTYLE TO 'ISO'", "SET TIME ZONE 'UTC'"}) {
+                PGresult* r = PQexec(conn, setting);
+                PQclear(r);
+            }
+        }
+        return conn;
+    }
+
+    // After a very large row the connection is made again once its
+    // transaction ended, so the memory libpq took for that row goes back.
+    void shedLargeBuffers()
+    {
+        if (!bloated || !conn_ || PQtransactionStatus(conn_) != PQTRANS_IDLE)
+            return;
+        bloated = false;
+        PGconn* fresh = connect();
+        if (!fresh || PQstatus(fresh) != CONNECTION_OK) {
+            PQfinish(fresh);  // the old one goes on serving
+            return;
+        }
+        PQfinish(conn_);
+        conn_ = fresh;
+    }
+
     bool command(const char* text, QSqlError::ErrorType kind)
     {
         if (!conn_)
@@ -294,10 +326,13 @@ private:
         if (!ok)
             setLastError(QSqlError(QStringLiteral("Transaction failed"), ErrorText(conn_, r), kind));
         PQclear(r);
+        shedLargeBuffers();
         return ok;
     }
 
     PGconn* conn_ = nullptr;
+    std::vector<QByteArray> connectKeys_;
+    std::vector<QByteArray> connectValues_;
     mutable QHash<Oid, QString> tableNames_;
 };
 
@@ -318,8 +353,14 @@ qint64 PgExtendedResult::resultLimit() const
 bool PgExtendedResult::countRow(const PGresult* row)
 {
     const int fields = PQnfields(row);
+    qint64 rowBytes = 0;
     for (int i = 0; i < fields; ++i)
-        bytes_ += PQgetlength(row, 0, i) + kValueOverhead;
+        rowBytes += PQgetlength(row, 0, i) + kValueOverhead;
+    bytes_ += rowBytes;
+    if (rowBytes > PgExtendedDriver::kLargeRow) {
+        auto* drv = static_cast<const PgExtendedDriver*>(driver());
+        const_cast<PgExtendedDriver*>(drv)->bloated = true;
+    }
     const qint64 limit = resultLimit();
     return limit <= 0 || bytes_ <= limit;
 }

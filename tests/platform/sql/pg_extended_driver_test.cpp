@@ -229,6 +229,32 @@ TEST_F(PgExtendedDriverTest, ResultsPastTheBoundAreCancelled)
     EXPECT_EQ(one.value(0).toString().size(), 2 * 1024 * 1024);
 }
 
+// libpq keeps the buffer a very large row took for the connection's life:
+// once that transaction ends the connection is made again, and it reads
+// as before.
+TEST_F(PgExtendedDriverTest, AVeryLargeRowIsNotHeldAfterItsTransaction)
+{
+    const auto backend = [&] {
+        QSqlQuery q(ours_);
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next());
+        return q.value(0).toInt();
+    };
+    const int first = backend();
+    ASSERT_TRUE(ours_.transaction());
+    {
+        QSqlQuery big(ours_);
+        ASSERT_TRUE(big.exec(QStringLiteral("SELECT repeat('z', 20 * 1024 * 1024)")) && big.next());
+        EXPECT_EQ(big.value(0).toString().size(), 20 * 1024 * 1024);
+        EXPECT_EQ(backend(), first);  // not inside the transaction
+    }
+    ASSERT_TRUE(ours_.rollback());
+    EXPECT_NE(backend(), first);
+    QSqlQuery q(ours_);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT TIMESTAMP '2026-12-18 05:06:07', current_setting('TimeZone')")) && q.next());
+    EXPECT_EQ(q.value(0).toDateTime().toUTC(), QDateTime(QDate(2026, 12, 18), QTime(5, 6, 7), Qt::UTC));
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("UTC"));
+}
+
 TEST(PgPlaceholders, NumberedOutsideLiteralsAndComments)
 {
     const struct {
