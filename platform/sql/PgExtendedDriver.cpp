@@ -257,7 +257,7 @@ public:
     qint64 resultLimit = 0;  // SetResultLimit
     // A row this large grew libpq's input buffer, which it never shrinks.
     static constexpr qint64 kLargeRow = 8 * 1024 * 1024;
-    bool bloated = false;
+    mutable bool bloated = false;  // set by its results
 
     // The table a result column comes from, by its type identifier; asked once.
     QString tableName(Oid table) const
@@ -357,10 +357,8 @@ bool PgExtendedResult::countRow(const PGresult* row)
     for (int i = 0; i < fields; ++i)
         rowBytes += PQgetlength(row, 0, i) + kValueOverhead;
     bytes_ += rowBytes;
-    if (rowBytes > PgExtendedDriver::kLargeRow) {
-        auto* drv = static_cast<const PgExtendedDriver*>(driver());
-        const_cast<PgExtendedDriver*>(drv)->bloated = true;
-    }
+    if (rowBytes > PgExtendedDriver::kLargeRow)
+        static_cast<const PgExtendedDriver*>(driver())->bloated = true;
     const qint64 limit = resultLimit();
     return limit <= 0 || bytes_ <= limit;
 }

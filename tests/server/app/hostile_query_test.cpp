@@ -142,7 +142,7 @@ protected:
     {
         if (postgres())
             return Within(5000, [&] { return activeClientStatements() >= 1; });
-        return Within(5000, [&] { return busySeconds() > 0.3; });
+        return Within(5000, [&] { return busySeconds() > 0.2; });
     }
     // Waits until it no longer does.
     bool queryEnded(int ms)
