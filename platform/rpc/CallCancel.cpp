@@ -20,6 +20,20 @@ void CallCancel::cancel()
         m_stop();
 }
 
+void CallCancel::cancel(quint64 ticket)
+{
+    QMutexLocker lock(&m_mutex);
+    if (ticket == 0)
+        return;
+    if (ticket != m_runningTicket) {
+        m_cancelledTicket = ticket;
+        return;
+    }
+    m_cancelled = true;
+    if (m_stop)
+        m_stop();
+}
+
 void CallCancel::setPeerDescriptor(qintptr descriptor)
 {
     QMutexLocker lock(&m_mutex);
@@ -37,17 +51,24 @@ bool CallCancel::peerGone()
     return (fd.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
-CallCancel::CallScope::CallScope(Session& session) : m_previous(t_current)
+CallCancel::CallScope::CallScope(Session& session, quint64 ticket) : m_previous(t_current)
 {
     CallCancel& cancel = session.callCancel();
-    if (m_previous != &cancel)
-        cancel.m_cancelled = false;
+    QMutexLocker lock(&cancel.m_mutex);
+    m_outerTicket = cancel.m_runningTicket;
+    if (m_previous != &cancel) {
+        cancel.m_runningTicket = ticket;
+        cancel.m_cancelled = ticket != 0 && ticket == cancel.m_cancelledTicket;
+    }
     t_current = &cancel;
 }
 
 CallCancel::CallScope::~CallScope()
 {
+    CallCancel* cancel = t_current;
     t_current = m_previous;
+    QMutexLocker lock(&cancel->m_mutex);
+    cancel->m_runningTicket = m_outerTicket;
 }
 
 CallCancel* CallCancel::current()

@@ -19,6 +19,12 @@ public:
     void cancel();
     bool cancelled() const { return m_cancelled; }
 
+    // HTTP: a call is named by a ticket when it is posted, so a request
+    // whose connection closed cancels its own call only, whether it runs
+    // already or is still waiting its turn, and never a later one.
+    quint64 issueTicket() { return ++m_lastTicket; }
+    void cancel(quint64 ticket);
+
     // The connection's descriptor while it is open (-1: none). Set and
     // cleared on the session's thread; the peer watch reads it under the
     // lock, so a closed descriptor reused elsewhere is never looked at.
@@ -30,13 +36,14 @@ public:
     // and a cancel of an earlier call no longer holds.
     class CallScope {
     public:
-        explicit CallScope(Session& session);
+        explicit CallScope(Session& session, quint64 ticket = 0);
         ~CallScope();
         CallScope(const CallScope&) = delete;
         CallScope& operator=(const CallScope&) = delete;
 
     private:
         CallCancel* m_previous;
+        quint64 m_outerTicket = 0;
     };
     // The cancel of the call running on this thread, or null.
     static CallCancel* current();
@@ -61,6 +68,9 @@ private:
     std::function<void()> m_stop;
     qintptr m_descriptor = -1;
     std::atomic<bool> m_cancelled{false};
+    std::atomic<quint64> m_lastTicket{0};
+    quint64 m_runningTicket = 0;    // of the call running now
+    quint64 m_cancelledTicket = 0;  // cancelled before it ran
 };
 
 } // namespace prismara::rpc

@@ -193,33 +193,37 @@ protected:
 
 TEST_P(HostileQuery, AnEndlessQueryEndsWhenItsClientGoesAway)
 {
-    // The client gives up after three seconds and closes its connection.
-    std::thread client([&] {
-        auto c = admin(Protocol::Tcp, 3000);
-        try {
-            c->call(QStringLiteral("TMethodAdmin.DCount"), {rpc::Value::text(QStringLiteral("Pad")), rpc::Value::text(kEndless)});
-            ADD_FAILURE() << "the endless query answered";
-        } catch (const std::exception&) {
-        }
-    });
-    EXPECT_TRUE(queryRunning());
-    client.join();
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_TRUE(queryEnded(5000)) << "still running " << clock.elapsed() << " ms after the client went";
-    // Served at once after it.
-    auto c = admin(Protocol::Tcp);
-    clock.restart();
-    const rpc::Values answer =
-        c->call(QStringLiteral("TMethodAdmin.DCount"), {rpc::Value::text(QStringLiteral("Pad")), rpc::Value::text(QStringLiteral("n > 2990"))});
-    EXPECT_EQ(answer.value(0).toInt32(), 10);
-    EXPECT_LT(clock.elapsed(), 2000);
+    for (const Protocol protocol : {Protocol::Tcp, Protocol::Http}) {
+        SCOPED_TRACE(protocol == Protocol::Tcp ? "TCP" : "HTTP");
+        // The client gives up after three seconds and closes its connection.
+        std::thread client([&] {
+            auto c = admin(protocol, 3000);
+            try {
+                c->call(QStringLiteral("TMethodAdmin.DCount"),
+                        {rpc::Value::text(QStringLiteral("Pad")), rpc::Value::text(kEndless)});
+                ADD_FAILURE() << "the endless query answered";
+            } catch (const std::exception&) {
+            }
+        });
+        EXPECT_TRUE(queryRunning());
+        client.join();
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_TRUE(queryEnded(5000)) << "still running " << clock.elapsed() << " ms after the client went";
+        // Served at once after it.
+        auto c = admin(protocol);
+        clock.restart();
+        const rpc::Values answer = c->call(QStringLiteral("TMethodAdmin.DCount"),
+                                           {rpc::Value::text(QStringLiteral("Pad")), rpc::Value::text(QStringLiteral("n > 2990"))});
+        EXPECT_EQ(answer.value(0).toInt32(), 10);
+        EXPECT_LT(clock.elapsed(), 2000);
+    }
 }
 
 TEST_P(HostileQuery, AStopCancelsARunningQuery)
 {
-    // Over HTTP: the session outlives its request's connection, so only the
-    // stop ends the query.
+    // Over HTTP the session outlives its request's connection: here the
+    // client waits, and only the stop ends the query.
     std::thread client([&] {
         try {
             auto c = admin(Protocol::Http, 60000);
