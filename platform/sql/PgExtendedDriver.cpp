@@ -32,6 +32,15 @@ constexpr int kVarHeader = 4;
 // offset), counted against the result bound in both modes alike.
 constexpr qint64 kValueOverhead = 8;
 
+// A row's bytes as counted against the bound.
+qint64 RowBytes(const PGresult* result, int row)
+{
+    qint64 bytes = 0;
+    for (int i = 0, fields = PQnfields(result); i < fields; ++i)
+        bytes += PQgetlength(result, row, i) + kValueOverhead;
+    return bytes;
+}
+
 QMetaType::Type TypeOf(Oid type)
 {
     switch (type) {
@@ -112,8 +121,10 @@ private:
     bool fetchStreamed(int row);
     PGconn* connection() const;
     qint64 resultLimit() const;
-    // Adds a row's bytes to the count; false once past the bound.
+    // Adds a single-row result's bytes to the count; false once past the bound.
     bool countRow(const PGresult* row);
+    // Marks the connection after a very large row (shedLargeBuffers).
+    void noteSize(qint64 rowBytes) const;
     // Cancels the statement past the bound and fails it.
     void refuseTooLarge(PGconn* conn);
     void clearResult();
@@ -131,6 +142,7 @@ private:
     QByteArray values_;
     std::vector<qint64> offsets_;
     int fields_ = 0;
+    bool ownRows_ = false;  // the rows above, not result_'s
     QString prepared_;
 };
 
@@ -350,15 +362,17 @@ qint64 PgExtendedResult::resultLimit() const
     return drv ? drv->resultLimit : 0;
 }
 
-bool PgExtendedResult::countRow(const PGresult* row)
+void PgExtendedResult::noteSize(qint64 rowBytes) const
 {
-    const int fields = PQnfields(row);
-    qint64 rowBytes = 0;
-    for (int i = 0; i < fields; ++i)
-        rowBytes += PQgetlength(row, 0, i) + kValueOverhead;
-    bytes_ += rowBytes;
     if (rowBytes > PgExtendedDriver::kLargeRow)
         static_cast<const PgExtendedDriver*>(driver())->bloated = true;
+}
+
+bool PgExtendedResult::countRow(const PGresult* row)
+{
+    const qint64 rowBytes = RowBytes(row, 0);
+    bytes_ += rowBytes;
+    noteSize(rowBytes);
     const qint64 limit = resultLimit();
     return limit <= 0 || bytes_ <= limit;
 }
@@ -389,6 +403,7 @@ void PgExtendedResult::clearResult()
     values_ = QByteArray();
     offsets_ = {};
     fields_ = 0;
+    ownRows_ = false;
     if (streaming_) {
         // The rest of a streamed result must be read before the next command.
         if (PGconn* conn = connection())
@@ -430,32 +445,42 @@ bool PgExtendedResult::run(const QString& text, const QVariantList& values)
     // Another result may still be streaming on this connection: end it.
     while (PGresult* pending = PQgetResult(conn))
         PQclear(pending);
-    if (!PQsendQueryParams(conn, utf8.constData(), int(values.size()), nullptr, params, paramLengths, paramFormats,
-                           0)) {
-        setLastError(QSqlError(QStringLiteral("Unable to run the statement"), ErrorText(conn),
-                               QSqlError::StatementError));
-        return false;
-    }
-    // Rows one at a time as they arrive in both modes, so that the bound on
-    // a result's bytes holds before the rows are all in memory.
-    PQsetSingleRowMode(conn);
-    streaming_ = true;
-    if (isForwardOnly()) {
-        // A reader streams the rows on, and a failure part way ends them
-        // there, as QPSQL does.
-        result_ = PQgetResult(conn);
-        if (PQresultStatus(result_) == PGRES_SINGLE_TUPLE) {
-            if (!countRow(result_)) {
-                refuseTooLarge(conn);
-                return false;
-            }
-            rows_ = -1;
-            setSelect(true);
-            setActive(true);
-            return true;
+    if (!isForwardOnly() && resultLimit() <= 0) {
+        // Unbounded, a whole result comes in one piece: several times faster
+        // than a PGresult per row.
+        result_ = PQexecParams(conn, utf8.constData(), int(values.size()), nullptr, params, paramLengths,
+                               paramFormats, 0);
+        for (int row = 0, rows = PQntuples(result_); row < rows; ++row)
+            noteSize(RowBytes(result_, row));
+    } else {
+        if (!PQsendQueryParams(conn, utf8.constData(), int(values.size()), nullptr, params, paramLengths,
+                               paramFormats, 0)) {
+            setLastError(QSqlError(QStringLiteral("Unable to run the statement"), ErrorText(conn),
+                                   QSqlError::StatementError));
+            return false;
         }
-    } else if (!readWhole(conn)) {
-        return false;
+        // Rows one at a time as they arrive, so that a bound on the result's
+        // bytes holds before the rows are all in memory.
+        PQsetSingleRowMode(conn);
+        streaming_ = true;
+        if (!isForwardOnly()) {
+            if (!readWhole(conn))
+                return false;
+        } else {
+            // A reader streams the rows on, and a failure part way ends them
+            // there, as QPSQL does.
+            result_ = PQgetResult(conn);
+            if (PQresultStatus(result_) == PGRES_SINGLE_TUPLE) {
+                if (!countRow(result_)) {
+                    refuseTooLarge(conn);
+                    return false;
+                }
+                rows_ = -1;
+                setSelect(true);
+                setActive(true);
+                return true;
+            }
+        }
     }
     const ExecStatusType status = PQresultStatus(result_);
     if (streaming_) {
@@ -465,7 +490,10 @@ bool PgExtendedResult::run(const QString& text, const QVariantList& values)
         streaming_ = false;
     }
     if (status == PGRES_TUPLES_OK) {
-        // rows_: what readWhole kept (the final result itself holds none).
+        // Read a row at a time, rows_ counts what readWhole kept (the final
+        // result itself holds none).
+        if (!ownRows_)
+            rows_ = PQntuples(result_);
         setSelect(true);
         setActive(true);
         return true;
@@ -486,6 +514,7 @@ bool PgExtendedResult::readWhole(PGconn* conn)
     // The rows are copied out as they come (a PGresult per row would cost
     // far more than the row), then the final result describes them. A
     // failure part way fails the whole statement, as a whole result does.
+    ownRows_ = true;
     while (PGresult* r = PQgetResult(conn)) {
         if (PQresultStatus(r) != PGRES_SINGLE_TUPLE) {
             const bool failed = result_ && PQresultStatus(result_) != PGRES_TUPLES_OK
@@ -593,8 +622,10 @@ bool PgExtendedResult::fetchStreamed(int row)
 
 const char* PgExtendedResult::value(int field) const
 {
-    if (streaming_)
-        return PQgetisnull(result_, 0, field) ? nullptr : PQgetvalue(result_, 0, field);
+    if (!ownRows_) {
+        const int row = streaming_ ? 0 : at();
+        return PQgetisnull(result_, row, field) ? nullptr : PQgetvalue(result_, row, field);
+    }
     const size_t at = size_t(this->at()) * size_t(fields_) + size_t(field);
     if (field >= fields_ || at >= offsets_.size() || offsets_[at] < 0)
         return nullptr;

@@ -17,7 +17,8 @@ QString PgExtendedDriverName();
 void RegisterPgExtendedDriver();
 
 // Bounds the bytes of each result read on db's connection (0: no bound),
-// counted as the rows arrive: a whole result is read a row at a time too.
+// counted as the rows arrive: a bounded whole result is read a row at a
+// time too.
 // Past the bound the statement is cancelled and fails with
 // ResultLimitText. A single value still arrives whole before it can be
 // counted. Returns the bound before; does nothing on other drivers.

@@ -68,9 +68,13 @@ TEST_F(PgExtendedDriverTest, ReadsEveryTypeAsQtsDriverDoes)
                   "'2026-12-18', '13:45:10.250', '2026-12-18 05:06:07.891', '2026-12-18 05:06:07+03', "
                   "'\\x00ff10'::bytea, 'نص عربي', 'ab', 'long text', "
                   "'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11', NULL, NULL)"));
-    // Whole results, and rows one at a time (forward only) as a reader streams them.
-    for (const bool forward : {false, true}) {
+    // Whole results, and rows one at a time (forward only) as a reader streams
+    // them; unbounded, and bounded (a whole result then read a row at a time).
+    for (const bool forward : {false, true})
+    for (const qint64 bound : {qint64(0), qint64(1024 * 1024)}) {
     SCOPED_TRACE(forward ? "forward only" : "whole result");
+    SCOPED_TRACE(bound ? "bounded" : "unbounded");
+    sql::SetResultLimit(ours_, bound);
     QSqlQuery a(qt_);
     QSqlQuery b(ours_);
     a.setForwardOnly(forward);
