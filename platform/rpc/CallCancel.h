@@ -1,6 +1,7 @@
 #pragma once
 // Stopping a session's running call from another thread: the listener's peer
-// watch when a TCP client went away mid-call, and the stop once its grace is
+// watch when a TCP client went away mid-call, the HTTP service when the
+// connection of a running request closed, and the stop once its grace is
 // over. The call's code registers what stops its current work (a database
 // statement) for as long as that work can be stopped that way.
 #include <QMutex>

@@ -13,6 +13,9 @@
 //    writing one checks before its commit every table the engine says the
 //    transaction wrote against the rules.
 // A writing scope runs in a transaction on both engines, kept on commit().
+// On PostgreSQL each result is bounded (SetResultLimit) while the scope
+// lives; on both engines the running statement can be cancelled from
+// another thread (canceller()).
 // Callers still check the text's shape (ClientText.h) before running it:
 // one statement, or a condition.
 #include "platform/sql/SqlError.h"
