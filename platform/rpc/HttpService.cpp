@@ -29,6 +29,8 @@ struct HttpService::Connection {
     std::optional<HttpHead> head;  // read; its body is coming
     QDeadlineTimer deadline;    // the connection is dropped past it, unless busy
     std::shared_ptr<QTemporaryFile> bodyFile;  // a large body, as it arrives
+    std::weak_ptr<Session> caller;  // the session of the request running
+    quint64 ticket = 0;             // and its call (CallCancel)
 };
 
 namespace {
@@ -178,8 +180,13 @@ void HttpService::accept(qintptr descriptor)
     m_connections.insert(c->id, c);
     connect(socket, &QTcpSocket::readyRead, this, [this, c] { onReadyRead(c); });
     connect(socket, &QTcpSocket::disconnected, this, [this, id = c->id] {
-        if (Connection* gone = m_connections.value(id))
-            drop(gone);
+        Connection* gone = m_connections.value(id);
+        if (!gone)
+            return;
+        // Nobody is left to answer: the request's statement stops.
+        if (const auto session = gone->caller.lock(); session && gone->busy)
+            session->callCancel().cancel(gone->ticket);
+        drop(gone);
     });
 }
 
@@ -344,13 +351,18 @@ void HttpService::dispatch(Connection* c, std::shared_ptr<Session> session, cons
     c->deadline = QDeadlineTimer(QDeadlineTimer::Forever);
     session->setBusy(true);
     session->touch();
+    c->caller = session;
+    c->ticket = session->callCancel().issueTicket();
     const quint64 connectionId = c->id;
     // The job holds only what outlives the service: a call left running past
     // a stop finishes without it.
     const ServerConfig& config = m_core.config();
     session->post([relay = m_relay, registry = m_core.sharedRegistry(), log = config.log,
-                   tempFolder = config.limits.tempFolder, session, connectionId, restMethod, body, pathParams,
-                   jsonForm] {
+                   tempFolder = config.limits.tempFolder, session, connectionId, ticket = c->ticket, restMethod, body,
+                   pathParams, jsonForm] {
+        // A stop past its grace, or the request's connection closing,
+        // cancels the call's statement (CallCancel.h).
+        const CallCancel::CallScope callScope(*session, ticket);
         Response response;
         response.sessionId = session->id().toLatin1();
         QJsonArray callbacks;

@@ -1,6 +1,7 @@
 #include "platform/rpc/ServerCore.h"
 
 #include "platform/rpc/HttpService.h"
+#include "platform/rpc/PeerWatch.h"
 #include "platform/rpc/RpcError.h"
 #include "platform/rpc/SocketFactory.h"
 #include "platform/rpc/TcpServerConnection.h"
@@ -90,6 +91,7 @@ ServerCore::ServerCore(std::shared_ptr<const ServerRegistry> registry, const Ser
     : m_registry(std::move(registry)),
       m_config(config),
       m_sweep(new QTimer(this)),
+      m_peerWatch(new PeerWatch(this, [this] { return m_sessions.values(); })),
       m_pool(config.maxWorkerThreads),
       m_relay(std::make_shared<Relay<ServerCore>>(this))
 {
@@ -129,6 +131,7 @@ QString ServerCore::listen()
     const int interval =
         std::clamp(std::min(m_config.sessionIdleTimeoutMs, m_config.anonymousIdleTimeoutMs) / 4, 20, 5000);
     m_sweep->start(interval);
+    m_peerWatch->start();
     return {};
 }
 
@@ -146,6 +149,7 @@ void ServerCore::shutdown()
         return;
     m_shutDown = true;
     m_sweep->stop();
+    m_peerWatch->stop();
     if (m_tcp)
         m_tcp->close();
     if (m_http)
@@ -169,8 +173,12 @@ void ServerCore::shutdown()
         QThread::msleep(5);
     }
     QCoreApplication::processEvents();
-    for (const auto& session : std::as_const(m_sessions))
+    // A statement still running (a long query) is cancelled with its call.
+    for (const auto& session : std::as_const(m_sessions)) {
         session->interrupt();
+        if (session->isBusy())
+            session->callCancel().cancel();
+    }
     const auto sessions = m_sessions;
     m_sessions.clear();
     sessionCount = 0;

@@ -16,6 +16,7 @@
 namespace prismara::rpc {
 
 class HttpService;
+class PeerWatch;
 
 // A listener that hands accepted descriptors to a function, so the socket can
 // be made on the thread that will use it. Out of descriptors, it accepts and
@@ -93,6 +94,7 @@ private:
     DescriptorListener* m_tcp = nullptr;
     HttpService* m_http = nullptr;
     QTimer* m_sweep;
+    PeerWatch* m_peerWatch;
     QHash<QString, std::shared_ptr<Session>> m_sessions;
     WorkerPool m_pool;
     std::shared_ptr<Relay<ServerCore>> m_relay;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/rpc/CallCancel.h"
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
@@ -59,6 +61,8 @@ public:
     // its peer returns at once. The connection sets it while it is open.
     void setInterrupt(std::function<void()> interrupt);
     void interrupt();
+    // Stops the running call's statement from any thread (CallCancel.h).
+    CallCancel& callCancel() { return m_callCancel; }
 
     // Idle time, for the expiry of HTTP sessions.
     void touch();
@@ -87,6 +91,7 @@ private:
 
     QMutex m_interruptMutex;
     std::function<void()> m_interrupt;
+    CallCancel m_callCancel;
 
     mutable QMutex m_clockMutex;
     QElapsedTimer m_idle;

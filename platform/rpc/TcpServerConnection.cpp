@@ -75,11 +75,14 @@ TcpServerConnection::TcpServerConnection(Session& session, const ServerRegistry&
     const qintptr descriptor = m_socket->socketDescriptor();
     if (descriptor >= 0)
         m_session.setInterrupt([descriptor] { ::shutdown(int(descriptor), SHUT_RDWR); });
+    // The peer watch looks at it while a call runs.
+    m_session.callCancel().setPeerDescriptor(descriptor);
 }
 
 TcpServerConnection::~TcpServerConnection()
 {
     m_session.setInterrupt({});
+    m_session.callCancel().setPeerDescriptor(-1);
     m_socket->disconnect(this);
     m_socket->abort();
 }
@@ -127,6 +130,8 @@ void TcpServerConnection::handle(const Message& message)
     m_inCall = true;
     m_session.setBusy(true);
     m_session.touch();
+    // Until the last stream is out: a produced stream runs its query then.
+    const CallCancel::CallScope callScope(m_session);
     Values params = message.values;
     QList<std::shared_ptr<WireCallback>> callbacks;
     Message answer;
@@ -218,6 +223,7 @@ void TcpServerConnection::closeConnection()
         return;
     m_closed = true;
     m_session.setInterrupt({});
+    m_session.callCancel().setPeerDescriptor(-1);
     m_socket->disconnectFromHost();
     if (m_onClosed)
         m_onClosed();

@@ -8,7 +8,9 @@
 #include <QSqlQuery>
 #include <QHash>
 #include <QSet>
+#include <atomic>
 #include <chrono>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace prismara::sql {
@@ -55,6 +57,9 @@ struct ClientSqlScope::State {
     ClientSqlRules rules;
     ClientEngine engine = ClientEngine::Sqlite;
     sqlite3* handle = nullptr;
+    PGcancel* pgCancel = nullptr;  // PostgreSQL: what stops the running statement
+    std::atomic<bool> cancelled{false};
+    qint64 resultLimitBefore = 0;
     std::chrono::steady_clock::time_point deadline;
     int lengthBefore = 1000000000;  // SQLite's own limit, put back after the scope
     // PostgreSQL writing scopes: what the engine had counted when the scope began.
@@ -180,6 +185,8 @@ QHash<QString, WriteCounts> ReadWriteCounts(QSqlDatabase& db)
 int PastDeadline(void* data)
 {
     auto* state = static_cast<ClientSqlScope::State*>(data);
+    if (state->cancelled)
+        return 1;
     if (std::chrono::steady_clock::now() < state->deadline)
         return 0;
     state->refuse(QStringLiteral("The SQL text took longer than its time limit and was stopped."));
@@ -377,6 +384,9 @@ ClientSqlScope::ClientSqlScope(QSqlDatabase db, ClientSqlRules rules) : state_(s
     if (!state_->db.transaction())
         throw SqlError(QStringLiteral("Could not start a transaction: %1").arg(state_->db.lastError().text()));
     state_->open = true;
+    if (auto* conn = static_cast<PGconn*>(state_->db.driver()->handle().value<void*>()))
+        state_->pgCancel = PQgetCancel(conn);
+    state_->resultLimitBefore = SetResultLimit(state_->db, state_->rules.resultLimitBytes);
     try {
         if (state_->rules.readOnly)
             Run(state_->db, QStringLiteral("SET TRANSACTION READ ONLY"));
@@ -387,6 +397,9 @@ ClientSqlScope::ClientSqlScope(QSqlDatabase db, ClientSqlRules rules) : state_(s
     } catch (...) {
         state_->db.rollback();
         state_->open = false;
+        SetResultLimit(state_->db, state_->resultLimitBefore);
+        if (state_->pgCancel)
+            PQfreeCancel(state_->pgCancel);
         throw;
     }
 }
@@ -398,11 +411,15 @@ ClientSqlScope::~ClientSqlScope()
         sqlite3_progress_handler(state_->handle, 0, nullptr, nullptr);
         sqlite3_limit(state_->handle, SQLITE_LIMIT_LENGTH, state_->lengthBefore);
     }
+    if (!state_->handle && state_->active)
+        SetResultLimit(state_->db, state_->resultLimitBefore);
     state_->active = false;
     if (state_->handle && state_->rules.readOnly)
         QSqlQuery(state_->db).exec(QStringLiteral("PRAGMA query_only = 0"));
     if (state_->open)
         state_->db.rollback();
+    if (state_->pgCancel)
+        PQfreeCancel(state_->pgCancel);
 }
 
 void ClientSqlScope::pause()
@@ -443,6 +460,8 @@ void ClientSqlScope::pause()
         sqlite3_set_authorizer(state_->handle, nullptr, nullptr);
         sqlite3_progress_handler(state_->handle, 0, nullptr, nullptr);
         sqlite3_limit(state_->handle, SQLITE_LIMIT_LENGTH, state_->lengthBefore);
+    } else {
+        SetResultLimit(state_->db, state_->resultLimitBefore);
     }
 }
 
@@ -466,11 +485,39 @@ void ClientSqlScope::commit()
 
 void ClientSqlScope::exec(const QString& statement)
 {
+    if (state_->cancelled)
+        throw SqlError(CancelledText(), statement);
     QSqlQuery q(state_->db);
     if (q.exec(statement))
         return;
-    const QString message = state_->refusal.isEmpty() ? q.lastError().text() : state_->refusal;
+    const QString message = state_->cancelled     ? CancelledText()
+                            : state_->refusal.isEmpty() ? q.lastError().text()
+                                                       : state_->refusal;
     throw SqlError(message, statement);
+}
+
+std::function<void()> ClientSqlScope::canceller()
+{
+    State* state = state_.get();
+    return [state] {
+        state->cancelled = true;
+        if (state->handle)
+            sqlite3_interrupt(state->handle);
+        if (state->pgCancel) {
+            char error[256];
+            PQcancel(state->pgCancel, error, sizeof error);
+        }
+    };
+}
+
+bool ClientSqlScope::cancelled() const
+{
+    return state_->cancelled;
+}
+
+QString ClientSqlScope::CancelledText()
+{
+    return QStringLiteral("The SQL text was stopped: its client went away or the server is stopping.");
 }
 
 } // namespace prismara::sql

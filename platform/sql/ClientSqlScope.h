@@ -13,6 +13,9 @@
 //    writing one checks before its commit every table the engine says the
 //    transaction wrote against the rules.
 // A writing scope runs in a transaction on both engines, kept on commit().
+// On PostgreSQL each result is bounded (SetResultLimit) while the scope
+// lives; on both engines the running statement can be cancelled from
+// another thread (canceller()).
 // Callers still check the text's shape (ClientText.h) before running it:
 // one statement, or a condition.
 #include "platform/sql/SqlError.h"
@@ -43,6 +46,9 @@ struct ClientSqlRules {
     int statementTimeoutMs = 60000;
     // SQLite: the largest text or blob a client text may make.
     int valueLimitBytes = 256 * 1024 * 1024;
+    // PostgreSQL: the most bytes of one statement's result (SetResultLimit;
+    // 0: no bound).
+    qint64 resultLimitBytes = 256 * 1024 * 1024;
 };
 
 // The PostgreSQL logins client texts run as, one set per database (roles are
@@ -88,6 +94,14 @@ public:
     // Runs one statement under the scope: the text must already be checked.
     // Throws SqlError with the refusal or the engine's message.
     void exec(const QString& statement);
+
+    // Stops the statement running under the scope, from any thread, and
+    // fails the ones after it; only while the scope lives (the caller
+    // guards that). For a client that went away, or a server that stops.
+    std::function<void()> canceller();
+    bool cancelled() const;
+    // The failure of a cancelled statement.
+    static QString CancelledText();
 
     struct State;  // shared with the engine's callback
 

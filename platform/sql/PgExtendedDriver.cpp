@@ -12,7 +12,9 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <libpq-fe.h>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace prismara::sql {
@@ -26,6 +28,18 @@ enum : Oid {
     kTimestampTz = 1184, kTimeTz = 1266, kBit = 1560, kVarbit = 1562, kNumeric = 1700
 };
 constexpr int kVarHeader = 4;
+// What a value costs beyond its bytes where a whole result keeps it (its
+// offset), counted against the result bound in both modes alike.
+constexpr qint64 kValueOverhead = 8;
+
+// A row's bytes as counted against the bound.
+qint64 RowBytes(const PGresult* result, int row)
+{
+    qint64 bytes = 0;
+    for (int i = 0, fields = PQnfields(result); i < fields; ++i)
+        bytes += PQgetlength(result, row, i) + kValueOverhead;
+    return bytes;
+}
 
 QMetaType::Type TypeOf(Oid type)
 {
@@ -103,15 +117,32 @@ protected:
 
 private:
     bool run(const QString& text, const QVariantList& values);
+    bool readWhole(PGconn* conn);
     bool fetchStreamed(int row);
     PGconn* connection() const;
+    qint64 resultLimit() const;
+    // Adds a single-row result's bytes to the count; false once past the bound.
+    bool countRow(const PGresult* row);
+    // Marks the connection after a very large row (shedLargeBuffers).
+    void noteSize(qint64 rowBytes) const;
+    // Cancels the statement past the bound and fails it.
+    void refuseTooLarge(PGconn* conn);
     void clearResult();
-    // The row the caller reads: in a streamed result every PGresult holds one.
-    int resultRow() const { return streaming_ ? 0 : at(); }
+    // The text of the current row's value, null for NULL.
+    const char* value(int field) const;
 
+    // Streamed: the current row; whole: the final result, which describes
+    // the fields and holds no row (the rows are kept below).
     PGresult* result_ = nullptr;
     int rows_ = 0;
     bool streaming_ = false;  // forward-only: rows arrive one at a time
+    qint64 bytes_ = 0;        // of the rows read so far
+    // A whole result's values, each followed by a NUL, and each value's
+    // offset by row and field (-1 for NULL).
+    QByteArray values_;
+    std::vector<qint64> offsets_;
+    int fields_ = 0;
+    bool ownRows_ = false;  // the rows above, not result_'s
     QString prepared_;
 };
 
@@ -157,25 +188,14 @@ public:
         }
         keys.emplace_back("client_encoding");
         values.emplace_back("UTF8");
-        std::vector<const char*> k;
-        std::vector<const char*> v;
-        for (size_t i = 0; i < keys.size(); ++i) {
-            k.push_back(keys[i].constData());
-            v.push_back(values[i].constData());
-        }
-        k.push_back(nullptr);
-        v.push_back(nullptr);
-        conn_ = PQconnectdbParams(k.data(), v.data(), 0);
+        connectKeys_ = std::move(keys);
+        connectValues_ = std::move(values);
+        conn_ = connect();
         if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
             setLastError(QSqlError(QStringLiteral("Unable to connect"), ErrorText(conn_), QSqlError::ConnectionError));
             close();
             setOpenError(true);
             return false;
-        }
-        // The forms QPSQL sets, so that both drivers read values alike.
-        for (const char* setting : {"SET DATESTYLE TO 'ISO'", "SET TIME ZONE 'UTC'"}) {
-            PGresult* r = PQexec(conn_, setting);
-            PQclear(r);
         }
         setOpen(true);
         setOpenError(false);
@@ -188,6 +208,9 @@ public:
             PQfinish(conn_);
             conn_ = nullptr;
         }
+        connectKeys_.clear();
+        connectValues_.clear();
+        bloated = false;
         tableNames_.clear();
         if (isOpen())
             setOpen(false);
@@ -243,6 +266,10 @@ public:
     QVariant handle() const override { return QVariant::fromValue(static_cast<void*>(conn_)); }
 
     PGconn* connection() const { return conn_; }
+    qint64 resultLimit = 0;  // SetResultLimit
+    // A row this large grew libpq's input buffer, which it never shrinks.
+    static constexpr qint64 kLargeRow = 8 * 1024 * 1024;
+    mutable bool bloated = false;  // set by its results
 
     // The table a result column comes from, by its type identifier; asked once.
     QString tableName(Oid table) const
@@ -265,6 +292,43 @@ public:
     }
 
 private:
+    PGconn* connect() const
+    {
+        std::vector<const char*> k;
+        std::vector<const char*> v;
+        for (size_t i = 0; i < connectKeys_.size(); ++i) {
+            k.push_back(connectKeys_[i].constData());
+            v.push_back(connectValues_[i].constData());
+        }
+        k.push_back(nullptr);
+        v.push_back(nullptr);
+        PGconn* conn = PQconnectdbParams(k.data(), v.data(), 0);
+        if (conn && PQstatus(conn) == CONNECTION_OK) {
+            // The forms QPSQL sets, so that both drivers read values alike.
+            for (const char* setting : {"SET DATESTYLE TO 'ISO'", "SET TIME ZONE 'UTC'"}) {
+                PGresult* r = PQexec(conn, setting);
+                PQclear(r);
+            }
+        }
+        return conn;
+    }
+
+    // After a very large row the connection is made again once its
+    // transaction ended, so the memory libpq took for that row goes back.
+    void shedLargeBuffers()
+    {
+        if (!bloated || !conn_ || PQtransactionStatus(conn_) != PQTRANS_IDLE)
+            return;
+        bloated = false;
+        PGconn* fresh = connect();
+        if (!fresh || PQstatus(fresh) != CONNECTION_OK) {
+            PQfinish(fresh);  // the old one goes on serving
+            return;
+        }
+        PQfinish(conn_);
+        conn_ = fresh;
+    }
+
     bool command(const char* text, QSqlError::ErrorType kind)
     {
         if (!conn_)
@@ -274,10 +338,13 @@ private:
         if (!ok)
             setLastError(QSqlError(QStringLiteral("Transaction failed"), ErrorText(conn_, r), kind));
         PQclear(r);
+        shedLargeBuffers();
         return ok;
     }
 
     PGconn* conn_ = nullptr;
+    std::vector<QByteArray> connectKeys_;
+    std::vector<QByteArray> connectValues_;
     mutable QHash<Oid, QString> tableNames_;
 };
 
@@ -289,12 +356,54 @@ PGconn* PgExtendedResult::connection() const
     return drv ? drv->connection() : nullptr;
 }
 
+qint64 PgExtendedResult::resultLimit() const
+{
+    const auto* drv = static_cast<const PgExtendedDriver*>(driver());
+    return drv ? drv->resultLimit : 0;
+}
+
+void PgExtendedResult::noteSize(qint64 rowBytes) const
+{
+    if (rowBytes > PgExtendedDriver::kLargeRow)
+        static_cast<const PgExtendedDriver*>(driver())->bloated = true;
+}
+
+bool PgExtendedResult::countRow(const PGresult* row)
+{
+    const qint64 rowBytes = RowBytes(row, 0);
+    bytes_ += rowBytes;
+    noteSize(rowBytes);
+    const qint64 limit = resultLimit();
+    return limit <= 0 || bytes_ <= limit;
+}
+
+void PgExtendedResult::refuseTooLarge(PGconn* conn)
+{
+    // Reading on to the end would take what the bound keeps out: the server
+    // stops the statement, and what it sent meanwhile is read past.
+    if (PGcancel* cancel = PQgetCancel(conn)) {
+        char error[256];
+        PQcancel(cancel, error, sizeof error);
+        PQfreeCancel(cancel);
+    }
+    while (PGresult* r = PQgetResult(conn))
+        PQclear(r);
+    streaming_ = false;
+    clearResult();
+    setLastError(QSqlError(ResultLimitText(resultLimit()), {}, QSqlError::StatementError));
+}
+
 void PgExtendedResult::clearResult()
 {
     if (result_)
         PQclear(result_);
     result_ = nullptr;
     rows_ = 0;
+    bytes_ = 0;
+    values_ = QByteArray();
+    offsets_ = {};
+    fields_ = 0;
+    ownRows_ = false;
     if (streaming_) {
         // The rest of a streamed result must be read before the next command.
         if (PGconn* conn = connection())
@@ -333,29 +442,45 @@ bool PgExtendedResult::run(const QString& text, const QVariantList& values)
     const char* const* params = values.isEmpty() ? nullptr : pointers.data();
     const int* paramLengths = values.isEmpty() ? nullptr : lengths.data();
     const int* paramFormats = values.isEmpty() ? nullptr : formats.data();
-    if (isForwardOnly()) {
-        // Rows one at a time as they arrive (a reader streams them on, and a
-        // failure part way ends the rows there), as QPSQL does.
-        // Another result may still be streaming on this connection: end it.
-        while (PGresult* pending = PQgetResult(conn))
-            PQclear(pending);
-        if (!PQsendQueryParams(conn, utf8.constData(), int(values.size()), nullptr, params, paramLengths, paramFormats,
-                               0)) {
+    // Another result may still be streaming on this connection: end it.
+    while (PGresult* pending = PQgetResult(conn))
+        PQclear(pending);
+    if (!isForwardOnly() && resultLimit() <= 0) {
+        // Unbounded, a whole result comes in one piece: several times faster
+        // than a PGresult per row.
+        result_ = PQexecParams(conn, utf8.constData(), int(values.size()), nullptr, params, paramLengths,
+                               paramFormats, 0);
+        for (int row = 0, rows = PQntuples(result_); row < rows; ++row)
+            noteSize(RowBytes(result_, row));
+    } else {
+        if (!PQsendQueryParams(conn, utf8.constData(), int(values.size()), nullptr, params, paramLengths,
+                               paramFormats, 0)) {
             setLastError(QSqlError(QStringLiteral("Unable to run the statement"), ErrorText(conn),
                                    QSqlError::StatementError));
             return false;
         }
+        // Rows one at a time as they arrive, so that a bound on the result's
+        // bytes holds before the rows are all in memory.
         PQsetSingleRowMode(conn);
         streaming_ = true;
-        result_ = PQgetResult(conn);
-        if (PQresultStatus(result_) == PGRES_SINGLE_TUPLE) {
-            rows_ = -1;
-            setSelect(true);
-            setActive(true);
-            return true;
+        if (!isForwardOnly()) {
+            if (!readWhole(conn))
+                return false;
+        } else {
+            // A reader streams the rows on, and a failure part way ends them
+            // there, as QPSQL does.
+            result_ = PQgetResult(conn);
+            if (PQresultStatus(result_) == PGRES_SINGLE_TUPLE) {
+                if (!countRow(result_)) {
+                    refuseTooLarge(conn);
+                    return false;
+                }
+                rows_ = -1;
+                setSelect(true);
+                setActive(true);
+                return true;
+            }
         }
-    } else {
-        result_ = PQexecParams(conn, utf8.constData(), int(values.size()), nullptr, params, paramLengths, paramFormats, 0);
     }
     const ExecStatusType status = PQresultStatus(result_);
     if (streaming_) {
@@ -365,7 +490,10 @@ bool PgExtendedResult::run(const QString& text, const QVariantList& values)
         streaming_ = false;
     }
     if (status == PGRES_TUPLES_OK) {
-        rows_ = PQntuples(result_);
+        // Read a row at a time, rows_ counts what readWhole kept (the final
+        // result itself holds none).
+        if (!ownRows_)
+            rows_ = PQntuples(result_);
         setSelect(true);
         setActive(true);
         return true;
@@ -379,6 +507,53 @@ bool PgExtendedResult::run(const QString& text, const QVariantList& values)
                            QString::fromLatin1(PQresultErrorField(result_, PG_DIAG_SQLSTATE))));
     clearResult();
     return false;
+}
+
+bool PgExtendedResult::readWhole(PGconn* conn)
+{
+    // The rows are copied out as they come (a PGresult per row would cost
+    // far more than the row), then the final result describes them. A
+    // failure part way fails the whole statement, as a whole result does.
+    ownRows_ = true;
+    while (PGresult* r = PQgetResult(conn)) {
+        if (PQresultStatus(r) != PGRES_SINGLE_TUPLE) {
+            const bool failed = result_ && PQresultStatus(result_) != PGRES_TUPLES_OK
+                && PQresultStatus(result_) != PGRES_COMMAND_OK;
+            if (failed) {
+                PQclear(r);  // the first failure says why
+            } else {
+                if (result_)
+                    PQclear(result_);
+                result_ = r;
+            }
+            continue;
+        }
+        if (!countRow(r)) {
+            PQclear(r);
+            refuseTooLarge(conn);
+            return false;
+        }
+        fields_ = PQnfields(r);
+        for (int i = 0; i < fields_; ++i) {
+            if (PQgetisnull(r, 0, i)) {
+                offsets_.push_back(-1);
+                continue;
+            }
+            offsets_.push_back(values_.size());
+            values_.append(PQgetvalue(r, 0, i), PQgetlength(r, 0, i));
+            values_.append('\0');
+        }
+        ++rows_;
+        PQclear(r);
+    }
+    streaming_ = false;
+    if (!result_) {
+        setLastError(QSqlError(QStringLiteral("Unable to run the statement"), ErrorText(conn),
+                               QSqlError::StatementError));
+        clearResult();
+        return false;
+    }
+    return true;
 }
 
 bool PgExtendedResult::reset(const QString& query)
@@ -423,6 +598,12 @@ bool PgExtendedResult::fetchStreamed(int row)
     result_ = PQgetResult(conn);
     const ExecStatusType status = PQresultStatus(result_);
     if (status == PGRES_SINGLE_TUPLE) {
+        if (!countRow(result_)) {
+            PQclear(result_);
+            result_ = nullptr;
+            refuseTooLarge(conn);
+            return false;
+        }
         setAt(row);
         return true;
     }
@@ -439,9 +620,21 @@ bool PgExtendedResult::fetchStreamed(int row)
     return false;
 }
 
+const char* PgExtendedResult::value(int field) const
+{
+    if (!ownRows_) {
+        const int row = streaming_ ? 0 : at();
+        return PQgetisnull(result_, row, field) ? nullptr : PQgetvalue(result_, row, field);
+    }
+    const size_t at = size_t(this->at()) * size_t(fields_) + size_t(field);
+    if (field >= fields_ || at >= offsets_.size() || offsets_[at] < 0)
+        return nullptr;
+    return values_.constData() + offsets_[at];
+}
+
 bool PgExtendedResult::isNull(int field)
 {
-    return !result_ || at() < 0 || PQgetisnull(result_, resultRow(), field);
+    return !result_ || at() < 0 || field < 0 || field >= PQnfields(result_) || !value(field);
 }
 
 int PgExtendedResult::numRowsAffected()
@@ -458,9 +651,9 @@ QVariant PgExtendedResult::data(int field)
         return {};
     const Oid type = PQftype(result_, field);
     const QMetaType::Type metaType = TypeOf(type);
-    if (PQgetisnull(result_, resultRow(), field))
+    const char* val = value(field);
+    if (!val)
         return QVariant(QMetaType(metaType));
-    const char* val = PQgetvalue(result_, resultRow(), field);
     switch (metaType) {
     case QMetaType::Bool: return QVariant(bool(val[0] == 't'));
     case QMetaType::QString: return QString::fromUtf8(val);
@@ -636,6 +829,22 @@ QString NumberPlaceholders(const QString& statement, int* count)
     if (count)
         *count = number;
     return out;
+}
+
+qint64 SetResultLimit(const QSqlDatabase& db, qint64 bytes)
+{
+    auto* driver = dynamic_cast<PgExtendedDriver*>(db.driver());
+    return driver ? std::exchange(driver->resultLimit, std::max<qint64>(0, bytes)) : 0;
+}
+
+QString ResultLimitText(qint64 bytes)
+{
+    constexpr qint64 kMiB = 1024 * 1024;
+    const QString size = bytes % kMiB == 0 ? QStringLiteral("%1 MB").arg(bytes / kMiB)
+                                           : QStringLiteral("%1 bytes").arg(bytes);
+    return QStringLiteral("The result is larger than the %1 the server sends for one query; "
+                          "ask for fewer rows or columns.")
+        .arg(size);
 }
 
 QString PgExtendedDriverName()

@@ -7,6 +7,7 @@
 //
 // Values come back as QPSQL gives them (same types and conversions), so code
 // written against QPSQL reads either driver alike.
+#include <QSqlDatabase>
 #include <QString>
 
 namespace prismara::sql {
@@ -14,6 +15,16 @@ namespace prismara::sql {
 // The driver's name for QSqlDatabase::addDatabase; registered on first use.
 QString PgExtendedDriverName();
 void RegisterPgExtendedDriver();
+
+// Bounds the bytes of each result read on db's connection (0: no bound),
+// counted as the rows arrive: a bounded whole result is read a row at a
+// time too.
+// Past the bound the statement is cancelled and fails with
+// ResultLimitText. A single value still arrives whole before it can be
+// counted. Returns the bound before; does nothing on other drivers.
+qint64 SetResultLimit(const QSqlDatabase& db, qint64 bytes);
+// The failure of a result past the bound.
+QString ResultLimitText(qint64 bytes);
 
 // Turns '?' placeholders outside literals, quoted names and comments into
 // $1, $2, ... Exposed for tests.

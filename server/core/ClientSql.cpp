@@ -1,6 +1,8 @@
 #include "server/core/ClientSql.h"
 
+#include "framework/core/IniSettings.h"
 #include "framework/data/Tx11AdoConnection.h"
+#include "platform/rpc/CallCancel.h"
 #include "platform/sql/ClientSqlScope.h"
 #include "platform/sql/ClientText.h"
 #include "server/core/ScriptOwnedColumns.h"
@@ -86,10 +88,16 @@ void RunScoped(Tx11AdoConnection& conn, sql::ClientSqlRules rules, Work&& work)
     // Everything the work runs through conn goes to the client login's
     // connection, the server's own checks before the commit included.
     const Tx11AdoConnection::ClientRoute route(conn, db);
+    rules.resultLimitBytes = ClientResultLimitBytes();
     sql::ClientSqlScope scope(db, std::move(rules));
+    // A client that goes away mid-call, or a stop, ends the statement; the
+    // hook goes before the scope and its connection do.
+    const rpc::CallCancel::Hook cancelHook(scope.canceller());
     try {
         work(scope);
     } catch (const std::exception& e) {
+        if (scope.cancelled())
+            throw sql::SqlError(sql::ClientSqlScope::CancelledText());
         // The engine answers "not authorized" or "permission denied"; the
         // rule's own text says why.
         if (!scope.refusal().isEmpty())
@@ -131,6 +139,16 @@ void RequireNoPasswordWritten(Tx11AdoConnection& conn, const QHash<int, QString>
 }
 
 } // namespace
+
+qint64 ClientResultLimitBytes()
+{
+    // Read once: the settings of the server program hold from its start.
+    static const qint64 bytes = [] {
+        const qint64 mb = ReadIniSetting(QStringLiteral("Limits"), QStringLiteral("MaxResultMB"), 256).toLongLong();
+        return mb > 0 ? mb * 1024 * 1024 : 0;
+    }();
+    return bytes;
+}
 
 void RequireSingleStatement(Tx11AdoConnection& conn, const QString& engineText)
 {

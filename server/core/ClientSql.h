@@ -11,6 +11,11 @@ namespace prismara {
 
 class Tx11AdoConnection;
 
+// The most bytes one client statement's result may take on the server, from
+// INI "[Limits] MaxResultMB" (256 by default; 0 for no bound): rows read on
+// PostgreSQL (SetResultLimit) and provider packets on both engines.
+qint64 ClientResultLimitBytes();
+
 // Refuses (sql::SqlError) a text that is not exactly one statement. The text
 // is checked as the engine will read it, after adaptation.
 void RequireSingleStatement(Tx11AdoConnection& conn, const QString& engineText);

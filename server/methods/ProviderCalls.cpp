@@ -7,6 +7,7 @@
 #include "platform/rpc/RpcError.h"
 #include "platform/rpc/ServerRegistry.h"
 #include "platform/rpc/Session.h"
+#include "platform/sql/PgExtendedDriver.h"
 #include "platform/sql/SqlDialect.h"
 #include "server/core/ClientSql.h"
 #include "server/core/DataModule.h"
@@ -16,6 +17,7 @@
 #include "server/security/UserLogQuery.h"
 #include "server/methods/ExceptionText.h"
 #include "server/methods/MethodAdmin.h"
+#include "server/methods/StreamCopy.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -67,6 +69,28 @@ void RunProduced(Work&& work)
     }
 }
 
+// A packet past the bound on a result's bytes fails whole: the client gets
+// the refusal, never a dataset cut short.
+template <class Write>
+void WriteCappedPacket(QIODevice& out, Write&& write)
+{
+    const qint64 limit = ClientResultLimitBytes();
+    if (limit <= 0) {
+        write(out);
+        return;
+    }
+    const QString refusal = sql::ResultLimitText(limit);
+    CappedWriter capped(out, limit, refusal);
+    try {
+        write(capped);
+    } catch (const std::exception& e) {
+        // On PostgreSQL the rows' own bound may have been passed first.
+        if (capped.passedLimit() || ExceptionText(e).contains(refusal))
+            throw rpc::RpcError(refusal);
+        throw;
+    }
+}
+
 // The packet goes to the client as the query reads it, in chunks: no size of
 // dataset is held whole, in memory or in a file. The read rule covers the
 // reading of every row, and the secret column is left out of the packet.
@@ -85,7 +109,9 @@ rpc::Value OpenPacket(TMethodAdmin& module, const QString& name)
         RunProduced([&] {
             RunClientRead(DM().Conn, user, [&] {
                 QSqlDatabase db = DM().Conn.database();
-                dataset::writeQueryPacket(db, select, &out, dataset::catalogueTableInfo, {}, {kSecretColumn});
+                WriteCappedPacket(out, [&](QIODevice& packet) {
+                    dataset::writeQueryPacket(db, select, &packet, dataset::catalogueTableInfo, {}, {kSecretColumn});
+                });
             });
         });
     });

@@ -85,4 +85,26 @@ bool CopyStreamToFile(QIODevice& source, const QString& fileName, rpc::Callback*
     return false;
 }
 
+CappedWriter::CappedWriter(QIODevice& target, qint64 limit, const QString& refusal)
+    : target_(target), limit_(limit), refusal_(refusal)
+{
+    open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+qint64 CappedWriter::writeData(const char* data, qint64 size)
+{
+    if (passed_ || written_ + size > limit_) {
+        passed_ = true;
+        setErrorString(refusal_);
+        return -1;
+    }
+    const qint64 n = target_.write(data, size);
+    if (n < 0) {
+        setErrorString(target_.errorString());
+        return -1;
+    }
+    written_ += n;
+    return n;
+}
+
 } // namespace prismara

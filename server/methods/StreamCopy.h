@@ -5,6 +5,7 @@
 #include "platform/rpc/Value.h"
 
 #include <QElapsedTimer>
+#include <QIODevice>
 #include <QString>
 
 class QIODevice;
@@ -37,6 +38,27 @@ private:
     rpc::Callback* callback_;
     QElapsedTimer timer_;
     qint64 pending_ = 0;
+};
+
+// Writes through to another device until `limit` bytes (not negative) have
+// gone; a write past it fails with `refusal` as the error text, and
+// passedLimit() tells so. Only for writing.
+class CappedWriter : public QIODevice {
+public:
+    CappedWriter(QIODevice& target, qint64 limit, const QString& refusal);
+    bool passedLimit() const { return passed_; }
+    qint64 written() const { return written_; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override;
+
+private:
+    QIODevice& target_;
+    qint64 limit_;
+    QString refusal_;
+    qint64 written_ = 0;
+    bool passed_ = false;
 };
 
 } // namespace prismara

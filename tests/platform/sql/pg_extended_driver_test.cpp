@@ -5,6 +5,7 @@
 #include "platform/sql/PgExtendedDriver.h"
 #include "tests/support/pg/PgTestServer.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlField>
@@ -67,9 +68,13 @@ TEST_F(PgExtendedDriverTest, ReadsEveryTypeAsQtsDriverDoes)
                   "'2026-12-18', '13:45:10.250', '2026-12-18 05:06:07.891', '2026-12-18 05:06:07+03', "
                   "'\\x00ff10'::bytea, 'نص عربي', 'ab', 'long text', "
                   "'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11', NULL, NULL)"));
-    // Whole results, and rows one at a time (forward only) as a reader streams them.
-    for (const bool forward : {false, true}) {
+    // Whole results, and rows one at a time (forward only) as a reader streams
+    // them; unbounded, and bounded (a whole result then read a row at a time).
+    for (const bool forward : {false, true})
+    for (const qint64 bound : {qint64(0), qint64(1024 * 1024)}) {
     SCOPED_TRACE(forward ? "forward only" : "whole result");
+    SCOPED_TRACE(bound ? "bounded" : "unbounded");
+    sql::SetResultLimit(ours_, bound);
     QSqlQuery a(qt_);
     QSqlQuery b(ours_);
     a.setForwardOnly(forward);
@@ -166,6 +171,92 @@ TEST_F(PgExtendedDriverTest, RunsOneStatementOrNothing)
     EXPECT_FALSE(q.exec(QStringLiteral("COMMIT; DELETE FROM victim")));
     ASSERT_TRUE(ours_.rollback());
     EXPECT_EQ(count(QStringLiteral("victim")), 1);
+}
+
+// The bound on a result's bytes, counted as the rows arrive in both modes:
+// below it the rows read as QPSQL reads them; past it an endless result is
+// cancelled (no row stays in memory) and fails with the bound's text, and
+// the connection serves the next statement.
+TEST_F(PgExtendedDriverTest, ResultsPastTheBoundAreCancelled)
+{
+    constexpr qint64 kBound = 1024 * 1024;
+    EXPECT_EQ(sql::SetResultLimit(ours_, kBound), 0);
+    const QString endless = QStringLiteral(
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x, repeat('y', 1000) FROM c");
+    for (const bool forward : {false, true}) {
+        SCOPED_TRACE(forward ? "forward only" : "whole result");
+        QSqlQuery a(qt_);
+        QSqlQuery b(ours_);
+        a.setForwardOnly(forward);
+        b.setForwardOnly(forward);
+        // About 0.5 MB: under the bound.
+        const QString below = QStringLiteral("SELECT g, repeat(chr(1575 + g % 30), 500) FROM generate_series(1, 500) g");
+        ASSERT_TRUE(a.exec(below));
+        ASSERT_TRUE(b.exec(below)) << b.lastError().text().toStdString();
+        int rows = 0;
+        while (a.next()) {
+            ASSERT_TRUE(b.next());
+            EXPECT_EQ(a.value(0), b.value(0));
+            EXPECT_EQ(a.value(1), b.value(1));
+            ++rows;
+        }
+        EXPECT_FALSE(b.next());
+        EXPECT_EQ(rows, 500);
+        EXPECT_FALSE(b.lastError().isValid());
+
+        QElapsedTimer clock;
+        clock.start();
+        QSqlQuery past(ours_);
+        past.setForwardOnly(forward);
+        if (forward) {
+            ASSERT_TRUE(past.exec(endless)) << past.lastError().text().toStdString();
+            int streamed = 0;
+            while (past.next())
+                ++streamed;
+            EXPECT_LT(streamed, 1100);
+        } else {
+            EXPECT_FALSE(past.exec(endless));
+        }
+        EXPECT_EQ(past.lastError().text(), sql::ResultLimitText(kBound));
+        EXPECT_LT(clock.elapsed(), 10000);
+        QSqlQuery next(ours_);
+        EXPECT_TRUE(next.exec(QStringLiteral("SELECT 2")) && next.next()) << next.lastError().text().toStdString();
+        EXPECT_EQ(next.value(0).toInt(), 2);
+    }
+    // One value past the bound arrives whole, then is refused.
+    QSqlQuery one(ours_);
+    EXPECT_FALSE(one.exec(QStringLiteral("SELECT repeat('z', 2 * 1024 * 1024)")));
+    EXPECT_EQ(one.lastError().text(), sql::ResultLimitText(kBound));
+    // The bound is the connection's until it is lifted.
+    EXPECT_EQ(sql::SetResultLimit(ours_, 0), kBound);
+    EXPECT_TRUE(one.exec(QStringLiteral("SELECT repeat('z', 2 * 1024 * 1024)")) && one.next());
+    EXPECT_EQ(one.value(0).toString().size(), 2 * 1024 * 1024);
+}
+
+// libpq keeps the buffer a very large row took for the connection's life:
+// once that transaction ends the connection is made again, and it reads
+// as before.
+TEST_F(PgExtendedDriverTest, AVeryLargeRowIsNotHeldAfterItsTransaction)
+{
+    const auto backend = [&] {
+        QSqlQuery q(ours_);
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next());
+        return q.value(0).toInt();
+    };
+    const int first = backend();
+    ASSERT_TRUE(ours_.transaction());
+    {
+        QSqlQuery big(ours_);
+        ASSERT_TRUE(big.exec(QStringLiteral("SELECT repeat('z', 20 * 1024 * 1024)")) && big.next());
+        EXPECT_EQ(big.value(0).toString().size(), 20 * 1024 * 1024);
+        EXPECT_EQ(backend(), first);  // not inside the transaction
+    }
+    ASSERT_TRUE(ours_.rollback());
+    EXPECT_NE(backend(), first);
+    QSqlQuery q(ours_);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT TIMESTAMP '2026-12-18 05:06:07', current_setting('TimeZone')")) && q.next());
+    EXPECT_EQ(q.value(0).toDateTime().toUTC(), QDateTime(QDate(2026, 12, 18), QTime(5, 6, 7), Qt::UTC));
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("UTC"));
 }
 
 TEST(PgPlaceholders, NumberedOutsideLiteralsAndComments)

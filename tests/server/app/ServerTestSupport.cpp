@@ -2,6 +2,7 @@
 
 #include "tests/support/pg/PgTestServer.h"
 #include "framework/core/AppPaths.h"
+#include "common/wire/WireText.h"
 #include "framework/core/IniSettings.h"
 #include "server/creation/DatabaseCreation.h"
 
@@ -13,6 +14,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpServer>
+#include <unistd.h>
 
 namespace prismara::testing {
 
@@ -179,6 +181,39 @@ bool PgDatabaseExists(const QString& name)
     }
     QSqlDatabase::removeDatabase(connection);
     return found;
+}
+
+bool LoginOnServer(rpc::Connection& connection, const QString& name, const QString& password)
+{
+    const rpc::Values answer = connection.call(QStringLiteral("TUserSecurity.Login_User"),
+                                               {rpc::Value::text(EncodeSqlText(name)),
+                                                rpc::Value::text(EncodeSqlText(password))});
+    return !answer.isEmpty() && answer.last().toBoolean();
+}
+
+qint64 ResidentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+double ProcessorSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // The fields after the program's name (which may hold spaces): user and
+    // system time are the 12th and 13th of them.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(::sysconf(_SC_CLK_TCK));
 }
 
 } // namespace prismara::testing

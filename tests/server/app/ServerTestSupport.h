@@ -70,4 +70,13 @@ bool PresetNewPgDatabase(const ServerHome& home, TMMConnectionSettings& ds, cons
 std::unique_ptr<rpc::Connection> OpenLoopbackConnection(int port, rpc::ConnectionParams::Protocol protocol,
                                                         int callTimeoutMs = 30000);
 
+// TUserSecurity.Login_User with the name and password as a client sends
+// them; true when the server took them.
+bool LoginOnServer(rpc::Connection& connection, const QString& name, const QString& password);
+
+// A process's resident memory in KiB, and the processor time it used so far
+// in seconds (from /proc); -1 when it cannot be read.
+qint64 ResidentKiB(qint64 pid);
+double ProcessorSeconds(qint64 pid);
+
 } // namespace prismara::testing
