@@ -90,8 +90,8 @@ ServerCore::ServerCore(std::shared_ptr<const ServerRegistry> registry, const Ser
     : m_registry(std::move(registry)),
       m_config(config),
       m_sweep(new QTimer(this)),
-      m_gate(config.loginWorkerThreads > 0 ? config.loginWorkerThreads
-                                           : std::max(2, QThread::idealThreadCount())),
+      m_gate(config.loginWorkerThreads > 0 ? config.loginWorkerThreads : std::max(2, QThread::idealThreadCount()),
+             0, QStringLiteral("rpc-login")),
       m_work(std::make_shared<WorkerPool>(
           config.maxWorkerThreads,
           config.workerThreadsPerUser > 0 ? config.workerThreadsPerUser : std::max(1, config.maxWorkerThreads / 2))),

@@ -74,8 +74,10 @@ QList<QString> WorkerLane::owners() const
     return m_owners.keys();
 }
 
-WorkerPool::WorkerPool(int maxThreads, int maxLanesPerOwner)
-    : m_maxThreads(std::max(1, maxThreads)), m_maxLanesPerOwner(std::max(0, maxLanesPerOwner))
+WorkerPool::WorkerPool(int maxThreads, int maxLanesPerOwner, QString threadName)
+    : m_maxThreads(std::max(1, maxThreads)),
+      m_maxLanesPerOwner(std::max(0, maxLanesPerOwner)),
+      m_threadName(std::move(threadName))
 {
 }
 
@@ -91,7 +93,7 @@ std::shared_ptr<WorkerLane> WorkerPool::startLane()
     if (!hasSpareDescriptors(8))
         return nullptr;
     auto* thread = new QThread;
-    thread->setObjectName(QStringLiteral("rpc-worker"));
+    thread->setObjectName(m_threadName);
     auto* executor = new QObject;
     executor->moveToThread(thread);
     thread->start();

@@ -57,7 +57,8 @@ private:
 class WorkerPool {
 public:
     // `maxLanesPerOwner` 0: no share per user.
-    explicit WorkerPool(int maxThreads, int maxLanesPerOwner = 0);
+    explicit WorkerPool(int maxThreads, int maxLanesPerOwner = 0,
+                        QString threadName = QStringLiteral("rpc-worker"));
     ~WorkerPool();  // stop() without a deadline
 
     WorkerPool(const WorkerPool&) = delete;
@@ -85,6 +86,7 @@ private:
 
     const int m_maxThreads;
     const int m_maxLanesPerOwner;
+    const QString m_threadName;
     bool m_stopped = false;
     mutable QMutex m_mutex;
     // After a thread could not be started, the next try waits a moment.
