@@ -183,8 +183,11 @@ void ServerCore::shutdown()
     // Cut calls unwind at once; a method that goes on past that (a long
     // query of an HTTP call) is left to finish on its own rather than hold
     // the stop.
+    // The gate first: a session's end queued there may follow the session to
+    // its work thread, which must still run it.
     const QDeadlineTimer unwind(unwindMs);
-    const int left = m_gate.stop(unwind) + m_work->stop(unwind);
+    int left = m_gate.stop(unwind);
+    left += m_work->stop(unwind);
     callsLeftRunning = left;
     if (left > 0)
         log(QStringLiteral("ServerError%1 call(s) still running at stop were left behind").arg(left));
