@@ -440,6 +440,8 @@ protected:
 TEST_P(LongStatements, OneUserFillingTheWorkThreadsHoldsUpNobodyElse)
 {
     constexpr int kRogue = 22;  // no rights at all
+    EXPECT_TRUE(home_->logText().contains(QStringLiteral("threads: 2 for logins, 4 for work (2 per user)")))
+        << home_->logText().toStdString();
     setup(UserRow(kRogue, QStringLiteral("rogue"), false));
     // A statement of a few seconds; each rogue session sends one after the
     // other until told to stop.
@@ -449,6 +451,18 @@ TEST_P(LongStatements, OneUserFillingTheWorkThreadsHoldsUpNobodyElse)
     std::atomic<bool> stop{false};
     std::atomic<int> inCall{0}, answered{0};
     std::vector<std::thread> rogue;
+    // However the test ends, the rogue stops and his last statements end by
+    // themselves before the server is stopped.
+    struct JoinAll {
+        std::atomic<bool>& stop;
+        std::vector<std::thread>& threads;
+        ~JoinAll()
+        {
+            stop = true;
+            for (std::thread& t : threads)
+                t.join();
+        }
+    } joinAll{stop, rogue};
     for (int s = 0; s < kRogueSessions; ++s) {
         rogue.emplace_back([&] {
             auto c = OpenLoopbackConnection(tcp_, rpc::ConnectionParams::Protocol::Tcp, 120000);
@@ -473,9 +487,7 @@ TEST_P(LongStatements, OneUserFillingTheWorkThreadsHoldsUpNobodyElse)
     ASSERT_EQ(inCall, kRogueSessions);
     QThread::msleep(300);
 
-    const auto within = [](const char* what, qint64 ms) {
-        EXPECT_LT(ms, 3000) << what;
-    };
+    const auto within = [](const char* what, qint64 ms) { EXPECT_LT(ms, 3000) << what; };
     clock.restart();
     auto anonymous = ConnectTcp(tcp_);
     EXPECT_FALSE(anonymous->call(QStringLiteral("TMethodAdmin.GetVersion"), {}).last().toText().isEmpty());
@@ -499,6 +511,7 @@ TEST_P(LongStatements, OneUserFillingTheWorkThreadsHoldsUpNobodyElse)
     stop = true;
     for (std::thread& t : rogue)
         t.join();
+    rogue.clear();
     EXPECT_GE(answered, kRogueSessions);
 }
 
