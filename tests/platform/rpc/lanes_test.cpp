@@ -76,6 +76,28 @@ TEST_P(LanesTest, CallsBeforeLoginRunOnAGateThreadAndSignedInOnesOnAWorkThread)
         EXPECT_EQ(c->call(kWhere, {}).value(1).toText(), lane);
 }
 
+// An encrypted connection moves with its TLS state and goes on carrying
+// calls and streams.
+TEST_P(LanesTest, AnEncryptedSessionMovesToo)
+{
+    const TestCertificate& cert = testCertificate();
+    if (!cert.ok)
+        GTEST_SKIP() << "openssl could not make a test certificate";
+    ServerOptions options = lanes(2, 1, 2);
+    options.tls = true;
+    options.certificateFile = cert.certificateFile;
+    options.keyFile = cert.keyFile;
+    TestServer server(options);
+    auto c = server.connect(GetParam());
+    EXPECT_EQ(threadOf(*c), QStringLiteral("rpc-login"));
+    c->call(kLogin, {Value::text(QStringLiteral("fay"))});
+    EXPECT_EQ(threadOf(*c), QStringLiteral("rpc-worker"));
+    const Values download = c->call(QStringLiteral("TTest.Download"), {Value::int32(300000)});
+    ASSERT_EQ(download.size(), 2);
+    ASSERT_TRUE(download[1].toStream());
+    EXPECT_EQ(deviceHash(*download[1].toStream()), patternHash(300000));
+}
+
 // One user's sessions each run a long call; with one work thread for him,
 // an anonymous call, another user's login and that user's calls still
 // answer at once.
