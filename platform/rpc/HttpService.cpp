@@ -357,9 +357,10 @@ void HttpService::dispatch(Connection* c, std::shared_ptr<Session> session, cons
     // The job holds only what outlives the service: a call left running past
     // a stop finishes without it.
     const ServerConfig& config = m_core.config();
-    session->post([relay = m_relay, registry = m_core.sharedRegistry(), log = config.log,
-                   tempFolder = config.limits.tempFolder, session, connectionId, ticket = c->ticket, restMethod, body,
-                   pathParams, jsonForm] {
+    // A request that finds the session moved by the one before it follows.
+    Session::run(session, [relay = m_relay, registry = m_core.sharedRegistry(), log = config.log,
+                           tempFolder = config.limits.tempFolder, session, connectionId, ticket = c->ticket,
+                           restMethod, body, pathParams, jsonForm] {
         // A stop past its grace, or the request's connection closing,
         // cancels the call's statement (CallCancel.h).
         const CallCancel::CallScope callScope(*session, ticket);
@@ -403,6 +404,9 @@ void HttpService::dispatch(Connection* c, std::shared_ptr<Session> session, cons
             response.status = 500;
             response.body = jsonErrorBody(QString::fromUtf8(e.what()));
         }
+        // Signed in, the session's next calls run on a work lane.
+        if (session->onGateLane())
+            session->moveTo(session->pickLane());
         session->touch();
         session->setBusy(false);
         relay->post([connectionId, response](HttpService& service) { service.respond(connectionId, response); });

@@ -30,8 +30,14 @@ struct ServerConfig {
     int httpIdleTimeoutMs = 120000;          // a kept-alive connection with no request
     // On stop, running calls get this long before their connections are cut.
     int shutdownGraceMs = 10000;
-    // Worker threads shared by all sessions; an idle session holds none.
+    // Worker threads shared by signed-in sessions; an idle session holds none.
     int maxWorkerThreads = 64;
+    // How many of them one user's sessions may occupy (0: half of them).
+    int workerThreadsPerUser = 0;
+    // When the registry tracks logins: the threads on which every session
+    // starts and makes its calls until it has signed in (0: one per core, at
+    // least two). One user's long calls never run there.
+    int loginWorkerThreads = 0;
     ChannelLimits limits;             // frames, streams, I/O timeout, temp folder
     LogSink log;                      // "ServerError..." lines; called from any thread
     // Bind the ports at start (so a port in use shows at once) but take no
@@ -42,7 +48,8 @@ struct ServerConfig {
 class ServerCore;
 
 // The remote-method server: TCP and HTTP listeners on a thread of their own,
-// sessions on a bounded pool of worker threads. Out of descriptors it refuses
+// sessions on bounded pools of worker threads: a gate pool for calls before
+// login, a work pool for signed-in sessions. Out of descriptors it refuses
 // new connections, out of threads it shares the ones it has (logged once),
 // and keeps serving the sessions it has.
 class RpcServer {

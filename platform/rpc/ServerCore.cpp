@@ -92,7 +92,11 @@ ServerCore::ServerCore(std::shared_ptr<const ServerRegistry> registry, const Ser
       m_config(config),
       m_sweep(new QTimer(this)),
       m_peerWatch(new PeerWatch(this, [this] { return m_sessions.values(); })),
-      m_pool(config.maxWorkerThreads),
+      m_gate(config.loginWorkerThreads > 0 ? config.loginWorkerThreads : std::max(2, QThread::idealThreadCount()),
+             0, QStringLiteral("rpc-login")),
+      m_work(std::make_shared<WorkerPool>(
+          config.maxWorkerThreads,
+          config.workerThreadsPerUser > 0 ? config.workerThreadsPerUser : std::max(1, config.maxWorkerThreads / 2))),
       m_relay(std::make_shared<Relay<ServerCore>>(this))
 {
     connect(m_sweep, &QTimer::timeout, this, &ServerCore::sweepIdleSessions);
@@ -187,7 +191,11 @@ void ServerCore::shutdown()
     // Cut calls unwind at once; a method that goes on past that (a long
     // query of an HTTP call) is left to finish on its own rather than hold
     // the stop.
-    const int left = m_pool.stop(QDeadlineTimer(unwindMs));
+    // The gate first: a session's end queued there may follow the session to
+    // its work thread, which must still run it.
+    const QDeadlineTimer unwind(unwindMs);
+    int left = m_gate.stop(unwind);
+    left += m_work->stop(unwind);
     callsLeftRunning = left;
     if (left > 0)
         log(QStringLiteral("ServerError%1 call(s) still running at stop were left behind").arg(left));
@@ -222,7 +230,8 @@ std::shared_ptr<Session> ServerCore::newSession(Session::Transport transport, co
         return nullptr;
     }
     bool shortOfThreads = false;
-    std::shared_ptr<WorkerLane> lane = m_pool.assign(&shortOfThreads);
+    const bool gated = m_registry->tracksSignIn();
+    std::shared_ptr<WorkerLane> lane = gated ? m_gate.assign({}, &shortOfThreads) : m_work->assign({}, &shortOfThreads);
     if (!lane) {
         noteShortage(true);
         return nullptr;
@@ -230,6 +239,14 @@ std::shared_ptr<Session> ServerCore::newSession(Session::Transport transport, co
     // Out of threads the new session shares a lane: served, only slower.
     noteShortage(shortOfThreads);
     auto session = std::make_shared<Session>(transport, peer, std::move(lane));
+    if (gated) {
+        session->setLanePicker([pool = m_work, registry = m_registry](Session& s) {
+            if (registry->isAnonymous(s))
+                return LaneChoice{};
+            const QString owner = registry->ownerOf(s);
+            return LaneChoice{pool->assign(owner), owner};
+        });
+    }
     m_sessions.insert(session->id(), session);
     sessionCount = int(m_sessions.size());
     return session;

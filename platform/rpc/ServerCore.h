@@ -44,7 +44,9 @@ private:
 };
 
 // Lives on the server's listener thread: the listeners, the session table,
-// the HTTP connections and the idle sweep. Sessions run on the worker pool.
+// the HTTP connections and the idle sweep. Sessions run on the worker pools:
+// when the registry tracks logins, each starts on the gate pool and moves to
+// the work pool once signed in; otherwise it starts on the work pool.
 class ServerCore : public QObject {
 public:
     ServerCore(std::shared_ptr<const ServerRegistry> registry, const ServerConfig& config);
@@ -96,7 +98,9 @@ private:
     QTimer* m_sweep;
     PeerWatch* m_peerWatch;
     QHash<QString, std::shared_ptr<Session>> m_sessions;
-    WorkerPool m_pool;
+    WorkerPool m_gate;
+    // Shared with the sessions' lane pickers, which may outlive the core.
+    std::shared_ptr<WorkerPool> m_work;
     std::shared_ptr<Relay<ServerCore>> m_relay;
     bool m_shutDown = false;
     bool m_short = false;

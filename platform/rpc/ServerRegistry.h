@@ -97,6 +97,13 @@ public:
     // counts as logged in.
     void setSignedInCheck(std::function<bool(Session&)> check) { m_signedIn = std::move(check); }
     bool isAnonymous(Session& session) const { return m_signedIn && !m_signedIn(session); }
+    bool tracksSignIn() const { return bool(m_signedIn); }
+
+    // Names the user a signed-in session belongs to, so that one user's
+    // sessions can be kept to a share of the worker threads. Without it, or
+    // for an empty name, the session counts as nobody's.
+    void setOwnerOf(std::function<QString(Session&)> owner) { m_owner = std::move(owner); }
+    QString ownerOf(Session& session) const { return m_owner ? m_owner(session) : QString(); }
 
     // The method of a call name (letter case ignored), or null.
     const MethodInfo* find(const QString& fullName) const;
@@ -126,6 +133,7 @@ private:
     QHash<QString, std::shared_ptr<MethodInfo>> m_methods;  // key: lower-case name
     CallGuard m_guard;
     std::function<bool(Session&)> m_signedIn;
+    std::function<QString(Session&)> m_owner;
 };
 
 } // namespace prismara::rpc

@@ -16,15 +16,13 @@ Session::Session(Transport transport, QString peerAddress, std::shared_ptr<Worke
       m_lane(std::move(lane))
 {
     m_idle.start();
-    if (m_lane)
-        ++m_lane->sessions;
 }
 
 Session::~Session()
 {
     cleanUp();
     if (m_lane)
-        --m_lane->sessions;
+        m_lane->unbind(m_owner);
 }
 
 QVariant Session::data(const QString& key) const
@@ -55,15 +53,58 @@ void* Session::instanceOf(const ServerClassInfo& serverClass)
 
 void Session::post(std::function<void()> work)
 {
-    if (m_lane)
-        m_lane->post(std::move(work));
+    std::shared_ptr<WorkerLane> lane;
+    {
+        QMutexLocker lock(&m_laneMutex);
+        lane = m_lane;
+    }
+    if (lane)
+        lane->post(std::move(work));
     else
         work();
 }
 
 QThread* Session::thread() const
 {
+    QMutexLocker lock(&m_laneMutex);
     return m_lane ? m_lane->thread() : QThread::currentThread();
+}
+
+void Session::run(const std::shared_ptr<Session>& session, std::function<void()> work)
+{
+    session->post([session, work = std::move(work)]() mutable {
+        if (session->thread() != QThread::currentThread()) {
+            run(session, std::move(work));
+            return;
+        }
+        work();
+    });
+}
+
+LaneChoice Session::pickLane()
+{
+    return m_picker ? m_picker(*this) : LaneChoice{};
+}
+
+void Session::moveTo(const LaneChoice& choice, const std::function<void(QThread* to)>& carry)
+{
+    if (!choice.lane)
+        return;
+    m_instances.clear();
+    m_picker = {};
+    std::shared_ptr<WorkerLane> old;
+    QString oldOwner;
+    {
+        // Work posted meanwhile waits here, then goes to the new lane; work
+        // already on the old lane follows (see run()).
+        QMutexLocker lock(&m_laneMutex);
+        if (carry)
+            carry(choice.lane->thread());
+        old = std::exchange(m_lane, choice.lane);
+        oldOwner = std::exchange(m_owner, choice.owner);
+    }
+    if (old)
+        old->unbind(oldOwner);
 }
 
 void Session::addCleanup(std::function<void()> cleanup)
@@ -75,8 +116,9 @@ void Session::close(const std::shared_ptr<Session>& session)
 {
     if (!session)
         return;
-    // The job holds the session, so it also dies on its own thread.
-    session->post([session] { session->cleanUp(); });
+    // The job holds the session, so it also dies on its own thread, the
+    // one it lives on then.
+    run(session, [session] { session->cleanUp(); });
 }
 
 void Session::cleanUp()

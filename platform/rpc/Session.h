@@ -18,15 +18,24 @@ namespace prismara::rpc {
 struct ServerClassInfo;
 class WorkerLane;
 
+// Where a signed-in session is to move: a work lane already counted for it
+// under `owner`, its user.
+struct LaneChoice {
+    std::shared_ptr<WorkerLane> lane;
+    QString owner;
+};
+
 // One client session: a TCP connection, or an HTTP session named by its
 // Pragma id. Its calls run one after the other on the worker lane it is bound
 // to; its server-class instances live and die on that lane's thread. An idle
-// session holds no thread of its own.
+// session holds no thread of its own. A session that starts on a gate lane
+// moves once, when it has signed in, to a work lane.
 class Session {
 public:
     enum class Transport { Tcp, Http };
 
     // Without a lane (tools, tests) posted work runs at once on the caller.
+    // A lane comes counted for the session (WorkerPool::assign), with no owner.
     Session(Transport transport, QString peerAddress, std::shared_ptr<WorkerLane> lane = nullptr);
     ~Session();  // runs the clean-ups if close() did not
 
@@ -49,6 +58,22 @@ public:
     // Runs work on the session's thread, after the work posted before it.
     void post(std::function<void()> work);
     QThread* thread() const;
+    // Like post, but work that finds the session moved to another lane
+    // before it starts follows it there.
+    static void run(const std::shared_ptr<Session>& session, std::function<void()> work);
+
+    // Set before the first call of a session on a gate lane: gives its work
+    // lane once it has signed in, else nothing.
+    void setLanePicker(std::function<LaneChoice(Session&)> picker) { m_picker = std::move(picker); }
+    bool onGateLane() const { return bool(m_picker); }
+    // On the session's thread, after a call was answered: the work lane to
+    // move to now, or none.
+    LaneChoice pickLane();
+    // On the session's thread: binds the session to the chosen lane. Its
+    // instances go here, on the thread that made them (nothing but the
+    // login has run). `carry` moves what else lives on the old thread (the
+    // connection) to the new one while no work of the session can start.
+    void moveTo(const LaneChoice& choice, const std::function<void(QThread* to)>& carry = {});
 
     // Runs on the session's thread when it ends, before the instances go.
     void addCleanup(std::function<void()> cleanup);
@@ -80,7 +105,10 @@ private:
     QString m_id;
     Transport m_transport;
     QString m_peer;
+    mutable QMutex m_laneMutex;
     std::shared_ptr<WorkerLane> m_lane;
+    QString m_owner;  // under which the lane counts the session
+    std::function<LaneChoice(Session&)> m_picker;
 
     mutable QMutex m_dataMutex;
     QVariantHash m_data;

@@ -2,8 +2,10 @@
 
 #include "platform/rpc/RpcError.h"
 #include "platform/rpc/Session.h"
+#include "platform/rpc/WorkerPool.h"
 
 #include <QTcpSocket>
+#include <QThread>
 #include <sys/socket.h>
 
 namespace prismara::rpc {
@@ -89,7 +91,7 @@ TcpServerConnection::~TcpServerConnection()
 
 void TcpServerConnection::onReadyRead()
 {
-    if (m_inCall || m_closed)
+    if (m_inCall || m_closed || m_moving)
         return;
     try {
         while (!m_closed) {
@@ -104,6 +106,8 @@ void TcpServerConnection::onReadyRead()
             m_waiting.reset();
             handle(message);
             m_channel.resetFrameLimit();
+            if (moveWhenSignedIn())
+                break;
         }
     } catch (const ProtocolError& e) {
         fail(e.message());
@@ -198,6 +202,34 @@ void TcpServerConnection::handle(const Message& message)
     const QString failure = m_channel.sendStreams(results);
     if (!failure.isEmpty() && m_log)
         m_log(QStringLiteral("ServerError") + failure);
+}
+
+bool TcpServerConnection::moveWhenSignedIn()
+{
+    if (m_closed || !m_session.onGateLane() || m_registry.isAnonymous(m_session))
+        return false;
+    // Not from inside the reading loop: the move runs once it has unwound.
+    m_moving = true;
+    QMetaObject::invokeMethod(this, &TcpServerConnection::moveToWorkLane, Qt::QueuedConnection);
+    return true;
+}
+
+void TcpServerConnection::moveToWorkLane()
+{
+    const LaneChoice choice = m_closed ? LaneChoice{} : m_session.pickLane();
+    if (!choice.lane) {
+        // No work lane to be had: the session stays here for now.
+        m_moving = false;
+        QMetaObject::invokeMethod(this, &TcpServerConnection::onReadyRead, Qt::QueuedConnection);
+        return;
+    }
+    m_session.moveTo(choice, [this](QThread* to) {
+        m_moving = false;
+        moveToThread(to);
+        // Bytes that came meanwhile (a call sent right behind the login)
+        // are read there; the socket signals only for new ones.
+        QMetaObject::invokeMethod(this, &TcpServerConnection::onReadyRead, Qt::QueuedConnection);
+    });
 }
 
 void TcpServerConnection::fail(const QString& reason)

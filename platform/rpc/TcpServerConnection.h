@@ -15,7 +15,9 @@ namespace prismara::rpc {
 class Session;
 
 // The server end of one TCP connection, on its session's thread: reads
-// calls, receives their streams, runs them, relays callbacks, answers.
+// calls, receives their streams, runs them, relays callbacks, answers. When a
+// call signs the session in on a gate lane, the connection (its socket with
+// it) moves to the session's work lane before the next call is read.
 class TcpServerConnection : public QObject {
 public:
     TcpServerConnection(Session& session, const ServerRegistry& registry, QTcpSocket* socket,
@@ -28,6 +30,10 @@ private:
     // gathered as they arrive instead of waited for on the shared thread.
     bool readyToRun(const Message& call);
     void handle(const Message& message);
+    // After the call that signed the session in: reading stops here and goes
+    // on on the work lane's thread.
+    bool moveWhenSignedIn();
+    void moveToWorkLane();
     void fail(const QString& reason);
     void closeConnection();
 
@@ -39,6 +45,7 @@ private:
     std::function<void()> m_onClosed;
     std::optional<Message> m_waiting;  // a call whose streams are still coming
     bool m_inCall = false;
+    bool m_moving = false;
     bool m_closed = false;
 };
 

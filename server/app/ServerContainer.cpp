@@ -24,6 +24,10 @@ std::shared_ptr<rpc::ServerRegistry> BuildServerRegistry()
     RegisterMethodAdmin(*registry);
     registry->setCallGuard(&LoginGuard);
     registry->setSignedInCheck([](rpc::Session& session) { return SessionUser(session).has_value(); });
+    registry->setOwnerOf([](rpc::Session& session) {
+        const std::optional<TzSecUserInfo> user = SessionUser(session);
+        return user ? QString::number(user->User_id) : QString();
+    });
     return registry;
 }
 
@@ -59,15 +63,22 @@ void TServerContainer::Start()
     // administrator is being made) would fail falsely: a login would count
     // as a wrong password.
     config.holdUntilAccepting = true;
-    const SessionLimits limits = ReadSessionLimits(config.maxWorkerThreads);
+    const SessionLimits limits = ReadSessionLimits();
+    config.maxWorkerThreads = limits.workerThreads;
+    config.workerThreadsPerUser = limits.workerThreadsPerUser;
+    config.loginWorkerThreads = limits.loginWorkerThreads;
     config.maxAnonymousSessions = limits.maxAnonymous;
     config.maxAnonymousSessionsPerAddress = limits.maxAnonymousPerAddress;
     SetMaxSessionsPerUser(limits.maxPerUser);
-    WriteLogLine(QStringLiteral("Sessions: %1 without a login (%2 per address), %3 per user; %4 file handles")
+    WriteLogLine(QStringLiteral("Sessions: %1 without a login (%2 per address), %3 per user; %4 file handles; "
+                                "threads: %5 for logins, %6 for work (%7 per user)")
                      .arg(limits.maxAnonymous)
                      .arg(limits.maxAnonymousPerAddress)
                      .arg(limits.maxPerUser)
-                     .arg(limits.fileHandles));
+                     .arg(limits.fileHandles)
+                     .arg(limits.loginWorkerThreads)
+                     .arg(limits.workerThreads)
+                     .arg(limits.workerThreadsPerUser));
     server_ = std::make_unique<rpc::RpcServer>(registry_, config);
     server_->start();
 }

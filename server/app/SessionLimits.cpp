@@ -2,6 +2,7 @@
 
 #include "framework/core/IniSettings.h"
 
+#include <QThread>
 #include <algorithm>
 #include <sys/resource.h>
 
@@ -43,16 +44,23 @@ SessionLimits BoundByFileHandles(SessionLimits wanted, int fileHandles, int maxW
     return wanted;
 }
 
-SessionLimits ReadSessionLimits(int maxWorkerThreads)
+SessionLimits ReadSessionLimits()
 {
     const SessionLimits def;
     const QString section = QStringLiteral("Limits");
     SessionLimits wanted;
+    wanted.workerThreads =
+        std::clamp(ReadIniSetting(section, QStringLiteral("WorkerThreads"), def.workerThreads).toInt(), 1, 1024);
+    const int perUser = ReadIniSetting(section, QStringLiteral("WorkerThreadsPerUser"), 0).toInt();
+    wanted.workerThreadsPerUser =
+        perUser > 0 ? std::min(perUser, wanted.workerThreads) : std::max(1, wanted.workerThreads / 2);
+    const int gate = ReadIniSetting(section, QStringLiteral("LoginWorkerThreads"), 0).toInt();
+    wanted.loginWorkerThreads = gate > 0 ? std::min(gate, 1024) : std::max(2, QThread::idealThreadCount());
     wanted.maxAnonymous = ReadIniSetting(section, QStringLiteral("MaxAnonymousSessions"), def.maxAnonymous).toInt();
     wanted.maxAnonymousPerAddress =
         ReadIniSetting(section, QStringLiteral("MaxAnonymousSessionsPerAddress"), def.maxAnonymousPerAddress).toInt();
     wanted.maxPerUser = ReadIniSetting(section, QStringLiteral("MaxSessionsPerUser"), def.maxPerUser).toInt();
-    return BoundByFileHandles(wanted, RaiseFileLimit(), maxWorkerThreads);
+    return BoundByFileHandles(wanted, RaiseFileLimit(), wanted.workerThreads + wanted.loginWorkerThreads);
 }
 
 } // namespace prismara

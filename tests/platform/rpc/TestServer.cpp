@@ -193,6 +193,13 @@ std::shared_ptr<ServerRegistry> makeRegistry(const ServerOptions& options, const
                     c.session().setData(QStringLiteral("user"), c.param(0).toText());
                     return Values{Value::boolean(true)};
                 })
+        // The thread the call runs on: its name and its address.
+        .method(QStringLiteral("Where"), {},
+                [](TTest&, Call&) {
+                    QThread* thread = QThread::currentThread();
+                    return Values{Value::text(thread->objectName()),
+                                  Value::text(QString::number(quintptr(thread), 16))};
+                })
         .method(QStringLiteral("Sleep"), {T::Int32}, [](TTest&, Call& c) {
             QThread::msleep(ulong(c.param(0).toInt32()));
             return Values{};
@@ -203,11 +210,12 @@ std::shared_ptr<ServerRegistry> makeRegistry(const ServerOptions& options, const
     if (options.requireLogin) {
         registry->setCallGuard([](Session& s, const QString& method) {
             if (method == QLatin1String("TTest.Login") || method == QLatin1String("TTest.PublicUpload")
-                || s.data(QStringLiteral("user")).isValid())
+                || method == QLatin1String("TTest.Where") || s.data(QStringLiteral("user")).isValid())
                 return QString();
             return QStringLiteral("Please log in first");
         });
         registry->setSignedInCheck([](Session& s) { return s.data(QStringLiteral("user")).isValid(); });
+        registry->setOwnerOf([](Session& s) { return s.data(QStringLiteral("user")).toString(); });
     }
     return registry;
 }

@@ -424,6 +424,97 @@ TEST_P(HostileUser, AnAccountThatExpiresIsRefusedInItsOpenSession)
     expectWorkerServedWithin(2000);
 }
 
+// Few threads, so that one user's long statements could fill them all: his
+// sessions keep to his share of the work threads, and calls before login run
+// on gate threads of their own.
+class LongStatements : public HostileUser {
+protected:
+    static constexpr int kRogueSessions = 4;
+    QString iniExtra() const override
+    {
+        return QStringLiteral("[Limits]\nMaxSessionsPerUser=8\nWorkerThreads=4\nWorkerThreadsPerUser=2\n"
+                              "LoginWorkerThreads=2\n");
+    }
+};
+
+TEST_P(LongStatements, OneUserFillingTheWorkThreadsHoldsUpNobodyElse)
+{
+    constexpr int kRogue = 22;  // no rights at all
+    EXPECT_TRUE(home_->logText().contains(QStringLiteral("threads: 2 for logins, 4 for work (2 per user)")))
+        << home_->logText().toStdString();
+    setup(UserRow(kRogue, QStringLiteral("rogue"), false));
+    // A statement of a few seconds; each rogue session sends one after the
+    // other until told to stop.
+    const QString longCount = QStringLiteral(
+        "(WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x < %1) SELECT count(*) FROM c) > 0")
+                                  .arg(GetParam() == TestEngine::Postgres ? 6000000 : 1500000);
+    std::atomic<bool> stop{false};
+    std::atomic<int> inCall{0}, answered{0};
+    std::vector<std::thread> rogue;
+    // However the test ends, the rogue stops and his last statements end by
+    // themselves before the server is stopped.
+    struct JoinAll {
+        std::atomic<bool>& stop;
+        std::vector<std::thread>& threads;
+        ~JoinAll()
+        {
+            stop = true;
+            for (std::thread& t : threads)
+                t.join();
+        }
+    } joinAll{stop, rogue};
+    for (int s = 0; s < kRogueSessions; ++s) {
+        rogue.emplace_back([&] {
+            auto c = OpenLoopbackConnection(tcp_, rpc::ConnectionParams::Protocol::Tcp, 120000);
+            if (!Login(*c, QStringLiteral("rogue"), QStringLiteral("pwrogue")))
+                return;
+            while (!stop) {
+                ++inCall;
+                try {
+                    c->call(QStringLiteral("TMethodAdmin.DCount"),
+                            {rpc::Value::text(QStringLiteral("Cards")), rpc::Value::text(longCount)});
+                    ++answered;
+                } catch (const std::exception&) {
+                }
+                --inCall;
+            }
+        });
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (inCall < kRogueSessions && clock.elapsed() < 20000)
+        QThread::msleep(20);
+    ASSERT_EQ(inCall, kRogueSessions);
+    QThread::msleep(300);
+
+    const auto within = [](const char* what, qint64 ms) { EXPECT_LT(ms, 3000) << what; };
+    clock.restart();
+    auto anonymous = ConnectTcp(tcp_);
+    EXPECT_FALSE(anonymous->call(QStringLiteral("TMethodAdmin.GetVersion"), {}).last().toText().isEmpty());
+    within("an anonymous call", clock.elapsed());
+    clock.restart();
+    auto other = clerk();
+    within("another user's login", clock.elapsed());
+    clock.restart();
+    EXPECT_GE(other->call(QStringLiteral("TMethodAdmin.Get_Next_ID"),
+                          {rpc::Value::text(QStringLiteral("Cards")), rpc::Value::text(QStringLiteral("AutoNo")),
+                           rpc::Value::text(QString())})
+                  .last()
+                  .toInt32(),
+              2);
+    within("that user's call", clock.elapsed());
+    expectWorkerServedWithin(3000);
+    // The rogue's statements were still running meanwhile.
+    EXPECT_GT(inCall, 0);
+
+    // They end by themselves; then the stop is clean (TearDown).
+    stop = true;
+    for (std::thread& t : rogue)
+        t.join();
+    rogue.clear();
+    EXPECT_GE(answered, kRogueSessions);
+}
+
 // A stop while 50 clients of one user write: every call that ran answers,
 // the others are refused unrun, so the rows written are exactly the ones
 // acknowledged; and the program ends cleanly within the bound.
@@ -503,6 +594,8 @@ TEST_P(StopUnderLoad, OverHttpToo)
 }
 
 
+INSTANTIATE_TEST_SUITE_P(Engines, LongStatements, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),
+                         EngineParamName);
 INSTANTIATE_TEST_SUITE_P(Engines, StopUnderLoad, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),
                          EngineParamName);
 INSTANTIATE_TEST_SUITE_P(Engines, LoginFlood, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),
