@@ -4,6 +4,7 @@
 #include "platform/sql/PgExtendedDriver.h"
 #include "platform/sql/SqlLexer.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QLocale>
 #include <QMutex>
@@ -63,11 +64,31 @@ struct ThreadConnections {
         DropNamed(e.clientName);
         DropNamed(e.name);
     }
-    ~ThreadConnections()
+    ThreadConnections()
+    {
+        // A QThread's waiters wake before its thread_local objects go, so a
+        // program could be leaving (and Qt SQL's list of connections with
+        // it) while this thread still removes its own. They go as the
+        // thread finishes instead, before anyone waiting on it wakes.
+        const QCoreApplication* app = QCoreApplication::instance();
+        QThread* thread = QThread::currentThread();
+        if (app && thread && thread != app->thread())
+            onFinished = QObject::connect(thread, &QThread::finished, thread, [this] { dropAll(); },
+                                          Qt::DirectConnection);
+    }
+    void dropAll()
     {
         for (auto& [id, e] : entries)
             Drop(e);
+        entries.clear();
     }
+    ~ThreadConnections()
+    {
+        // A QThread object may run again on a new thread (pooled threads).
+        QObject::disconnect(onFinished);
+        dropAll();
+    }
+    QMetaObject::Connection onFinished;
 };
 
 ThreadConnections& ThisThread()

@@ -3,6 +3,8 @@
 #include "tests/support/pg/ConnectionFixture.h"
 
 #include <QFile>
+#include <QSemaphore>
+#include <QSqlDatabase>
 #include <QThread>
 #include <atomic>
 
@@ -157,6 +159,34 @@ TEST_P(ConnectionTest, EachThreadHasItsOwnConnectionAndLastError)
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(conn_->GetCount(QStringLiteral("C"), QString()), 40);
     EXPECT_TRUE(conn_->LastError().isEmpty());
+}
+
+// A thread's connections are gone once waiting on the thread returns, so a
+// program that stops its threads and leaves never races them for Qt SQL's
+// list of connections. The thread_local guard below holds the thread's exit
+// open (it goes before the thread's connection slots) until the check ran.
+TEST_P(ConnectionTest, AThreadsConnectionsAreGoneWhenWaitingOnItReturns)
+{
+    struct HoldExit {
+        QSemaphore* checked;
+        ~HoldExit() { checked->acquire(); }
+    };
+    run(QStringLiteral("Create table [H] ([N] Integer)"));
+    QSemaphore checked;
+    const QStringList before = QSqlDatabase::connectionNames();
+    QThread* thread = QThread::create([this, &checked] {
+        conn_->GetCount(QStringLiteral("H"), QString());
+        thread_local HoldExit hold{&checked};
+        (void)hold;
+    });
+    thread->start();
+    const bool ended = thread->wait(30000);
+    const QStringList after = QSqlDatabase::connectionNames();
+    checked.release();
+    thread->wait();
+    delete thread;
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(after.size(), before.size()) << after.join(u',').toStdString();
 }
 
 TEST_P(ConnectionTest, CountsUsersAndReopensAfterClose)
