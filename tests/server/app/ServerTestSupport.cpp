@@ -1,18 +1,25 @@
 #include "tests/server/app/ServerTestSupport.h"
 
 #include "tests/support/pg/PgTestServer.h"
+#include "common/wire/WireText.h"
 #include "framework/core/AppPaths.h"
 #include "framework/core/IniSettings.h"
+#include "framework/core/LetterPairs.h"
+#include "framework/core/UserInfo.h"
 #include "server/creation/DatabaseCreation.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 namespace prismara::testing {
 
@@ -179,6 +186,94 @@ bool PgDatabaseExists(const QString& name)
     }
     QSqlDatabase::removeDatabase(connection);
     return found;
+}
+
+bool Login(rpc::Connection& c, const QString& name, const QString& password)
+{
+    const rpc::Values answer = c.call(QStringLiteral("TUserSecurity.Login_User"),
+                                      {rpc::Value::text(EncodeSqlText(name)), rpc::Value::text(EncodeSqlText(password))});
+    return !answer.isEmpty() && answer.last().toBoolean();
+}
+
+qint64 ResidentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+QString UserRow(int id, const QString& name, bool clerkRights)
+{
+    TzSecUserInfo u;
+    u.User_id = id;
+    u.TAdd_Data = clerkRights;
+    u.Edit_Data = clerkRights;
+    int features = 0, opTable = 0;
+    RightsToMasks(u, features, opTable);
+    return QStringLiteral("INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features, Op_Table) "
+                          "VALUES (%1, 90, '%2', '%3', %4, %5)")
+        .arg(id)
+        .arg(name, EncodeLetterPairs(QStringLiteral("pw") + name))
+        .arg(features)
+        .arg(opTable);
+}
+
+QSqlDatabase ServerDatabase(const QString& connectionName, const ServerHome& home, const QString& pgName)
+{
+    if (QSqlDatabase::contains(connectionName))
+        return QSqlDatabase::database(connectionName);
+    QSqlDatabase db;
+    if (!pgName.isEmpty()) {
+        const PgServerAddress a = PgTestServerAddress();
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+        db.setHostName(a.host);
+        db.setPort(a.port);
+        db.setUserName(a.user);
+        db.setDatabaseName(pgName);
+    } else {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db.setDatabaseName(home.path() + QStringLiteral("Data/Prismara.db"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    }
+    db.open();
+    return db;
+}
+
+HttpAnswer PostFromAddress(const QString& fromAddress, int port, const QByteArray& json, int timeoutMs)
+{
+    QTcpSocket socket;
+    if (!socket.bind(QHostAddress(fromAddress), 0))
+        return {};
+    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+    if (!socket.waitForConnected(5000))
+        return {};
+    socket.write("POST /datasnap/rpc HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                 "Connection: close\r\nContent-Length: "
+                 + QByteArray::number(json.size()) + "\r\n\r\n" + json);
+    QByteArray received;
+    QElapsedTimer clock;
+    clock.start();
+    // The server closes the connection after the answer.
+    while (socket.state() == QAbstractSocket::ConnectedState && clock.elapsed() < timeoutMs) {
+        socket.waitForReadyRead(100);
+        received += socket.readAll();
+    }
+    received += socket.readAll();
+    const qsizetype headEnd = received.indexOf("\r\n\r\n");
+    if (headEnd < 0)
+        return {};
+    return {received.left(received.indexOf('\n')).split(' ').value(1).toInt(), received.mid(headEnd + 4)};
+}
+
+QByteArray LoginUserJson(const QString& name, const QString& password)
+{
+    const QJsonObject call{{QStringLiteral("method"), QStringLiteral("TUserSecurity.Login_User")},
+                           {QStringLiteral("params"), QJsonArray{EncodeSqlText(name), EncodeSqlText(password)}}};
+    return QJsonDocument(call).toJson(QJsonDocument::Compact);
 }
 
 } // namespace prismara::testing

@@ -5,7 +5,9 @@
 #include "platform/rpc/ConnectionParams.h"
 #include "server/datasource/ConnectionSettings.h"
 
+#include <QByteArray>
 #include <QProcess>
+#include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -69,5 +71,32 @@ bool PresetNewPgDatabase(const ServerHome& home, TMMConnectionSettings& ds, cons
 // An open connection to the server program on loopback.
 std::unique_ptr<rpc::Connection> OpenLoopbackConnection(int port, rpc::ConnectionParams::Protocol protocol,
                                                         int callTimeoutMs = 30000);
+
+// Login_User with the name and password in the wire encoding; its answer.
+bool Login(rpc::Connection& c, const QString& name, const QString& password);
+
+// The resident memory of a process in KiB, -1 when it is gone.
+qint64 ResidentKiB(qint64 pid);
+
+// The INSERT of a user of group 90 whose password is "pw" + name (in the
+// older letter-pair form, which the first login replaces with a hash); with
+// clerkRights he adds and edits records, else he has no right at all.
+QString UserRow(int id, const QString& name, bool clerkRights);
+
+// The test's own connection (by that name) to the database of a server
+// program in `home`: its SQLite file, or the PostgreSQL database pgName on
+// the test cluster when pgName is not empty. Opened on first use.
+QSqlDatabase ServerDatabase(const QString& connectionName, const ServerHome& home, const QString& pgName);
+
+// One HTTP call from a chosen loopback address (127.0.0.x) in a session of
+// its own, as a client elsewhere would make it: the server counts login
+// attempts per address. status 0 when no answer came.
+struct HttpAnswer {
+    int status = 0;
+    QByteArray body;
+};
+HttpAnswer PostFromAddress(const QString& fromAddress, int port, const QByteArray& json, int timeoutMs = 30000);
+// The JSON body of a Login_User call.
+QByteArray LoginUserJson(const QString& name, const QString& password);
 
 } // namespace prismara::testing
