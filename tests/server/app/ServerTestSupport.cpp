@@ -20,6 +20,7 @@
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <sys/resource.h>
 
 namespace prismara::testing {
 
@@ -62,8 +63,14 @@ QString PortSection(int tcp, int http)
     return QStringLiteral("[Port]\nTCP=%1\nHTTP=%2\nAddress=127.0.0.1\n").arg(tcp).arg(http);
 }
 
-ServerProcess::ServerProcess(const ServerHome& home)
+ServerProcess::ServerProcess(const ServerHome& home, int fileHandles)
 {
+    if (fileHandles > 0) {
+        process_.setChildProcessModifier([fileHandles] {
+            const rlimit limit{rlim_t(fileHandles), rlim_t(fileHandles)};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        });
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PRISMARA_HOME"), home.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

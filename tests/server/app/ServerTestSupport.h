@@ -37,9 +37,10 @@ private:
 QString PortSection(int tcp, int http);
 
 // The server program running in a home; stopped (SIGTERM) when destroyed.
+// With fileHandles, its open-file limit (soft and hard) is that.
 class ServerProcess {
 public:
-    explicit ServerProcess(const ServerHome& home);
+    explicit ServerProcess(const ServerHome& home, int fileHandles = 0);
     ~ServerProcess();
     // Waits for "Server started" on standard output; false when the program
     // ended or the wait timed out.

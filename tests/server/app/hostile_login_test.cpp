@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTcpSocket>
 #include <QThread>
 #include <atomic>
 #include <functional>
@@ -31,7 +32,8 @@ using namespace prismara::testing;
 
 namespace {
 
-constexpr int kClerk = 20;  // adds and edits records
+constexpr int kClerk = 20;   // adds and edits records
+constexpr int kWorker = 21;  // no right at all; must still get in
 
 // Wrong guesses at unknown names: the throttle's audit row of each check.
 const QString kFailedChecks = QStringLiteral("SELECT COUNT(*) FROM secLog WHERE OP_Remarks LIKE 'Log in Failed%'");
@@ -41,7 +43,7 @@ const QString kFailedChecks = QStringLiteral("SELECT COUNT(*) FROM secLog WHERE 
 // settings.
 class HostileLogin : public ::testing::TestWithParam<TestEngine> {
 protected:
-    void startServer(const QString& ini)
+    void startServer(const QString& ini, int fileHandles = 0)
     {
         tcp_ = FreeLoopbackPort();
         http_ = FreeLoopbackPort();
@@ -54,7 +56,7 @@ protected:
             home_->writeIni(PortSection(tcp_, http_) + ini
                             + QStringLiteral("[Startup]\nCreateDefault=True\n[FirstRun]\nUserName=Admin\nPassword=123\n"));
         }
-        server_ = std::make_unique<ServerProcess>(*home_);
+        server_ = std::make_unique<ServerProcess>(*home_, fileHandles);
         ASSERT_TRUE(server_->waitReady()) << server_->errors().toStdString() << home_->logText().toStdString();
         setup(QStringLiteral("CREATE TABLE Cards (AutoNo integer NOT NULL PRIMARY KEY, Name varchar(50), "
                              "User_ID integer, Print_count integer)"));
@@ -62,6 +64,7 @@ protected:
         setup(QStringLiteral("INSERT INTO secUsers (User_id, Parent_id, User_name, Features, Op_Table) "
                              "VALUES (90, 0, 'Staff', 0, 0)"));
         setup(UserRow(kClerk, QStringLiteral("clerk"), true));
+        setup(UserRow(kWorker, QStringLiteral("worker"), false));
     }
 
     void TearDown() override
@@ -287,6 +290,44 @@ TEST_P(HostileLogin, FiftySessionsOfOneUserWriteWithoutAuditClashes)
     EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM Cards")), applied.load());
     EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM secLog WHERE User_id = %1 AND Op_Table = 8").arg(kClerk)),
               applied.load());
+}
+
+// With the 1024 file handles of a desktop's soft limit, the server cuts its
+// session caps to fit: one user's sessions and one address's anonymous ones
+// cannot take the handles, and another user still gets in.
+TEST_P(HostileLogin, OneUserOrAddressCannotTakeTheFileHandles)
+{
+    startServer({}, 1024);
+    EXPECT_TRUE(home_->logText().contains(QStringLiteral("Sessions: 352 without a login (200 per address), 64 per user; 1024 file handles")))
+        << home_->logText().toStdString();
+    std::vector<std::unique_ptr<rpc::Connection>> clerk;
+    for (int i = 0; i < 70; ++i) {
+        auto c = OpenLoopbackConnection(tcp_, rpc::ConnectionParams::Protocol::Tcp);
+        bool in = false;
+        for (int attempt = 0; attempt < 3 && !in; ++attempt)
+            in = Login(*c, QStringLiteral("clerk"), QStringLiteral("pwclerk"));
+        if (!in)
+            break;
+        clerk.push_back(std::move(c));
+    }
+    EXPECT_EQ(clerk.size(), 64u);
+    // The same address holds what anonymous sessions it may, and more.
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < 250; ++i) {
+        auto s = std::make_unique<QTcpSocket>();
+        s->connectToHost(QHostAddress::LocalHost, quint16(tcp_));
+        if (s->waitForConnected(2000))
+            idle.push_back(std::move(s));
+    }
+    QThread::msleep(500);
+    QElapsedTimer clock;
+    clock.start();
+    const HttpAnswer in = PostFromAddress(QStringLiteral("127.0.0.3"), http_,
+                                          LoginUserJson(QStringLiteral("worker"), QStringLiteral("pwworker")));
+    EXPECT_TRUE(in.body.contains("true")) << in.status << " " << in.body.toStdString();
+    EXPECT_LT(clock.elapsed(), 2000);
+    // The sessions held go on being served.
+    EXPECT_FALSE(clerk.front()->call(QStringLiteral("TMethodAdmin.GetVersion"), {}).value(0).toText().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HostileLogin, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),
