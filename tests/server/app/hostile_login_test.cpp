@@ -93,7 +93,7 @@ protected:
     }
 
     // `threads` guessers, each from the address `addressOf` gives it, trying
-    // a new name with a wrong password back to back for `ms`.
+    // the names `nameOf` gives with a wrong password back to back for `ms`.
     void guess(int threads, int ms, const std::function<QString(int)>& addressOf,
                const std::function<QString(int, int)>& nameOf)
     {
@@ -141,12 +141,26 @@ TEST_P(HostileLogin, ParallelSessionsFromOneAddressCountAsOne)
 
 // Forty addresses guessing at once: the whole process checks no more than
 // its cap of wrong passwords a second (10 here), though each address on its
-// own would be let through more often.
+// own would be let through more often, from the first second on; a user
+// logged in before is served meanwhile.
 TEST_P(HostileLogin, TheProcessWideCapHoldsAgainstManyAddresses)
 {
     startServer(QStringLiteral("[Security]\nLoginDelayFirstMs=100\nLoginDelayMaxMs=400\nLoginFailuresPerSecond=10\n"));
     constexpr int kAddresses = 40, kMs = 5000;
-    guess(kAddresses, kMs, [](int t) { return QStringLiteral("127.0.0.%1").arg(10 + t); }, Guess);
+    auto worker = OpenLoopbackConnection(tcp_, rpc::ConnectionParams::Protocol::Tcp);
+    ASSERT_TRUE(Login(*worker, QStringLiteral("worker"), QStringLiteral("pwworker")));
+    std::thread guessers([&] {
+        guess(kAddresses, kMs, [](int t) { return QStringLiteral("127.0.0.%1").arg(10 + t); }, Guess);
+    });
+    // A logged-in user is served meanwhile.
+    QThread::msleep(1500);
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(worker->call(QStringLiteral("TMethodAdmin.GetVersion"), {}).value(0).toText().isEmpty());
+        EXPECT_LT(clock.elapsed(), 2000);
+    }
+    guessers.join();
     // Every one-second window of the audit rows' times (hundredths).
     QSqlQuery q(ServerDatabase(kConnection, *home_, pgName_));
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT Log_time FROM secLog WHERE OP_Remarks LIKE 'Log in Failed%' ORDER BY Log_time")));
@@ -197,7 +211,6 @@ TEST_P(HostileLogin, TheRealUsersLoginKeepsTheStatedBound)
 {
     startServer({});
     constexpr int kBoundMs = 8000 + 1000 + 2000;
-    std::atomic<bool> stop{false};
     std::thread guessers([&] {
         guess(20, 6000, [](int t) { return QStringLiteral("127.0.0.%1").arg(50 + t); },
               [](int t, int n) { return n % 2 ? QStringLiteral("clerk") : Guess(t, n); });
