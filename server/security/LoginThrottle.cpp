@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QThread>
+#include <QWaitCondition>
 #include <algorithm>
 #include <deque>
 #include <set>
@@ -26,27 +27,31 @@ constexpr qint64 kForgetAfterMs = 15 * 60 * 1000;
 constexpr int kMaxNames = 10000;
 // The process-wide cap can add at most this much to an attempt's wait.
 constexpr qint64 kCapWaitMs = 1000;
+// An attempt that ended without an outcome (its check failed to run) stops
+// holding its place in the cap after this long at the latest.
+constexpr qint64 kAttemptForgetMs = 5000;
 
 struct Throttle {
     QMutex mutex;
     LoginDelayLimits limits;
     QHash<QString, Failures> byName;  // names, and addresses under kAddressKey
     QElapsedTimer clock;
-    // The process-wide cap: the times of the last failuresPerSecond
-    // failures and, while failures come in fast, attempts in progress;
-    // another may run only a second after the earliest of them.
-    std::multiset<qint64> capTokens;
-    // Failures of the last second: at half the cap or more, attempts in
-    // progress count towards it too (a crowd of parallel guesses cannot
-    // pass it), while a rush of logins without failures passes freely.
+    // The process-wide cap: failures of the last second and attempts in
+    // progress (their start times) together stay below failuresPerSecond.
+    // A success gives its place back at once, so a rush of right passwords
+    // passes about at once, while a crowd of parallel guesses, even the
+    // first one, gets no more checks a second than the cap.
     std::deque<qint64> recentFailures;
+    std::multiset<qint64> inProgress;
+    QWaitCondition capFreed;
     Throttle() { clock.start(); }
 };
 
-// The attempt of this thread holds a token of the cap (at this time): its
-// failure keeps it, its success gives it back.
-thread_local bool tHoldsCapToken = false;
-thread_local qint64 tCapToken = 0;
+// The attempt of this thread holds a place in the cap (since this time):
+// its failure turns it into a failure of the last second, its success gives
+// it back.
+thread_local bool tHoldsCapPlace = false;
+thread_local qint64 tCapPlace = 0;
 
 Throttle& State()
 {
@@ -100,31 +105,67 @@ bool CapOn(const LoginDelayLimits& limits)
     return limits.failuresPerSecond > 0 && limits.firstMs > 0;
 }
 
-bool UnderAttack(Throttle& t, qint64 now)
+void PruneCap(Throttle& t, qint64 now)
 {
     while (!t.recentFailures.empty() && now - t.recentFailures.front() >= 1000)
         t.recentFailures.pop_front();
-    return qsizetype(t.recentFailures.size()) >= std::max(1, t.limits.failuresPerSecond / 2);
+    while (!t.inProgress.empty() && now - *t.inProgress.begin() >= kAttemptForgetMs)
+        t.inProgress.erase(t.inProgress.begin());
 }
 
-// How long an attempt that could run at `at` waits for the cap.
-qint64 CapWait(const Throttle& t, qint64 at)
+bool CapFull(const Throttle& t)
 {
-    if (!CapOn(t.limits) || qsizetype(t.capTokens.size()) < t.limits.failuresPerSecond)
-        return 0;
-    return std::max<qint64>(0, *t.capTokens.begin() + 1000 - at);
+    return CapOn(t.limits)
+           && qsizetype(t.recentFailures.size() + t.inProgress.size()) >= t.limits.failuresPerSecond;
 }
 
-qint64 TakeCapToken(Throttle& t, qint64 at)
+// How long the cap makes an attempt wait now, at most: until the earliest
+// failure of the last second ages out (an attempt in progress may end
+// sooner).
+qint64 CapWait(Throttle& t, qint64 now)
+{
+    PruneCap(t, now);
+    if (!CapFull(t))
+        return 0;
+    return t.recentFailures.empty() ? kCapWaitMs : std::min(kCapWaitMs, t.recentFailures.front() + 1000 - now);
+}
+
+void ReleaseCapPlace(Throttle& t)
+{
+    if (tHoldsCapPlace) {
+        const auto it = t.inProgress.find(tCapPlace);
+        if (it != t.inProgress.end())
+            t.inProgress.erase(it);
+        t.capFreed.wakeAll();
+    }
+    tHoldsCapPlace = false;
+}
+
+// Waits (the mutex held) for a place in the cap for up to kCapWaitMs;
+// false when none came.
+bool TakeCapPlace(Throttle& t, QMutex& mutex)
 {
     if (!CapOn(t.limits))
-        return at;
-    while (!t.capTokens.empty() && qsizetype(t.capTokens.size()) >= t.limits.failuresPerSecond) {
-        at = std::max(at, *t.capTokens.begin() + 1000);
-        t.capTokens.erase(t.capTokens.begin());
+        return true;
+    const qint64 deadline = t.clock.elapsed() + kCapWaitMs;
+    for (;;) {
+        const qint64 now = t.clock.elapsed();
+        PruneCap(t, now);
+        if (!CapFull(t)) {
+            t.inProgress.insert(now);
+            tHoldsCapPlace = true;
+            tCapPlace = now;
+            return true;
+        }
+        if (now >= deadline)
+            return false;
+        qint64 next = deadline;
+        if (!t.recentFailures.empty())
+            next = std::min(next, t.recentFailures.front() + 1000);
+        if (!t.inProgress.empty())
+            next = std::min(next, *t.inProgress.begin() + kAttemptForgetMs);
+        t.capFreed.wait(&mutex, static_cast<unsigned long>(std::max<qint64>(1, next - now)));
     }
-    t.capTokens.insert(at);
-    return at;
 }
 
 void CountFailure(Throttle& t, const QString& key)
@@ -150,16 +191,13 @@ void Prune(Throttle& t)
         t.byName.clear();
 }
 
-qint64 AttemptWait(const Throttle& t, const QString& userName, const QString& address, qint64 now,
-                   qint64* capPart = nullptr)
+// The wait of the name and the address (the cap's comes after it).
+qint64 AttemptWait(const Throttle& t, const QString& userName, const QString& address, qint64 now)
 {
     qint64 wait = WaitOf(t, Key(userName), now);
     if (!address.isEmpty())
         wait = std::max(wait, WaitOf(t, AddressKey(address), now));
-    const qint64 cap = CapWait(t, now + wait);
-    if (capPart)
-        *capPart = cap;
-    return wait + cap;
+    return wait;
 }
 
 } // namespace
@@ -194,7 +232,9 @@ int LoginDelayMs(const QString& userName, const QString& address)
 {
     Throttle& t = State();
     QMutexLocker lock(&t.mutex);
-    return int(AttemptWait(t, userName, address, t.clock.elapsed()));
+    const qint64 now = t.clock.elapsed();
+    const qint64 wait = AttemptWait(t, userName, address, now);
+    return int(std::max(wait, CapWait(t, now)));
 }
 
 int LoginWaitBoundMs()
@@ -205,18 +245,18 @@ int LoginWaitBoundMs()
 
 bool WaitBeforeLoginAttempt(const QString& userName, const QString& address)
 {
+    Throttle& t = State();
     qint64 wait = 0;
     {
-        Throttle& t = State();
         QMutexLocker lock(&t.mutex);
-        tHoldsCapToken = false;
+        // A place this thread's last attempt left without an outcome.
+        ReleaseCapPlace(t);
         const qint64 now = t.clock.elapsed();
-        qint64 capPart = 0;
-        wait = AttemptWait(t, userName, address, now, &capPart);
+        wait = AttemptWait(t, userName, address, now);
         // Parallel attempts queue behind each other; one that would wait
         // past the stated bound is refused at once, so that no attempt
         // waits longer and no thread sleeps for a crowd.
-        if (wait - capPart > t.limits.maxMs || capPart > kCapWaitMs)
+        if (wait > t.limits.maxMs)
             return false;
         const qint64 at = now + wait;
         for (const QString& key : {Key(userName), address.isEmpty() ? QString() : AddressKey(address)}) {
@@ -226,13 +266,11 @@ bool WaitBeforeLoginAttempt(const QString& userName, const QString& address)
             if (it != t.byName.end() && it->count > 0)
                 it->bookedMs = at + DelayFor(t.limits, it->count);
         }
-        tHoldsCapToken = CapOn(t.limits) && UnderAttack(t, now);
-        if (tHoldsCapToken)
-            tCapToken = TakeCapToken(t, at);
     }
     if (wait > 0)
         QThread::msleep(static_cast<unsigned long>(wait));
-    return true;
+    QMutexLocker lock(&t.mutex);
+    return TakeCapPlace(t, t.mutex);
 }
 
 void RecordLoginFailure(const QString& userName, const QString& address)
@@ -245,9 +283,12 @@ void RecordLoginFailure(const QString& userName, const QString& address)
     if (!address.isEmpty())
         CountFailure(t, AddressKey(address));
     const qint64 now = t.clock.elapsed();
-    if (!tHoldsCapToken)
-        TakeCapToken(t, now);
-    tHoldsCapToken = false;
+    if (tHoldsCapPlace) {
+        const auto it = t.inProgress.find(tCapPlace);
+        if (it != t.inProgress.end())
+            t.inProgress.erase(it);
+    }
+    tHoldsCapPlace = false;
     if (t.recentFailures.size() < 100000)
         t.recentFailures.push_back(now);
 }
@@ -259,12 +300,7 @@ void RecordLoginSuccess(const QString& userName, const QString& address)
     QMutexLocker lock(&t.mutex);
     // Only the name starts afresh: the address keeps what others tried from it.
     t.byName.remove(Key(userName));
-    if (tHoldsCapToken) {
-        const auto it = t.capTokens.find(tCapToken);
-        if (it != t.capTokens.end())
-            t.capTokens.erase(it);
-    }
-    tHoldsCapToken = false;
+    ReleaseCapPlace(t);
 }
 
 void ResetLoginThrottle()
@@ -272,8 +308,9 @@ void ResetLoginThrottle()
     Throttle& t = State();
     QMutexLocker lock(&t.mutex);
     t.byName.clear();
-    t.capTokens.clear();
+    t.inProgress.clear();
     t.recentFailures.clear();
+    t.capFreed.wakeAll();
 }
 
 } // namespace prismara

@@ -19,21 +19,28 @@ void SetLoginDelayLimits(const LoginDelayLimits& limits);
 LoginDelayLimits ReadLoginDelayLimits();
 LoginDelayLimits CurrentLoginDelayLimits();
 
-// The same doubling applies to each client address (across its sessions),
-// and the whole process takes at most failuresPerSecond failures a second;
-// while failures come in at half that rate or more, attempts in progress
-// count too, and an attempt waits up to one second more for its turn there
-// (a rush of logins without failures is not held back). The wait of an attempt is the
-// longest of its name's and its address's plus that; attempts running in
-// parallel for one name or address queue one delay apart. An attempt is never
-// made to wait longer than maxMs + 1 s: past that it is refused at once.
-// The wait the next attempt for this name (and address) must make now.
+// The same doubling applies to each client address (across its sessions).
+// The whole process checks at most failuresPerSecond wrong passwords a
+// second: failures of the last second and attempts in progress together
+// stay below it, an attempt waits up to one second more for a place there,
+// and a success gives its place back at once (a rush of right passwords is
+// not held back). Attempts running in parallel for one name or address
+// queue one delay apart. An attempt is never made to wait longer than
+// maxMs + 1 s: one whose name or address would make it wait past maxMs is
+// refused at once, one that finds no place in the cap within the second is
+// refused then.
+// The wait the next attempt for this name (and address) must make now (at
+// most, for the cap's part).
 int LoginDelayMs(const QString& userName, const QString& address = {});
 // The longest wait an attempt is given (0 with the delay off).
 int LoginWaitBoundMs();
-// Books the attempt's turn and sleeps the calling (session) thread until it;
-// false, at once, when the turn lies past the bound: the attempt must not run
-// (and counts as neither failure nor success).
+// Books the attempt's turn and sleeps the calling (session) thread until it
+// and until the cap has a place; false when the turn lies past the bound (at
+// once) or no place came: the attempt must not run (and counts as neither
+// failure nor success). An admitted attempt ends with RecordLoginFailure or
+// RecordLoginSuccess on the same thread; one that ends with neither (its
+// check could not run) gives its place back at the thread's next attempt,
+// or 5 s later.
 [[nodiscard]] bool WaitBeforeLoginAttempt(const QString& userName, const QString& address = {});
 void RecordLoginFailure(const QString& userName, const QString& address = {});
 // Clears the name's failures; the address's stay (they may be others').

@@ -1,19 +1,26 @@
 #include "tests/server/app/ServerTestSupport.h"
 
 #include "tests/support/pg/PgTestServer.h"
-#include "framework/core/AppPaths.h"
 #include "common/wire/WireText.h"
+#include "framework/core/AppPaths.h"
 #include "framework/core/IniSettings.h"
+#include "framework/core/LetterPairs.h"
+#include "framework/core/UserInfo.h"
 #include "server/creation/DatabaseCreation.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace prismara::testing {
@@ -57,8 +64,14 @@ QString PortSection(int tcp, int http)
     return QStringLiteral("[Port]\nTCP=%1\nHTTP=%2\nAddress=127.0.0.1\n").arg(tcp).arg(http);
 }
 
-ServerProcess::ServerProcess(const ServerHome& home)
+ServerProcess::ServerProcess(const ServerHome& home, int fileHandles)
 {
+    if (fileHandles > 0) {
+        process_.setChildProcessModifier([fileHandles] {
+            const rlimit limit{rlim_t(fileHandles), rlim_t(fileHandles)};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        });
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PRISMARA_HOME"), home.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -183,11 +196,10 @@ bool PgDatabaseExists(const QString& name)
     return found;
 }
 
-bool LoginOnServer(rpc::Connection& connection, const QString& name, const QString& password)
+bool Login(rpc::Connection& c, const QString& name, const QString& password)
 {
-    const rpc::Values answer = connection.call(QStringLiteral("TUserSecurity.Login_User"),
-                                               {rpc::Value::text(EncodeSqlText(name)),
-                                                rpc::Value::text(EncodeSqlText(password))});
+    const rpc::Values answer = c.call(QStringLiteral("TUserSecurity.Login_User"),
+                                      {rpc::Value::text(EncodeSqlText(name)), rpc::Value::text(EncodeSqlText(password))});
     return !answer.isEmpty() && answer.last().toBoolean();
 }
 
@@ -214,6 +226,76 @@ double ProcessorSeconds(qint64 pid)
     if (fields.size() < 13)
         return -1;
     return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(::sysconf(_SC_CLK_TCK));
+}
+
+QString UserRow(int id, const QString& name, bool clerkRights)
+{
+    TzSecUserInfo u;
+    u.User_id = id;
+    u.TAdd_Data = clerkRights;
+    u.Edit_Data = clerkRights;
+    int features = 0, opTable = 0;
+    RightsToMasks(u, features, opTable);
+    return QStringLiteral("INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features, Op_Table) "
+                          "VALUES (%1, 90, '%2', '%3', %4, %5)")
+        .arg(id)
+        .arg(name, EncodeLetterPairs(QStringLiteral("pw") + name))
+        .arg(features)
+        .arg(opTable);
+}
+
+QSqlDatabase ServerDatabase(const QString& connectionName, const ServerHome& home, const QString& pgName)
+{
+    if (QSqlDatabase::contains(connectionName))
+        return QSqlDatabase::database(connectionName);
+    QSqlDatabase db;
+    if (!pgName.isEmpty()) {
+        const PgServerAddress a = PgTestServerAddress();
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+        db.setHostName(a.host);
+        db.setPort(a.port);
+        db.setUserName(a.user);
+        db.setDatabaseName(pgName);
+    } else {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db.setDatabaseName(home.path() + QStringLiteral("Data/Prismara.db"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    }
+    db.open();
+    return db;
+}
+
+HttpAnswer PostFromAddress(const QString& fromAddress, int port, const QByteArray& json, int timeoutMs)
+{
+    QTcpSocket socket;
+    if (!socket.bind(QHostAddress(fromAddress), 0))
+        return {};
+    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+    if (!socket.waitForConnected(5000))
+        return {};
+    socket.write("POST /datasnap/rpc HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                 "Connection: close\r\nContent-Length: "
+                 + QByteArray::number(json.size()) + "\r\n\r\n" + json);
+    QByteArray received;
+    QElapsedTimer clock;
+    clock.start();
+    // The server closes the connection after the answer.
+    while (socket.state() == QAbstractSocket::ConnectedState && clock.elapsed() < timeoutMs) {
+        socket.waitForReadyRead(100);
+        received += socket.readAll();
+    }
+    received += socket.readAll();
+    const qsizetype headEnd = received.indexOf("\r\n\r\n");
+    if (headEnd < 0)
+        return {};
+    return {received.left(received.indexOf('\n')).split(' ').value(1).toInt(), received.mid(headEnd + 4)};
+}
+
+QByteArray LoginUserJson(const QString& name, const QString& password)
+{
+    const QJsonObject call{{QStringLiteral("method"), QStringLiteral("TUserSecurity.Login_User")},
+                           {QStringLiteral("params"), QJsonArray{EncodeSqlText(name), EncodeSqlText(password)}}};
+    return QJsonDocument(call).toJson(QJsonDocument::Compact);
 }
 
 } // namespace prismara::testing

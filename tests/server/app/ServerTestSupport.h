@@ -5,7 +5,9 @@
 #include "platform/rpc/ConnectionParams.h"
 #include "server/datasource/ConnectionSettings.h"
 
+#include <QByteArray>
 #include <QProcess>
+#include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -35,9 +37,10 @@ private:
 QString PortSection(int tcp, int http);
 
 // The server program running in a home; stopped (SIGTERM) when destroyed.
+// With fileHandles, its open-file limit (soft and hard) is that.
 class ServerProcess {
 public:
-    explicit ServerProcess(const ServerHome& home);
+    explicit ServerProcess(const ServerHome& home, int fileHandles = 0);
     ~ServerProcess();
     // Waits for "Server started" on standard output; false when the program
     // ended or the wait timed out.
@@ -70,13 +73,33 @@ bool PresetNewPgDatabase(const ServerHome& home, TMMConnectionSettings& ds, cons
 std::unique_ptr<rpc::Connection> OpenLoopbackConnection(int port, rpc::ConnectionParams::Protocol protocol,
                                                         int callTimeoutMs = 30000);
 
-// TUserSecurity.Login_User with the name and password as a client sends
-// them; true when the server took them.
-bool LoginOnServer(rpc::Connection& connection, const QString& name, const QString& password);
+// Login_User with the name and password in the wire encoding; its answer.
+bool Login(rpc::Connection& c, const QString& name, const QString& password);
 
 // A process's resident memory in KiB, and the processor time it used so far
 // in seconds (from /proc); -1 when it cannot be read.
 qint64 ResidentKiB(qint64 pid);
 double ProcessorSeconds(qint64 pid);
+
+// The INSERT of a user of group 90 whose password is "pw" + name (in the
+// older letter-pair form, which the first login replaces with a hash); with
+// clerkRights he adds and edits records, else he has no right at all.
+QString UserRow(int id, const QString& name, bool clerkRights);
+
+// The test's own connection (by that name) to the database of a server
+// program in `home`: its SQLite file, or the PostgreSQL database pgName on
+// the test cluster when pgName is not empty. Opened on first use.
+QSqlDatabase ServerDatabase(const QString& connectionName, const ServerHome& home, const QString& pgName);
+
+// One HTTP call from a chosen loopback address (127.0.0.x) in a session of
+// its own, as a client elsewhere would make it: the server counts login
+// attempts per address. status 0 when no answer came.
+struct HttpAnswer {
+    int status = 0;
+    QByteArray body;
+};
+HttpAnswer PostFromAddress(const QString& fromAddress, int port, const QByteArray& json, int timeoutMs = 30000);
+// The JSON body of a Login_User call.
+QByteArray LoginUserJson(const QString& name, const QString& password);
 
 } // namespace prismara::testing

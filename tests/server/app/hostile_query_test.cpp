@@ -155,7 +155,7 @@ protected:
     std::unique_ptr<rpc::Connection> admin(Protocol protocol, int callTimeoutMs = 30000)
     {
         auto c = OpenLoopbackConnection(protocol == Protocol::Tcp ? tcp_ : http_, protocol, callTimeoutMs);
-        EXPECT_TRUE(LoginOnServer(*c, QStringLiteral("Admin"), QStringLiteral("123")));
+        EXPECT_TRUE(Login(*c, QStringLiteral("Admin"), QStringLiteral("123")));
         return c;
     }
 

@@ -50,40 +50,6 @@ std::unique_ptr<rpc::Connection> ConnectTcp(int port)
     return Connect(port, rpc::ConnectionParams::Protocol::Tcp);
 }
 
-bool Login(rpc::Connection& c, const QString& name, const QString& password)
-{
-    const rpc::Values answer = c.call(QStringLiteral("TUserSecurity.Login_User"),
-                                      {rpc::Value::text(EncodeSqlText(name)), rpc::Value::text(EncodeSqlText(password))});
-    return !answer.isEmpty() && answer.last().toBoolean();
-}
-
-qint64 ResidentKiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-QString UserRow(int id, const QString& name, bool clerkRights)
-{
-    TzSecUserInfo u;
-    u.User_id = id;
-    u.TAdd_Data = clerkRights;
-    u.Edit_Data = clerkRights;
-    int features = 0, opTable = 0;
-    RightsToMasks(u, features, opTable);
-    return QStringLiteral("INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features, Op_Table) "
-                          "VALUES (%1, 90, '%2', '%3', %4, %5)")
-        .arg(id)
-        .arg(name, EncodeLetterPairs(QStringLiteral("pw") + name))
-        .arg(features)
-        .arg(opTable);
-}
-
 // A server program on a database of the test's engine, with a card-holder
 // table "Cards" and two users besides the administrator.
 class HostileUser : public ::testing::TestWithParam<TestEngine> {
@@ -136,27 +102,7 @@ protected:
     virtual QString iniExtra() const { return QStringLiteral("[Limits]\nMaxSessionsPerUser=4\n"); }
 
     // The test's own connection to the server's database.
-    QSqlDatabase database()
-    {
-        const QString name = QStringLiteral("hostile_setup");
-        if (QSqlDatabase::contains(name))
-            return QSqlDatabase::database(name);
-        QSqlDatabase db;
-        if (GetParam() == TestEngine::Postgres) {
-            const PgServerAddress a = PgTestServerAddress();
-            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-            db.setHostName(a.host);
-            db.setPort(a.port);
-            db.setUserName(a.user);
-            db.setDatabaseName(pgName_);
-        } else {
-            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(home_->path() + QStringLiteral("Data/Prismara.db"));
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-        }
-        db.open();
-        return db;
-    }
+    QSqlDatabase database() { return ServerDatabase(QStringLiteral("hostile_setup"), *home_, pgName_); }
 
     void setup(const QString& statement)
     {
