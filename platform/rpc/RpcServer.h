@@ -35,8 +35,8 @@ struct ServerConfig {
     // How many of them one user's sessions may occupy (0: half of them).
     int workerThreadsPerUser = 0;
     // When the registry tracks logins: the threads on which every session
-    // starts and makes its calls until it has signed in (0: one per core, at
-    // least two). One user's long calls never run there.
+    // starts and makes its calls until it has signed in (0: two per core, at
+    // least 16; they mostly wait). One user's long calls never run there.
     int loginWorkerThreads = 0;
     ChannelLimits limits;             // frames, streams, I/O timeout, temp folder
     LogSink log;                      // "ServerError..." lines; called from any thread

@@ -92,7 +92,7 @@ ServerCore::ServerCore(std::shared_ptr<const ServerRegistry> registry, const Ser
       m_config(config),
       m_sweep(new QTimer(this)),
       m_peerWatch(new PeerWatch(this, [this] { return m_sessions.values(); })),
-      m_gate(config.loginWorkerThreads > 0 ? config.loginWorkerThreads : std::max(2, QThread::idealThreadCount()),
+      m_gate(config.loginWorkerThreads > 0 ? config.loginWorkerThreads : std::max(16, 2 * QThread::idealThreadCount()),
              0, QStringLiteral("rpc-login")),
       m_work(std::make_shared<WorkerPool>(
           config.maxWorkerThreads,

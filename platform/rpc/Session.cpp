@@ -20,6 +20,7 @@ Session::Session(Transport transport, QString peerAddress, std::shared_ptr<Worke
 
 Session::~Session()
 {
+    setBusy(false);
     cleanUp();
     if (m_lane)
         m_lane->unbind(m_owner);
@@ -143,6 +144,23 @@ void Session::interrupt()
     QMutexLocker lock(&m_interruptMutex);
     if (m_interrupt)
         m_interrupt();
+}
+
+void Session::setBusy(bool busy)
+{
+    QMutexLocker lock(&m_laneMutex);
+    if (m_busy.exchange(busy) == busy)
+        return;
+    // The call ends on the lane it started on, even when the session moved
+    // meanwhile (an HTTP login).
+    if (busy) {
+        m_busyLane = m_lane;
+        if (m_busyLane)
+            ++m_busyLane->running;
+    } else if (m_busyLane) {
+        --m_busyLane->running;
+        m_busyLane.reset();
+    }
 }
 
 void Session::touch()

@@ -92,7 +92,9 @@ public:
     // Idle time, for the expiry of HTTP sessions.
     void touch();
     qint64 idleMs() const;
-    void setBusy(bool busy) { m_busy = busy; }
+    // A busy session counts as a running call on its lane, so new sessions
+    // go to lanes with none (a login asleep in its throttle holds a lane).
+    void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
     // The server is stopping: calls that have not started are answered with
     // a failure and not run, so every call that ran can still answer.
@@ -124,6 +126,7 @@ private:
     mutable QMutex m_clockMutex;
     QElapsedTimer m_idle;
     std::atomic<bool> m_busy{false};
+    std::shared_ptr<WorkerLane> m_busyLane;  // the lane its running call counts on
     std::atomic<bool> m_stopping{false};
 };
 

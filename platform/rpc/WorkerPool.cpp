@@ -110,9 +110,13 @@ std::shared_ptr<WorkerLane> WorkerPool::startLane()
 
 std::shared_ptr<WorkerLane> WorkerPool::pick(const QString& owner, bool* fresh) const
 {
+    // A lane with no call running first: a call there may be long, or a
+    // login asleep in its throttle.
     const auto fewest = [](const QList<std::shared_ptr<WorkerLane>>& lanes) -> std::shared_ptr<WorkerLane> {
         auto it = std::min_element(lanes.cbegin(), lanes.cend(), [](const auto& a, const auto& b) {
-            return a->sessions.load() < b->sessions.load();
+            const bool aRuns = a->running.load() > 0;
+            const bool bRuns = b->running.load() > 0;
+            return aRuns != bRuns ? bRuns : a->sessions.load() < b->sessions.load();
         });
         return it == lanes.cend() ? nullptr : *it;
     };

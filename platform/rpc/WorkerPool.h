@@ -34,8 +34,9 @@ public:
     int sessionsOf(const QString& owner) const;
     QList<QString> owners() const;
 
-    // Sessions bound to the lane.
+    // Sessions bound to the lane, and how many of them are in a call.
     std::atomic<int> sessions{0};
+    std::atomic<int> running{0};
     // Set once the thread has ended; work posted after it is dropped.
     std::atomic<bool> ended{false};
 

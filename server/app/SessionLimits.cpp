@@ -55,7 +55,9 @@ SessionLimits ReadSessionLimits()
     wanted.workerThreadsPerUser =
         perUser > 0 ? std::min(perUser, wanted.workerThreads) : std::max(1, wanted.workerThreads / 2);
     const int gate = ReadIniSetting(section, QStringLiteral("LoginWorkerThreads"), 0).toInt();
-    wanted.loginWorkerThreads = gate > 0 ? std::min(gate, 1024) : std::max(2, QThread::idealThreadCount());
+    // Gate threads mostly wait (a login in its throttle), so they are not
+    // bound to the cores; password checks have a bound of their own.
+    wanted.loginWorkerThreads = gate > 0 ? std::min(gate, 1024) : std::max(16, 2 * QThread::idealThreadCount());
     wanted.maxAnonymous = ReadIniSetting(section, QStringLiteral("MaxAnonymousSessions"), def.maxAnonymous).toInt();
     wanted.maxAnonymousPerAddress =
         ReadIniSetting(section, QStringLiteral("MaxAnonymousSessionsPerAddress"), def.maxAnonymousPerAddress).toInt();

@@ -14,7 +14,7 @@ struct SessionLimits {
     // user's sessions may hold, and the gate threads of calls before login.
     int workerThreads = 64;             // [Limits] WorkerThreads
     int workerThreadsPerUser = 32;      // [Limits] WorkerThreadsPerUser (0: half of WorkerThreads)
-    int loginWorkerThreads = 0;         // [Limits] LoginWorkerThreads (0: one per core, at least 2)
+    int loginWorkerThreads = 0;         // [Limits] LoginWorkerThreads (0: two per core, at least 16)
 };
 
 // Raises the process's soft limit of open files to its hard limit, then

@@ -10,6 +10,7 @@
 #include "platform/rpc/WorkerPool.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <QSet>
 #include <QTcpSocket>
 #include <QThread>
@@ -258,6 +259,34 @@ TEST(WorkerLanes, OneUserKeepsToHisShareAndOthersGetLanesFreeOfHim)
     }
     pool.stop(QDeadlineTimer(5000));
     EXPECT_FALSE(pool.assign(QStringLiteral("late")));
+}
+
+// At the bound, a new session goes to a lane where no call runs (a login
+// asleep in its throttle, a long statement), even one with more sessions.
+TEST(WorkerLanes, ANewSessionAvoidsALaneWithACallRunning)
+{
+    WorkerPool pool(2);
+    std::vector<std::unique_ptr<Session>> sessions;
+    for (int i = 0; i < 3; ++i)
+        sessions.push_back(std::make_unique<Session>(Session::Transport::Http, QStringLiteral("127.0.0.8"),
+                                                     pool.assign()));
+    ASSERT_EQ(pool.threadCount(), 2);
+    // The lane with one session holds the sleeper; the other has two idle.
+    const auto onLane = [&](QThread* t) {
+        return std::count_if(sessions.cbegin(), sessions.cend(), [t](const auto& s) { return s->thread() == t; });
+    };
+    Session* sleeper = onLane(sessions[0]->thread()) == 1 ? sessions[0].get() : sessions[1].get();
+    ASSERT_EQ(onLane(sleeper->thread()), 1);
+    sleeper->setBusy(true);
+    for (int i = 0; i < 3; ++i) {
+        Session next(Session::Transport::Http, QStringLiteral("127.0.0.9"), pool.assign());
+        EXPECT_NE(next.thread(), sleeper->thread()) << i;
+    }
+    sleeper->setBusy(false);
+    Session after(Session::Transport::Http, QStringLiteral("127.0.0.9"), pool.assign());
+    EXPECT_EQ(after.thread(), sleeper->thread());
+    sessions.clear();
+    pool.stop(QDeadlineTimer(5000));
 }
 
 } // namespace

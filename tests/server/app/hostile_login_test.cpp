@@ -149,8 +149,14 @@ TEST_P(HostileLogin, TheProcessWideCapHoldsAgainstManyAddresses)
     constexpr int kAddresses = 40, kMs = 5000;
     auto worker = OpenLoopbackConnection(tcp_, rpc::ConnectionParams::Protocol::Tcp);
     ASSERT_TRUE(Login(*worker, QStringLiteral("worker"), QStringLiteral("pwworker")));
+    // The guessers stop after their answer past kMs: the cap is per second
+    // of however long that took.
+    qint64 guessedMs = 0;
     std::thread guessers([&] {
+        QElapsedTimer clock;
+        clock.start();
         guess(kAddresses, kMs, [](int t) { return QStringLiteral("127.0.0.%1").arg(10 + t); }, Guess);
+        guessedMs = clock.elapsed();
     });
     // A logged-in user is served meanwhile.
     QThread::msleep(1500);
@@ -177,7 +183,7 @@ TEST_P(HostileLogin, TheProcessWideCapHoldsAgainstManyAddresses)
         busiest = std::max(busiest, j - i + 1);
     }
     EXPECT_LE(busiest, 10u + 2u) << hundredths.size() << " wrong passwords checked in " << kMs << " ms";
-    EXPECT_LE(hundredths.size(), size_t(10 * (kMs / 1000 + 1)));
+    EXPECT_LE(hundredths.size(), size_t(10 * (guessedMs / 1000 + 1))) << "guessing took " << guessedMs << " ms";
 }
 
 // The clerk's own success clears his name's count, not his address's: the
@@ -310,8 +316,8 @@ TEST_P(HostileLogin, FiftySessionsOfOneUserWriteWithoutAuditClashes)
 // cannot take the handles, and another user still gets in.
 TEST_P(HostileLogin, OneUserOrAddressCannotTakeTheFileHandles)
 {
-    startServer({}, 1024);
-    EXPECT_TRUE(home_->logText().contains(QStringLiteral("Sessions: 352 without a login (200 per address), 64 per user; 1024 file handles")))
+    startServer(QStringLiteral("[Limits]\nLoginWorkerThreads=16\n"), 1024);
+    EXPECT_TRUE(home_->logText().contains(QStringLiteral("Sessions: 320 without a login (200 per address), 64 per user; 1024 file handles")))
         << home_->logText().toStdString();
     std::vector<std::unique_ptr<rpc::Connection>> clerk;
     for (int i = 0; i < 70; ++i) {
