@@ -6,10 +6,18 @@
 
 namespace prismara::rpc {
 
-PeerWatch::PeerWatch(QObject* parent, SessionList sessions, int intervalMs)
-    : QObject(parent), m_sessions(std::move(sessions)), m_timer(new QTimer(this)), m_intervalMs(intervalMs)
+PeerWatch::PeerWatch(QObject* parent, SessionList sessions, std::function<void()> alongside, int intervalMs)
+    : QObject(parent),
+      m_sessions(std::move(sessions)),
+      m_alongside(std::move(alongside)),
+      m_timer(new QTimer(this)),
+      m_intervalMs(intervalMs)
 {
-    connect(m_timer, &QTimer::timeout, this, [this] { check(); });
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        check();
+        if (m_alongside)
+            m_alongside();
+    });
 }
 
 void PeerWatch::start()

@@ -17,7 +17,8 @@ class Session;
 class PeerWatch : public QObject {
 public:
     using SessionList = std::function<QList<std::shared_ptr<Session>>()>;
-    PeerWatch(QObject* parent, SessionList sessions, int intervalMs = 250);
+    // `alongside` runs at each look too (ServerConfig::watch).
+    PeerWatch(QObject* parent, SessionList sessions, std::function<void()> alongside = {}, int intervalMs = 250);
     void start();
     void stop();
     // One look at every busy TCP session; the number of calls cancelled.
@@ -25,6 +26,7 @@ public:
 
 private:
     SessionList m_sessions;
+    std::function<void()> m_alongside;
     QTimer* m_timer;
     int m_intervalMs;
 };

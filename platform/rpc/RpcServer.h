@@ -40,6 +40,9 @@ struct ServerConfig {
     int loginWorkerThreads = 0;
     ChannelLimits limits;             // frames, streams, I/O timeout, temp folder
     LogSink log;                      // "ServerError..." lines; called from any thread
+    // Called a few times a second on the listener thread while the server
+    // runs (the server's own looks at running work).
+    std::function<void()> watch;
     // Bind the ports at start (so a port in use shows at once) but take no
     // connection until acceptCalls(): peers wait in the queue meanwhile.
     bool holdUntilAccepting = false;

@@ -91,7 +91,7 @@ ServerCore::ServerCore(std::shared_ptr<const ServerRegistry> registry, const Ser
     : m_registry(std::move(registry)),
       m_config(config),
       m_sweep(new QTimer(this)),
-      m_peerWatch(new PeerWatch(this, [this] { return m_sessions.values(); })),
+      m_peerWatch(new PeerWatch(this, [this] { return m_sessions.values(); }, config.watch)),
       m_gate(config.loginWorkerThreads > 0 ? config.loginWorkerThreads : std::max(16, 2 * QThread::idealThreadCount()),
              0, QStringLiteral("rpc-login")),
       m_work(std::make_shared<WorkerPool>(

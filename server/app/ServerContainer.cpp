@@ -7,6 +7,7 @@
 #include "framework/ui/Messages.h"
 #include "server/app/DatedLog.h"
 #include "server/app/SessionLimits.h"
+#include "server/core/LongStatements.h"
 #include "server/core/UserSessions.h"
 #include "server/methods/MethodAdmin.h"
 #include "server/core/SessionUser.h"
@@ -59,6 +60,8 @@ void TServerContainer::Start()
     QDir().mkpath(streams);
     config.limits.tempFolder = streams;
     config.log = [](const QString& line) { WriteLogLine(line); };
+    SetLongStatementLimits(ReadLongStatementLimits());
+    config.watch = [] { CheckLongStatements(); };
     // A call answered before the database is open (or while its first
     // administrator is being made) would fail falsely: a login would count
     // as a wrong password.

@@ -1,4 +1,5 @@
 #include "server/core/ClientSql.h"
+#include "server/core/LongStatements.h"
 
 #include "framework/core/IniSettings.h"
 #include "framework/data/Tx11AdoConnection.h"
@@ -82,8 +83,11 @@ QSqlDatabase ClientDatabase(Tx11AdoConnection& conn, const sql::ClientSqlRules& 
 }
 
 template <class Work>
-void RunScoped(Tx11AdoConnection& conn, sql::ClientSqlRules rules, Work&& work)
+void RunScoped(Tx11AdoConnection& conn, int userId, sql::ClientSqlRules rules, Work&& work)
 {
+    // One user's long statements share a few turns (LongStatements.h); the
+    // wait for one comes before the scope's transaction opens.
+    LongStatementTurn turn(userId, rules.statementTimeoutMs);
     QSqlDatabase db = ClientDatabase(conn, rules);
     // Everything the work runs through conn goes to the client login's
     // connection, the server's own checks before the commit included.
@@ -93,9 +97,12 @@ void RunScoped(Tx11AdoConnection& conn, sql::ClientSqlRules rules, Work&& work)
     // A client that goes away mid-call, or a stop, ends the statement; the
     // hook goes before the scope and its connection do.
     const rpc::CallCancel::Hook cancelHook(scope.canceller());
+    const LongStatementTurn::Armed stopsForTurns(turn, scope.canceller());
     try {
         work(scope);
     } catch (const std::exception& e) {
+        if (turn.stopped())
+            throw sql::SqlError(LongStatementStoppedText());
         if (scope.cancelled())
             throw sql::SqlError(sql::ClientSqlScope::CancelledText());
         // The engine answers "not authorized" or "permission denied"; the
@@ -171,7 +178,7 @@ void RunClientRead(Tx11AdoConnection& conn, const TzSecUserInfo& user, const std
     rules.mayRead = ReadRuleFor(user);
     rules.mayReadUserLog = user.GViewUserLog;
     rules.mayReadTerminalSettings = user.GEditPerm;
-    RunScoped(conn, std::move(rules), [&](sql::ClientSqlScope&) { work(); });
+    RunScoped(conn, user.User_id, std::move(rules), [&](sql::ClientSqlScope&) { work(); });
 }
 
 void RunClientWrite(Tx11AdoConnection& conn, const TzSecUserInfo& user, const std::function<void()>& work)
@@ -192,7 +199,7 @@ void RunClientWrite(Tx11AdoConnection& conn, const TzSecUserInfo& user, const st
     // statement changed, and a sub-query or cascade may reach secUsers.
     const AccountInvariants before = AccountInvariants::Take(conn, user.User_id);
     const QHash<int, QString> passwordsBefore = StoredPasswords(conn);
-    RunScoped(conn, std::move(rules), [&](sql::ClientSqlScope& scope) {
+    RunScoped(conn, user.User_id, std::move(rules), [&](sql::ClientSqlScope& scope) {
         work();
         scope.pause();
         if (serverWork)

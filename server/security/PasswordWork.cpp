@@ -29,7 +29,9 @@ Gate& State()
 
 int Bound(const PasswordWorkLimits& limits)
 {
-    return limits.atOnce > 0 ? limits.atOnce : std::max(1, QThread::idealThreadCount());
+    // Half the cores: a crowd of wrong passwords leaves the others to the
+    // users already at work.
+    return limits.atOnce > 0 ? limits.atOnce : std::max(1, QThread::idealThreadCount() / 2);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 namespace prismara {
 
 struct PasswordWorkLimits {
-    int atOnce = 0;       // hashes at once; 0: the number of processor cores
+    int atOnce = 0;       // hashes at once; 0: half the processor cores, at least 1
     int waitMs = 3000;    // the longest wait for a turn before the refusal
 };
 

@@ -23,6 +23,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <thread>
+#include <vector>
 
 using namespace prismara;
 using namespace prismara::testing;
@@ -58,7 +59,8 @@ protected:
     {
         tcp_ = FreeLoopbackPort();
         http_ = FreeLoopbackPort();
-        const QString ini = PortSection(tcp_, http_) + QStringLiteral("[Limits]\nMaxResultMB=1\n");
+        const QString ini =
+            PortSection(tcp_, http_) + QStringLiteral("[Limits]\nMaxResultMB=1\nLongStatementsPerUser=1\n");
         home_ = std::make_unique<ServerHome>(ini);
         if (postgres()) {
             TMMConnectionSettings ds = PgLogin();
@@ -91,27 +93,7 @@ protected:
     bool postgres() const { return GetParam() == TestEngine::Postgres; }
 
     // The test's own connection to the server's database.
-    QSqlDatabase database()
-    {
-        const QString name = QStringLiteral("hostile_query_setup");
-        if (QSqlDatabase::contains(name))
-            return QSqlDatabase::database(name);
-        QSqlDatabase db;
-        if (postgres()) {
-            const PgServerAddress a = PgTestServerAddress();
-            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-            db.setHostName(a.host);
-            db.setPort(a.port);
-            db.setUserName(a.user);
-            db.setDatabaseName(pgName_);
-        } else {
-            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(home_->path() + QStringLiteral("Data/Prismara.db"));
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-        }
-        db.open();
-        return db;
-    }
+    QSqlDatabase database() { return ServerDatabase(QStringLiteral("hostile_query_setup"), *home_, pgName_); }
 
     void setup(const QString& statement)
     {
@@ -190,6 +172,37 @@ protected:
     std::unique_ptr<ServerHome> home_;
     std::unique_ptr<ServerProcess> server_;
 };
+
+// One user's endless queries take one turn here: of three sent at once, two
+// are stopped once they grow long, and the engine runs one.
+TEST_P(HostileQuery, OneUsersLongQueriesTakeOnlyHisTurns)
+{
+    std::atomic<int> stopped{0};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 3; ++i) {
+        clients.emplace_back([this, &stopped] {
+            // DCount answers 0 on failure, with the reason in ErrorMessage.
+            try {
+                auto c = admin(Protocol::Tcp, 120000);
+                c->call(QStringLiteral("TMethodAdmin.DCount"),
+                        {rpc::Value::text(QStringLiteral("Pad")), rpc::Value::text(kEndless)});
+                const QString why = c->call(QStringLiteral("TMethodAdmin.ErrorMessage"), {}).value(0).toText();
+                if (why.contains(QStringLiteral("long queries already take all the turns")))
+                    ++stopped;
+            } catch (const rpc::RpcError&) {
+            }
+        });
+    }
+    EXPECT_TRUE(Within(5000, [&] { return stopped.load() == 2; })) << stopped.load() << " stopped";
+    if (postgres())
+        EXPECT_TRUE(Within(3000, [&] { return activeClientStatements() == 1; })) << activeClientStatements();
+    else
+        EXPECT_LT(busySeconds(), 0.9) << "more than one query's worth of processor time";
+    // The stop ends the one still running.
+    EXPECT_EQ(server_->terminate(), 0) << server_->errors().toStdString();
+    for (std::thread& t : clients)
+        t.join();
+}
 
 TEST_P(HostileQuery, AnEndlessQueryEndsWhenItsClientGoesAway)
 {
