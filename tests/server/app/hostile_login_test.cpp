@@ -19,6 +19,7 @@
 #include <QSqlQuery>
 #include <QTcpSocket>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
@@ -127,16 +128,22 @@ QString Guess(int thread, int n)
 
 // Eight sessions from one address, each guessing new names: together they
 // get the one address's doubling waits, not eight of them. The first guess
-// of each may run at once; after that the address waits its longest delay
-// (1.6 s here) between guesses.
+// of each may run at once; after that the address's waits double from
+// 0.2 s to 1.6 s between guesses (on a slow machine the first failures come
+// in one by one, so the waits start short). As many checks at once as
+// guessers, so the checks' own speed is not what holds them back.
 TEST_P(HostileLogin, ParallelSessionsFromOneAddressCountAsOne)
 {
-    startServer(QStringLiteral("[Security]\nLoginDelayFirstMs=200\nLoginDelayMaxMs=1600\nLoginFailuresPerSecond=0\n"));
+    startServer(QStringLiteral("[Security]\nLoginDelayFirstMs=200\nLoginDelayMaxMs=1600\nLoginFailuresPerSecond=0\n"
+                               "PasswordChecksAtOnce=8\n"));
     constexpr int kSessions = 8, kMs = 4000;
     guess(kSessions, kMs, [](int) { return QStringLiteral("127.0.0.7"); }, Guess);
+    int waits = 0;
+    for (int delay = 200, spent = delay; spent <= kMs; delay = std::min(2 * delay, 1600), spent += delay)
+        ++waits;
     const int checked = number(kFailedChecks);
     EXPECT_GE(checked, 1);
-    EXPECT_LE(checked, kSessions + kMs / 1600 + 1) << "wrong passwords checked in " << kMs << " ms";
+    EXPECT_LE(checked, kSessions + waits + 1) << "wrong passwords checked in " << kMs << " ms";
 }
 
 // Forty addresses guessing at once: the whole process checks no more than
