@@ -11,6 +11,8 @@
 //                           PRISMARA_BENCH_SQLITE_ONLY=1 leaves PostgreSQL out
 #include "bench/dataset/support/BenchEngine.h"
 #include "bench/dataset/support/BenchServer.h"
+#include "bench/dataset/support/EngineRuns.h"
+#include "bench/dataset/support/HolderRows.h"
 #include "client/session/proxies/MethodAdminClient.h"
 #include "common/wire/WireText.h"
 #include "framework/core/LetterPairs.h"
@@ -63,19 +65,7 @@ void FillTable()
     // Listed as a card-holder table, so clients may add records to it.
     if (!q.exec(QStringLiteral("Insert Into Table_List (Table_id, Table_Name) Values (99, 'Holders')")))
         throw std::runtime_error(q.lastError().text().toStdString());
-    db.transaction();
-    q.prepare(QStringLiteral("Insert Into Holders Values (?,?,?,?,?,?,?,?,?,?)"));
-    const QDate today = QDate::currentDate();
-    for (int i = 1; i <= kSeedRows; ++i) {
-        for (const QVariant& v : {QVariant(i), QVariant(1), QVariant(today), QVariant(0), QVariant(today.addYears(1)),
-                                  QVariant(i % 3), QVariant(QStringLiteral("Holder number %1").arg(i)),
-                                  QVariant(18 + i % 60), QVariant(QStringLiteral("Green")),
-                                  QVariant(QDate(1970, 1, 1).addDays(i % 15000))})
-            q.addBindValue(v);
-        if (!q.exec())
-            throw std::runtime_error(q.lastError().text().toStdString());
-    }
-    db.commit();
+    InsertHolderRows(db, QStringLiteral("Holders"), kSeedRows);
 }
 
 // The child: serves until killed.
@@ -359,24 +349,6 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int seconds = qEnvironmentVariableIsSet("PRISMARA_LOAD_SECONDS") ? qEnvironmentVariableIntValue("PRISMARA_LOAD_SECONDS") : 180;
     const int clients = qEnvironmentVariableIsSet("PRISMARA_LOAD_CLIENTS") ? qEnvironmentVariableIntValue("PRISMARA_LOAD_CLIENTS") : 50;
-    int failed = 0;
-    try {
-        RunEngine(Engine::Sqlite, nullptr, clients, seconds);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "FAILED SQLite: %s\n", e.what());
-        failed = 1;
-    }
-    if (qEnvironmentVariableIntValue("PRISMARA_BENCH_SQLITE_ONLY") == 1)
-        return failed;
-    try {
-        PgCluster cluster;
-        QString error;
-        if (!cluster.start(&error))
-            throw std::runtime_error("the cluster did not start: " + error.toStdString());
-        RunEngine(Engine::Postgres, &cluster, clients, seconds);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "FAILED PostgreSQL: %s\n", e.what());
-        failed = 1;
-    }
-    return failed;
+    return ForEachEngine(
+        [&](Engine engine, const PgCluster* cluster) { RunEngine(engine, cluster, clients, seconds); });
 }

@@ -4,6 +4,7 @@
 // the same query read in process. On SQLite, and on PostgreSQL when a private
 // cluster can be started.
 #include "bench/dataset/support/EngineRuns.h"
+#include "bench/dataset/support/HolderRows.h"
 #include "client/records/entry/RecordCriteria.h"
 #include "client/session/proxies/MethodAdminClient.h"
 #include "common/wire/WireText.h"
@@ -54,20 +55,7 @@ void FillTable()
                                "Print_Card_Before_Expire integer, Exp_date date, Print_count integer, "
                                "Name varchar(60), Age integer, Colour varchar(40), Birth date)")))
         throw std::runtime_error(q.lastError().text().toStdString());
-    db.transaction();
-    q.prepare(QStringLiteral("Insert Into Holders Values (?,?,?,?,?,?,?,?,?,?)"));
-    const QDate today = QDate::currentDate();
-    for (int i = 1; i <= kRows; ++i) {
-        for (const QVariant& v : {QVariant(i), QVariant(1), QVariant(today), QVariant(0), QVariant(today.addYears(1)),
-                                  QVariant(i % 3), QVariant(QStringLiteral("Holder number %1").arg(i)),
-                                  QVariant(18 + i % 60), QVariant(QStringLiteral("Green")),
-                                  QVariant(QDate(1970, 1, 1).addDays(i % 15000))})
-            q.addBindValue(v);
-        if (!q.exec())
-            throw std::runtime_error(q.lastError().text().toStdString());
-    }
-    if (!db.commit())
-        throw std::runtime_error(db.lastError().text().toStdString());
+    InsertHolderRows(db, QStringLiteral("Holders"), kRows);
 }
 
 void InProcess(benchmark::State& state, const QString& sql, qint64 expectedRows)

@@ -1,5 +1,6 @@
 #include "bench/rpc_flood/AbuseServer.h"
 
+#include "bench/dataset/support/HolderRows.h"
 #include "framework/core/AppPaths.h"
 #include "framework/core/IniSettings.h"
 #include "framework/core/LetterPairs.h"
@@ -183,20 +184,7 @@ void AbuseServer::seed()
                        "Age integer, Colour varchar(40), Birth date)"));
     run(QStringLiteral("INSERT INTO Table_List (Table_id, Table_Name) VALUES (99, 'Cards')"));
     QSqlDatabase db = database();
-    db.transaction();
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO Cards VALUES (?,?,?,?,?,?,?,?,?,?)"));
-    const QDate today = QDate::currentDate();
-    for (int i = 1; i <= kSeedRecords; ++i) {
-        for (const QVariant& v : {QVariant(i), QVariant(1), QVariant(today), QVariant(0), QVariant(today.addYears(1)),
-                                  QVariant(i % 3), QVariant(QStringLiteral("Holder number %1").arg(i)),
-                                  QVariant(18 + i % 60), QVariant(QStringLiteral("Green")),
-                                  QVariant(QDate(1970, 1, 1).addDays(i % 15000))})
-            q.addBindValue(v);
-        if (!q.exec())
-            throw std::runtime_error(q.lastError().text().toStdString());
-    }
-    db.commit();
+    InsertHolderRows(db, QStringLiteral("Cards"), kSeedRecords);
     run(QStringLiteral("INSERT INTO secUsers (User_id, Parent_id, User_name, Features, Op_Table) VALUES (90, 0, 'Staff', 0, 0)"));
     run(UserRow(worker(), true));
     run(UserRow(idle(), false));

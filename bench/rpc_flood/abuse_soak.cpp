@@ -15,6 +15,7 @@
 //     PRISMARA_ABUSE_LONG_SESSIONS     sessions sending long statements (16)
 //     PRISMARA_ABUSE_FLOOD_ADDRESSES   loopback addresses of the login flood (40)
 #include "bench/dataset/support/BenchEngine.h"
+#include "bench/dataset/support/EngineRuns.h"
 #include "bench/rpc_flood/AbuseServer.h"
 #include "bench/rpc_flood/Abusers.h"
 #include "bench/rpc_flood/WorkingClients.h"
@@ -164,24 +165,5 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(3, atoi(argv[1])) : 20;
-    int failed = 0;
-    try {
-        RunEngine(Engine::Sqlite, nullptr, seconds);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "FAILED SQLite: %s\n", e.what());
-        failed = 1;
-    }
-    if (qEnvironmentVariableIntValue("PRISMARA_BENCH_SQLITE_ONLY") == 1)
-        return failed;
-    try {
-        PgCluster cluster;
-        QString error;
-        if (!cluster.start(&error))
-            throw std::runtime_error("the cluster did not start: " + error.toStdString());
-        RunEngine(Engine::Postgres, &cluster, seconds);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "FAILED PostgreSQL: %s\n", e.what());
-        failed = 1;
-    }
-    return failed;
+    return ForEachEngine([&](Engine engine, const PgCluster* cluster) { RunEngine(engine, cluster, seconds); });
 }

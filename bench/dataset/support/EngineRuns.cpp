@@ -5,6 +5,7 @@
 #include <memory>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <stdexcept>
 
 namespace prismara::bench {
 
@@ -61,6 +62,30 @@ int RunOnEachEngine(int argc, char** argv, const AddBenchmarks& add)
     if (ran == 0)
         failures.push_back("no benchmark ran");
     return ReportFailures(failures);
+}
+
+int ForEachEngine(const std::function<void(Engine engine, const PgCluster* cluster)>& run)
+{
+    int failed = 0;
+    const auto attempt = [&](Engine engine, const std::function<void()>& work) {
+        try {
+            work();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "FAILED %s: %s\n", qPrintable(EngineName(engine)), e.what());
+            failed = 1;
+        }
+    };
+    attempt(Engine::Sqlite, [&] { run(Engine::Sqlite, nullptr); });
+    if (qEnvironmentVariableIntValue("PRISMARA_BENCH_SQLITE_ONLY") == 1)
+        return failed;
+    attempt(Engine::Postgres, [&] {
+        PgCluster cluster;
+        QString error;
+        if (!cluster.start(&error))
+            throw std::runtime_error("the cluster did not start: " + error.toStdString());
+        run(Engine::Postgres, &cluster);
+    });
+    return failed;
 }
 
 } // namespace prismara::bench
