@@ -6,6 +6,7 @@
 //
 //   attendance_monitor_soak [seconds=600] [cycle-seconds=5]
 
+#include "bench/support/ProcessMemory.h"
 #include "client/attendance/ClockSettings.h"
 #include "client/attendance/ClockTransReadClient.h"
 #include "client/attendance/TerminalFiles.h"
@@ -25,21 +26,6 @@
 
 using namespace prismara;
 namespace zk = prismara::terminals::zk;
-
-namespace {
-
-long ResidentKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -64,7 +50,7 @@ int main(int argc, char** argv)
     poller.Reader().SetWaits(0, 3000, 5000);
     TMonitorList list;
     int made = 0, cycles = 0, failures = 0;
-    const long startKb = ResidentKb();
+    const long startKb = prismara::bench::ResidentKiB();
     long peakKb = startKb;
     TProcessOptions options;
     options.badgeDigits = 8;
@@ -86,7 +72,7 @@ int main(int argc, char** argv)
         sim.addPunch(zksim::Punch{QString::number(made),
                                   zk::ZkTime{d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()}, 1,
                                   quint8(made % 2)});
-        peakKb = qMax(peakKb, ResidentKb());
+        peakKb = qMax(peakKb, prismara::bench::ResidentKiB());
     });
     punch.start(1000);
     QTimer cycle;
@@ -108,7 +94,7 @@ int main(int argc, char** argv)
     });
     app.exec();
 
-    const long endKb = ResidentKb();
+    const long endKb = prismara::bench::ResidentKiB();
     std::printf("seconds %d, cycles %d, failed reads %d\n", seconds, cycles, failures);
     std::printf("punches made %d, listed %d, lost %d\n", made, list.Count(), made - list.Count());
     std::printf("resident memory: start %ld kB, peak %ld kB, end %ld kB\n", startKb, peakKb, endKb);

@@ -5,6 +5,7 @@
 // restore the rows and pictures are compared with those stored at the start
 // (row count and a checksum); a backup or restore that fails or loses
 // anything fails the bench.
+#include "bench/support/ProcessMemory.h"
 #include "framework/core/AppPaths.h"
 #include "framework/data/ConnectionText.h"
 #include "bench/support/CheckedRun.h"
@@ -30,8 +31,8 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <cstring>
 #include <memory>
 
 using namespace prismara;
@@ -173,19 +174,13 @@ void ResetPeakMemory()
 
 double MegabytesOf(const char* field)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(strlen(field))).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
+    return double(std::max(0L, prismara::bench::StatusKiB(field))) / 1024.0;
 }
 
 // How far the peak rose above the memory in use before the work.
 void CountPeakMemory(benchmark::State& state, double before)
 {
-    state.counters["peak_rise_MB"] = MegabytesOf("VmHWM:") - before;
+    state.counters["peak_rise_MB"] = MegabytesOf("VmHWM") - before;
 }
 
 // Our daily backup; the folder is emptied first so every run writes a new file.
@@ -195,7 +190,7 @@ void OurBackup(benchmark::State& state, const ConnectionParams* params)
     Tx11AdoConnection conn(BuildConnectionText(*params));
     BackupSettings() = TBackupSettings{QString(), true, folder, 10, 0};
     ResetPeakMemory();
-    const double before = MegabytesOf("VmRSS:");
+    const double before = MegabytesOf("VmRSS");
     try {
         for (auto _ : state) {
             QDir(folder).removeRecursively();
@@ -215,7 +210,7 @@ void OurStoredEntry(benchmark::State& state)
 {
     const QString zip = work->filePath(QStringLiteral("entry.Zip"));
     ResetPeakMemory();
-    const double before = MegabytesOf("VmRSS:");
+    const double before = MegabytesOf("VmRSS");
     for (auto _ : state) {
         QFile::remove(zip);
         ZipLiveSqliteDatabase(sqliteParams.database, QStringLiteral("Cards.db"), zip);
@@ -233,7 +228,7 @@ void OurBackupThroughDisk(benchmark::State& state)
     const QString copy = work->filePath(QStringLiteral("disk-copy.db"));
     const QString zip = work->filePath(QStringLiteral("disk-copy.Zip"));
     ResetPeakMemory();
-    const double before = MegabytesOf("VmRSS:");
+    const double before = MegabytesOf("VmRSS");
     for (auto _ : state) {
         CopySqliteDatabase(sqliteParams.database, copy);
         ZipDayCopy(copy, QStringLiteral("Cards.db"), zip);

@@ -9,6 +9,7 @@
 //
 //   many_clients            PRISMARA_LOAD_SECONDS (default 180), PRISMARA_LOAD_CLIENTS (default 50),
 //                           PRISMARA_BENCH_SQLITE_ONLY=1 leaves PostgreSQL out
+#include "bench/support/ProcessMemory.h"
 #include "bench/dataset/support/BenchEngine.h"
 #include "bench/dataset/support/BenchServer.h"
 #include "bench/dataset/support/EngineRuns.h"
@@ -91,17 +92,6 @@ int Serve(int argc, char** argv)
         std::printf("FAILED %s\n", e.what());
         return 1;
     }
-}
-
-long PeakKb(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
 }
 
 enum Kind { Open, Count, Apply, KindCount };
@@ -268,7 +258,7 @@ void RunEngine(Engine engine, const PgCluster* cluster, int clients, int seconds
     const QList<QByteArray> words = line.trimmed().split(' ');
     const quint16 port = quint16(words.value(1).toUInt());
     const QString temp = QString::fromUtf8(words.value(2));
-    const long startKb = PeakKb(server.processId());
+    const long startKb = PeakKiB(server.processId());
 
     std::vector<ClientResult> results(size_t(clients), ClientResult{});
     std::atomic<bool> go{false};
@@ -288,12 +278,12 @@ void RunEngine(Engine engine, const PgCluster* cluster, int clients, int seconds
     long peakKb = startKb;
     while (wall.elapsed() < qint64(seconds) * 1000 + 500) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        peakKb = std::max(peakKb, PeakKb(server.processId()));
+        peakKb = std::max(peakKb, PeakKiB(server.processId()));
     }
     for (auto& t : threads)
         t.join();
     const double elapsed = double(wall.elapsed()) / 1000.0;
-    peakKb = std::max(peakKb, PeakKb(server.processId()));
+    peakKb = std::max(peakKb, PeakKiB(server.processId()));
     // Acknowledged writes were committed before the answer.
     server.closeWriteChannel();
     if (!server.waitForFinished(30000)) {

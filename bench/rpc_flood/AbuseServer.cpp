@@ -47,17 +47,6 @@ QString UserRow(const BenchUser& user, bool mayEditRecords)
 
 } // namespace
 
-long ResidentKiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
 AbuseServer::AbuseServer(Engine engine, const PgCluster* cluster)
     : engine_(engine), connectionName_(QStringLiteral("abuse_bench_%1").arg(int(engine)))
 {

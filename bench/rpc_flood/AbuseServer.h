@@ -57,7 +57,4 @@ private:
     int adminId_ = 0;
 };
 
-// Resident and peak memory of a process, in KiB (-1 when it is gone).
-long ResidentKiB(qint64 pid);
-
 } // namespace prismara::bench

@@ -19,6 +19,7 @@
 #include "bench/rpc_flood/AbuseServer.h"
 #include "bench/rpc_flood/Abusers.h"
 #include "bench/rpc_flood/WorkingClients.h"
+#include "bench/support/ProcessMemory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -7,6 +7,7 @@
 // is its own. Exits 1 when a working client's login or call failed.
 //
 //   flood_soak [seconds per phase, default 180]
+#include "bench/support/ProcessMemory.h"
 #include "platform/rpc/Connection.h"
 #include "platform/rpc/Frame.h"
 #include "platform/rpc/Message.h"
@@ -65,18 +66,6 @@ std::unique_ptr<RpcServer> startServer(const QString& temp)
     auto server = std::make_unique<RpcServer>(registry, config);
     server->start();
     return server;
-}
-
-long residentKb(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
 }
 
 // The working clients log in once, then run two phases of calls; between
@@ -262,7 +251,7 @@ int main(int argc, char** argv)
     const QList<QByteArray> portText = child.readLine().trimmed().split(' ');
     Ports server{quint16(portText.value(0).toUInt()), quint16(portText.value(1).toUInt())};
     const qint64 pid = child.processId();
-    const long startKb = residentKb(pid);
+    const long startKb = prismara::bench::ResidentKiB(pid);
 
     std::atomic<bool> stop{false};
     std::atomic<long> sessions{0}, heads{0}, bodies{0}, streams{0};
@@ -271,7 +260,7 @@ int main(int argc, char** argv)
     long quietKb = 0;
     std::thread sampler;
     const auto [quiet, loud] = workPhases(server, 50, seconds, [&] {
-        quietKb = residentKb(pid);
+        quietKb = prismara::bench::ResidentKiB(pid);
         for (int i = 0; i < 4; ++i)
             floods.emplace_back(floodSessions, server.httpPort(), std::cref(stop), std::ref(sessions));
         floods.emplace_back(floodHeads, server.httpPort(), std::cref(stop), std::ref(heads));
@@ -281,7 +270,7 @@ int main(int argc, char** argv)
             floods.emplace_back(floodStreams, server.tcpPort(), std::cref(stop), std::ref(streams));
         sampler = std::thread([&] {
             while (!stop) {
-                memory.push_back(residentKb(pid));
+                memory.push_back(prismara::bench::ResidentKiB(pid));
                 QThread::msleep(1000);
             }
         });
