@@ -384,8 +384,10 @@ ClientSqlScope::ClientSqlScope(QSqlDatabase db, ClientSqlRules rules) : state_(s
     if (!state_->db.transaction())
         throw SqlError(QStringLiteral("Could not start a transaction: %1").arg(state_->db.lastError().text()));
     state_->open = true;
-    if (auto* conn = static_cast<PGconn*>(state_->db.driver()->handle().value<void*>()))
-        state_->pgCancel = PQgetCancel(conn);
+    if (state_->engine == ClientEngine::Postgres) {
+        if (auto* conn = static_cast<PGconn*>(state_->db.driver()->handle().value<void*>()))
+            state_->pgCancel = PQgetCancel(conn);
+    }
     state_->resultLimitBefore = SetResultLimit(state_->db, state_->rules.resultLimitBytes);
     try {
         if (state_->rules.readOnly)
