@@ -1,5 +1,6 @@
 #include "TestServer.h"
 
+#include "platform/rpc/Frame.h"
 #include "platform/rpc/RpcError.h"
 #include "platform/rpc/Session.h"
 
@@ -225,6 +226,25 @@ std::shared_ptr<ServerRegistry> makeRegistry(const ServerOptions& options, const
 ProducerStats producerStats()
 {
     return {g_produced.load(), g_producersEnded.load(), g_producersBroken.load()};
+}
+
+Message callMessage(const QString& method, const Values& values)
+{
+    Message call;
+    call.kind = Message::Kind::Call;
+    call.method = method;
+    call.values = values;
+    return call;
+}
+
+QByteArray frameOf(const Message& message)
+{
+    return encodeFrame(encodeMessage(message));
+}
+
+QByteArray callFrame(const QString& method, const Values& values)
+{
+    return frameOf(callMessage(method, values));
 }
 
 TestServer::TestServer(ServerOptions options) : m_options(std::move(options))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/rpc/Connection.h"
+#include "platform/rpc/Message.h"
 #include "platform/rpc/RpcServer.h"
 
 #include <QMutex>
@@ -35,6 +36,11 @@ struct ProducerStats {
     int broken = 0;
 };
 ProducerStats producerStats();
+
+// Frames as a hand-made peer writes them on a raw socket.
+Message callMessage(const QString& method, const Values& values);
+QByteArray frameOf(const Message& message);
+QByteArray callFrame(const QString& method, const Values& values);
 
 struct ServerOptions {
     bool requireLogin = false;

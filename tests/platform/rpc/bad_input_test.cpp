@@ -101,15 +101,13 @@ TEST(BadInputTest, AStreamThatStopsHalfwayEndsOnlyThatSession)
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, server.port(Wire::Tcp));
     ASSERT_TRUE(socket.waitForConnected(5000));
-    Message call;
-    call.kind = Message::Kind::Call;
-    call.method = QStringLiteral("TTest.Upload");
-    call.values = {Value::text(QStringLiteral("x")), Value::stream(std::make_shared<QBuffer>())};
+    const Message call = callMessage(QStringLiteral("TTest.Upload"),
+                                     {Value::text(QStringLiteral("x")), Value::stream(std::make_shared<QBuffer>())});
     Message chunk;
     chunk.kind = Message::Kind::Chunk;
     chunk.slot = 1;
     chunk.data = QByteArray(1000, 'a');
-    socket.write(encodeFrame(encodeMessage(call)) + encodeFrame(encodeMessage(chunk)));
+    socket.write(frameOf(call) + frameOf(chunk));
     socket.waitForBytesWritten(5000);
     socket.abort();
     EXPECT_EQ(healthy->call(QStringLiteral("TTest.GetList"), {Value::int32(1)}).size(), 2);

@@ -28,20 +28,6 @@ std::unique_ptr<QTcpSocket> rawSocket(quint16 port)
     return socket;
 }
 
-QByteArray frameOf(const Message& message)
-{
-    return encodeFrame(encodeMessage(message));
-}
-
-Message callMessage(const QString& method, const Values& values)
-{
-    Message call;
-    call.kind = Message::Kind::Call;
-    call.method = method;
-    call.values = values;
-    return call;
-}
-
 // Keeps sending stream chunks for a slot until the server closes the
 // connection or `total` bytes are out; the bytes sent.
 qint64 floodStream(QTcpSocket& socket, int slot, qint64 total)

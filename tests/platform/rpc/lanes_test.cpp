@@ -44,20 +44,6 @@ QString threadOf(Connection& c)
     return c.call(kWhere, {}).value(0).toText();
 }
 
-Message callMessage(const QString& method, const Values& values)
-{
-    Message m;
-    m.kind = Message::Kind::Call;
-    m.method = method;
-    m.values = values;
-    return m;
-}
-
-QByteArray callFrame(const QString& method, const Values& values)
-{
-    return encodeFrame(encodeMessage(callMessage(method, values)));
-}
-
 class LanesTest : public ::testing::TestWithParam<Wire> {};
 
 TEST_P(LanesTest, CallsBeforeLoginRunOnAGateThreadAndSignedInOnesOnAWorkThread)

@@ -111,11 +111,7 @@ public:
     }
     void callProduce(qint32 size)
     {
-        Message call;
-        call.kind = Message::Kind::Call;
-        call.method = QStringLiteral("TTest.Produce");
-        call.values = {Value::int32(size), Value::int32(-1)};
-        m_channel.send(call);
+        m_channel.send(callMessage(QStringLiteral("TTest.Produce"), {Value::int32(size), Value::int32(-1)}));
     }
     Message receive() { return m_channel.receive(); }
     void abort() { m_socket.abort(); }

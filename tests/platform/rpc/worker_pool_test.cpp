@@ -145,21 +145,17 @@ TEST(WorkerPoolOutsiders, AStalledAnonymousStreamHoldsNoSharedThread)
         QString method;
         QByteArray after;  // what follows the call, then silence
     } rows[] = {
-        {"unknown method, stream stalls", QStringLiteral("TNope.Upload"), encodeFrame(encodeMessage(chunk))},
-        {"open method, stream stalls", QStringLiteral("TTest.PublicUpload"), encodeFrame(encodeMessage(chunk))},
+        {"unknown method, stream stalls", QStringLiteral("TNope.Upload"), frameOf(chunk)},
+        {"open method, stream stalls", QStringLiteral("TTest.PublicUpload"), frameOf(chunk)},
         {"open method, frame above the budget", QStringLiteral("TTest.PublicUpload"),
-         encodeFrame(encodeMessage(huge)).left(64 * 1024)},
+         frameOf(huge).left(64 * 1024)},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         QTcpSocket outsider;
         outsider.connectToHost(QHostAddress::LocalHost, server.port(Wire::Tcp));
         ASSERT_TRUE(outsider.waitForConnected(5000));
-        Message call;
-        call.kind = Message::Kind::Call;
-        call.method = row.method;
-        call.values = {Value::stream(std::make_shared<QBuffer>())};
-        outsider.write(encodeFrame(encodeMessage(call)) + row.after);
+        outsider.write(callFrame(row.method, {Value::stream(std::make_shared<QBuffer>())}) + row.after);
         outsider.flush();
         outsider.waitForBytesWritten(1000);
         QThread::msleep(200);
