@@ -53,6 +53,12 @@ private:
     QString m_broken;
 };
 
+// Moves queued on this thread and not yet carried out. A thread hands every
+// socket that has data to its handler in one go, ahead of queued work; with
+// logins there waiting for their turn to check a password, a signed-in
+// session's move (and so its next call) could wait behind all of them.
+thread_local int tMovesWaiting = 0;
+
 } // namespace
 
 TcpServerConnection::TcpServerConnection(Session& session, const ServerRegistry& registry, QTcpSocket* socket,
@@ -83,6 +89,8 @@ TcpServerConnection::TcpServerConnection(Session& session, const ServerRegistry&
 
 TcpServerConnection::~TcpServerConnection()
 {
+    if (m_moveQueued)
+        --tMovesWaiting;  // the queued move dies with the connection
     m_session.setInterrupt({});
     m_session.callCancel().setPeerDescriptor(-1);
     m_socket->disconnect(this);
@@ -93,6 +101,11 @@ void TcpServerConnection::onReadyRead()
 {
     if (m_inCall || m_closed || m_moving)
         return;
+    if (tMovesWaiting > 0) {
+        // Read once the moves queued before have run.
+        QMetaObject::invokeMethod(this, &TcpServerConnection::onReadyRead, Qt::QueuedConnection);
+        return;
+    }
     try {
         while (!m_closed) {
             if (!m_waiting) {
@@ -210,12 +223,16 @@ bool TcpServerConnection::moveWhenSignedIn()
         return false;
     // Not from inside the reading loop: the move runs once it has unwound.
     m_moving = true;
+    m_moveQueued = true;
+    ++tMovesWaiting;
     QMetaObject::invokeMethod(this, &TcpServerConnection::moveToWorkLane, Qt::QueuedConnection);
     return true;
 }
 
 void TcpServerConnection::moveToWorkLane()
 {
+    m_moveQueued = false;
+    --tMovesWaiting;
     const LaneChoice choice = m_closed ? LaneChoice{} : m_session.pickLane();
     if (!choice.lane) {
         // No work lane to be had: the session stays here for now.

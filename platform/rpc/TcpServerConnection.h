@@ -46,6 +46,7 @@ private:
     std::optional<Message> m_waiting;  // a call whose streams are still coming
     bool m_inCall = false;
     bool m_moving = false;
+    bool m_moveQueued = false;  // counted in the thread's waiting moves
     bool m_closed = false;
 };
 

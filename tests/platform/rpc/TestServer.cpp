@@ -204,6 +204,11 @@ std::shared_ptr<ServerRegistry> makeRegistry(const ServerOptions& options, const
         .method(QStringLiteral("Sleep"), {T::Int32}, [](TTest&, Call& c) {
             QThread::msleep(ulong(c.param(0).toInt32()));
             return Values{};
+        })
+        // A login that waits its turn and is refused, open before login.
+        .method(QStringLiteral("SlowRefusal"), {T::Int32}, [](TTest&, Call& c) {
+            QThread::msleep(ulong(c.param(0).toInt32()));
+            return Values{Value::boolean(false)};
         });
     registry->addBuiltin(QStringLiteral("Provider.Open"), {T::Text, T::Bytes}, [](Call& c) {
         return Values{Value::bytes(c.param(0).toText().toUtf8() + ':' + c.param(1).toBytes())};
@@ -211,7 +216,8 @@ std::shared_ptr<ServerRegistry> makeRegistry(const ServerOptions& options, const
     if (options.requireLogin) {
         registry->setCallGuard([](Session& s, const QString& method) {
             if (method == QLatin1String("TTest.Login") || method == QLatin1String("TTest.PublicUpload")
-                || method == QLatin1String("TTest.Where") || s.data(QStringLiteral("user")).isValid())
+                || method == QLatin1String("TTest.Where") || method == QLatin1String("TTest.SlowRefusal")
+                || s.data(QStringLiteral("user")).isValid())
                 return QString();
             return QStringLiteral("Please log in first");
         });

@@ -142,6 +142,45 @@ TEST(LanesMove, ACallPipelinedBehindTheLoginIsAnswered)
     }
 }
 
+// A gate thread serves every peer whose data came at once before it looks at
+// queued work: with slow logins among them, a session signed in just before
+// must still move, and answer its next call, at once.
+TEST(LanesMove, ASignedInSessionMovesAheadOfSlowLoginsThatCameWithIt)
+{
+    TestServer server(lanes(2, 1, 1));
+    const auto open = [&server] {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QHostAddress::LocalHost, server.port(Wire::Tcp));
+        EXPECT_TRUE(socket->waitForConnected(5000));
+        return socket;
+    };
+    auto signer = open();
+    FrameChannel channel(*signer, ChannelLimits{});
+    channel.send(callMessage(kWhere, {}));
+    ASSERT_EQ(channel.receive().kind, Message::Kind::Answer);
+    std::vector<std::unique_ptr<QTcpSocket>> crowd;
+    for (int i = 0; i < 6; ++i)
+        crowd.push_back(open());
+    // Hold the gate thread while the login and the crowd's attempts come.
+    auto blocker = open();
+    blocker->write(callFrame(QStringLiteral("TTest.SlowRefusal"), {Value::int32(600)}));
+    blocker->flush();
+    QThread::msleep(150);
+    channel.send(callMessage(kLogin, {Value::text(QStringLiteral("gil"))}));
+    for (auto& socket : crowd) {
+        socket->write(callFrame(QStringLiteral("TTest.SlowRefusal"), {Value::int32(1000)}));
+        socket->flush();
+    }
+    ASSERT_EQ(channel.receive().kind, Message::Kind::Answer);
+    QElapsedTimer clock;
+    clock.start();
+    channel.send(callMessage(kWhere, {}));
+    const Message after = channel.receive();
+    ASSERT_EQ(after.kind, Message::Kind::Answer);
+    EXPECT_EQ(after.values.value(0).toText(), QStringLiteral("rpc-worker"));
+    EXPECT_LT(clock.elapsed(), 800);
+}
+
 // Peers that go away right as their session moves, and a stop in the midst
 // of logins: every session is cleaned up on the thread it lives on (the
 // sanitizer build watches), and none is left over.
