@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <list>
 #include <malloc.h>
 #include <mutex>
 
@@ -19,6 +20,10 @@ struct Gate {
     std::condition_variable freed;
     PasswordWorkLimits limits;
     int running = 0;
+    // Tickets of the callers waiting, in the order they came: turns go to
+    // the front, so in a crowd nobody is passed over until his wait ends.
+    std::list<quint64> queue;
+    quint64 nextTicket = 0;
 };
 
 Gate& State()
@@ -72,11 +77,19 @@ PasswordWorkSlot::PasswordWorkSlot()
 {
     Gate& g = State();
     std::unique_lock<std::mutex> lock(g.mutex);
-    const bool turn = g.freed.wait_for(lock, std::chrono::milliseconds(g.limits.waitMs),
-                                       [&] { return g.running < Bound(g.limits); });
+    const quint64 ticket = g.nextTicket++;
+    const auto mine = g.queue.insert(g.queue.end(), ticket);
+    const bool turn = g.freed.wait_for(lock, std::chrono::milliseconds(g.limits.waitMs), [&] {
+        return g.running < Bound(g.limits) && g.queue.front() == ticket;
+    });
+    g.queue.erase(mine);
+    if (turn)
+        ++g.running;
+    lock.unlock();
+    // The next in line may have a turn too, or be first now.
+    g.freed.notify_all();
     if (!turn)
         throw PasswordWorkBusy();
-    ++g.running;
 }
 
 PasswordWorkSlot::~PasswordWorkSlot()
@@ -86,7 +99,7 @@ PasswordWorkSlot::~PasswordWorkSlot()
         const std::lock_guard<std::mutex> lock(g.mutex);
         --g.running;
     }
-    g.freed.notify_one();
+    g.freed.notify_all();
 }
 
 void ReturnLargeBlocksToTheSystem()
