@@ -29,6 +29,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -471,8 +472,10 @@ protected:
     void writeUntilStopped(rpc::ConnectionParams::Protocol protocol)
     {
         constexpr int kClients = 50;
-        std::atomic<int> acknowledged{0}, ready{0};
+        std::atomic<int> acknowledged{0}, ready{0}, gaveUp{0};
         std::atomic<bool> stopping{false};
+        std::mutex whyMutex;
+        QStringList loginFailures, failedBeforeStop;
         std::vector<std::thread> clients;
         for (int n = 0; n < kClients; ++n) {
             clients.emplace_back([&, n] {
@@ -480,19 +483,27 @@ protected:
                 // checks run a few at a time), as a client's operator would.
                 std::unique_ptr<rpc::Connection> c;
                 bool in = false;
+                QString why;
                 for (int attempt = 0; attempt < 30 && !in; ++attempt) {
                     try {
                         if (!c)
                             c = Connect(protocol == rpc::ConnectionParams::Protocol::Tcp ? tcp_ : http_, protocol);
                         in = Login(*c, QStringLiteral("worker"), QStringLiteral("pwworker"));
-                    } catch (const std::exception&) {
+                        if (!in)
+                            why = QStringLiteral("login refused");
+                    } catch (const std::exception& e) {
+                        why = QString::fromUtf8(e.what());
                         c.reset();
                     }
                     if (!in)
                         QThread::msleep(300);
                 }
-                if (!in)
+                if (!in) {
+                    const std::lock_guard<std::mutex> lock(whyMutex);
+                    loginFailures << why;
+                    ++gaveUp;
                     return;
+                }
                 ++ready;
                 for (int i = 0; i < 5000; ++i) {
                     try {
@@ -501,18 +512,25 @@ protected:
                                  rpc::Value::text(QStringLiteral("load %1 %2").arg(n).arg(i)), rpc::Value::int16(0),
                                  rpc::Value::real(0)});
                         ++acknowledged;
-                    } catch (const std::exception&) {
+                    } catch (const std::exception& e) {
                         if (stopping)
                             return;
+                        // A call that fails before the stop may still have
+                        // written its row: that would spoil the count below.
+                        const std::lock_guard<std::mutex> lock(whyMutex);
+                        failedBeforeStop << QStringLiteral("call %1: ").arg(i) + QString::fromUtf8(e.what());
                     }
                 }
             });
         }
         QElapsedTimer clock;
         clock.start();
-        while (ready < kClients && clock.elapsed() < 60000)
+        while (ready + gaveUp < kClients && clock.elapsed() < 120000)
             QThread::msleep(50);
-        EXPECT_EQ(ready, kClients);
+        {
+            const std::lock_guard<std::mutex> lock(whyMutex);
+            EXPECT_EQ(ready, kClients) << loginFailures.join(QStringLiteral("; ")).toStdString();
+        }
         QThread::msleep(1500);
         stopping = true;
         QElapsedTimer stop;
@@ -524,6 +542,7 @@ protected:
         EXPECT_EQ(exitCode, 0) << server_->errors().toStdString();
         EXPECT_LT(stopMs, 10000);
         EXPECT_GT(acknowledged, kClients);
+        EXPECT_TRUE(failedBeforeStop.isEmpty()) << failedBeforeStop.mid(0, 5).join(QStringLiteral("; ")).toStdString();
         EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM secLog WHERE OP_Remarks LIKE 'load %'")).toInt(), acknowledged.load());
         EXPECT_FALSE(home_->logText().contains(QStringLiteral("left behind"))) << home_->logText().toStdString();
     }
