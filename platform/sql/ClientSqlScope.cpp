@@ -60,6 +60,7 @@ struct ClientSqlScope::State {
     PGcancel* pgCancel = nullptr;  // PostgreSQL: what stops the running statement
     std::atomic<bool> cancelled{false};
     qint64 resultLimitBefore = 0;
+    const std::atomic<bool>* stopFlagBefore = nullptr;
     std::chrono::steady_clock::time_point deadline;
     int lengthBefore = 1000000000;  // SQLite's own limit, put back after the scope
     // PostgreSQL writing scopes: what the engine had counted when the scope began.
@@ -389,6 +390,7 @@ ClientSqlScope::ClientSqlScope(QSqlDatabase db, ClientSqlRules rules) : state_(s
             state_->pgCancel = PQgetCancel(conn);
     }
     state_->resultLimitBefore = SetResultLimit(state_->db, state_->rules.resultLimitBytes);
+    state_->stopFlagBefore = SetStopFlag(state_->db, &state_->cancelled);
     try {
         if (state_->rules.readOnly)
             Run(state_->db, QStringLiteral("SET TRANSACTION READ ONLY"));
@@ -400,6 +402,7 @@ ClientSqlScope::ClientSqlScope(QSqlDatabase db, ClientSqlRules rules) : state_(s
         state_->db.rollback();
         state_->open = false;
         SetResultLimit(state_->db, state_->resultLimitBefore);
+        SetStopFlag(state_->db, state_->stopFlagBefore);
         if (state_->pgCancel)
             PQfreeCancel(state_->pgCancel);
         throw;
@@ -413,8 +416,10 @@ ClientSqlScope::~ClientSqlScope()
         sqlite3_progress_handler(state_->handle, 0, nullptr, nullptr);
         sqlite3_limit(state_->handle, SQLITE_LIMIT_LENGTH, state_->lengthBefore);
     }
-    if (!state_->handle && state_->active)
+    if (!state_->handle && state_->active) {
         SetResultLimit(state_->db, state_->resultLimitBefore);
+        SetStopFlag(state_->db, state_->stopFlagBefore);
+    }
     state_->active = false;
     if (state_->handle && state_->rules.readOnly)
         QSqlQuery(state_->db).exec(QStringLiteral("PRAGMA query_only = 0"));
@@ -464,6 +469,7 @@ void ClientSqlScope::pause()
         sqlite3_limit(state_->handle, SQLITE_LIMIT_LENGTH, state_->lengthBefore);
     } else {
         SetResultLimit(state_->db, state_->resultLimitBefore);
+        SetStopFlag(state_->db, state_->stopFlagBefore);
     }
 }
 
@@ -477,6 +483,10 @@ void ClientSqlScope::commit()
     pause();
     if (!state_->open)
         return;
+    // Nobody waits for the answer any more (or the stop's grace is over):
+    // what the call wrote is not kept.
+    if (state_->cancelled)
+        throw SqlError(CancelledText());
     state_->open = false;
     if (!state_->db.commit()) {
         const QString message = state_->db.lastError().text();

@@ -89,7 +89,8 @@ public:
     // PostgreSQL a writing scope first checks every table the engine counted
     // as written so far against the rules; throws SqlError with the refusal.
     void pause();
-    // Keeps the writes; throws SqlError when the commit fails.
+    // Keeps the writes; throws SqlError when the commit fails or the scope
+    // was cancelled (its writes are then rolled back).
     void commit();
     // Runs one statement under the scope: the text must already be checked.
     // Throws SqlError with the refusal or the engine's message.

@@ -13,6 +13,7 @@
 #include <QSqlResult>
 #include <libpq-fe.h>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -121,6 +122,7 @@ private:
     bool fetchStreamed(int row);
     PGconn* connection() const;
     qint64 resultLimit() const;
+    bool stopped() const;
     // Adds a single-row result's bytes to the count; false once past the bound.
     bool countRow(const PGresult* row);
     // Marks the connection after a very large row (shedLargeBuffers).
@@ -267,6 +269,7 @@ public:
 
     PGconn* connection() const { return conn_; }
     qint64 resultLimit = 0;  // SetResultLimit
+    const std::atomic<bool>* stopFlag = nullptr;  // SetStopFlag
     // A row this large grew libpq's input buffer, which it never shrinks.
     static constexpr qint64 kLargeRow = 8 * 1024 * 1024;
     mutable bool bloated = false;  // set by its results
@@ -356,6 +359,12 @@ PGconn* PgExtendedResult::connection() const
     return drv ? drv->connection() : nullptr;
 }
 
+bool PgExtendedResult::stopped() const
+{
+    const auto* drv = static_cast<const PgExtendedDriver*>(driver());
+    return drv && drv->stopFlag && drv->stopFlag->load();
+}
+
 qint64 PgExtendedResult::resultLimit() const
 {
     const auto* drv = static_cast<const PgExtendedDriver*>(driver());
@@ -422,6 +431,13 @@ bool PgExtendedResult::run(const QString& text, const QVariantList& values)
     PGconn* conn = connection();
     if (!conn) {
         setLastError(QSqlError(QStringLiteral("Driver not open"), {}, QSqlError::ConnectionError));
+        return false;
+    }
+    if (stopped()) {
+        // A cancel only stops a statement the server is running: one asked
+        // for before this statement began must keep it from starting.
+        setLastError(QSqlError(QStringLiteral("The statement was stopped before it began"), {},
+                               QSqlError::StatementError));
         return false;
     }
     std::vector<QByteArray> texts(values.size());
@@ -835,6 +851,12 @@ qint64 SetResultLimit(const QSqlDatabase& db, qint64 bytes)
 {
     auto* driver = dynamic_cast<PgExtendedDriver*>(db.driver());
     return driver ? std::exchange(driver->resultLimit, std::max<qint64>(0, bytes)) : 0;
+}
+
+const std::atomic<bool>* SetStopFlag(const QSqlDatabase& db, const std::atomic<bool>* flag)
+{
+    auto* driver = dynamic_cast<PgExtendedDriver*>(db.driver());
+    return driver ? std::exchange(driver->stopFlag, flag) : nullptr;
 }
 
 QString ResultLimitText(qint64 bytes)

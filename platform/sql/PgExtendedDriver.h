@@ -9,6 +9,7 @@
 // written against QPSQL reads either driver alike.
 #include <QSqlDatabase>
 #include <QString>
+#include <atomic>
 
 namespace prismara::sql {
 
@@ -25,6 +26,10 @@ void RegisterPgExtendedDriver();
 qint64 SetResultLimit(const QSqlDatabase& db, qint64 bytes);
 // The failure of a result past the bound.
 QString ResultLimitText(qint64 bytes);
+
+// While *flag is true no statement starts on db's connection (null: none is
+// kept from starting). Returns the flag before; does nothing on other drivers.
+const std::atomic<bool>* SetStopFlag(const QSqlDatabase& db, const std::atomic<bool>* flag);
 
 // Turns '?' placeholders outside literals, quoted names and comments into
 // $1, $2, ... Exposed for tests.

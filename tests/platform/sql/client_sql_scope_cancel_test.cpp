@@ -74,6 +74,34 @@ TEST_P(ClientSqlScopeCancel, AnEndlessStatementEndsWhenCancelled)
     EXPECT_FALSE(next.cancelled());
 }
 
+// The client went away while the call still waited to run its statement (a
+// turn, the server's own checks): the statement, sent on the connection as
+// the server's routed queries are, must not start at all, and nothing of the
+// scope is committed.
+TEST_P(ClientSqlScopeCancel, ACancelBeforeTheStatementKeepsItFromStarting)
+{
+    QSqlQuery(db_).exec(QStringLiteral("CREATE TABLE kept (n INTEGER)"));
+    sql::ClientSqlRules writing;
+    writing.readOnly = false;
+    writing.mayWrite = [](sql::WriteAction, const QString&, const QString&) { return QString(); };
+    {
+        sql::ClientSqlScope scope(db_, writing);
+        ASSERT_TRUE(QSqlQuery(db_).exec(QStringLiteral("INSERT INTO kept VALUES (1)")));
+        scope.canceller()();
+        QElapsedTimer clock;
+        clock.start();
+        QSqlQuery q(db_);
+        EXPECT_FALSE(q.exec(QStringLiteral(
+            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c")));
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_THROW(scope.commit(), sql::SqlError);
+    }
+    sql::ClientSqlScope next(db_, sql::ClientSqlRules());
+    QSqlQuery count(db_);
+    ASSERT_TRUE(count.exec(QStringLiteral("SELECT count(*) FROM kept")) && count.next());
+    EXPECT_EQ(count.value(0).toInt(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ClientSqlScopeCancel, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),
                          [](const auto& info) { return TestEngineName(info.param).toStdString(); });
 
