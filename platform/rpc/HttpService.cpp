@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <optional>
 #include <sys/socket.h>
 
 namespace prismara::rpc {
@@ -363,7 +364,8 @@ void HttpService::dispatch(Connection* c, std::shared_ptr<Session> session, cons
                            restMethod, body, pathParams, jsonForm] {
         // A stop past its grace, or the request's connection closing,
         // cancels the call's statement (CallCancel.h).
-        const CallCancel::CallScope callScope(*session, ticket);
+        std::optional<CallCancel::CallScope> callScope;
+        callScope.emplace(*session, ticket);
         Response response;
         response.sessionId = session->id().toLatin1();
         QJsonArray callbacks;
@@ -404,6 +406,11 @@ void HttpService::dispatch(Connection* c, std::shared_ptr<Session> session, cons
             response.status = 500;
             response.body = jsonErrorBody(QString::fromUtf8(e.what()));
         }
+        // The call is over before its answer can bring the next request,
+        // which may start on another thread (after the move below): ending
+        // the scope later would name no call running while that one runs,
+        // and its connection closing would not cancel it.
+        callScope.reset();
         // Signed in, the session's next calls run on a work lane.
         if (session->onGateLane())
             session->moveTo(session->pickLane());
