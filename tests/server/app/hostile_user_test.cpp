@@ -473,7 +473,7 @@ protected:
     {
         constexpr int kClients = 50;
         std::atomic<int> acknowledged{0}, ready{0}, gaveUp{0};
-        std::atomic<bool> stopping{false};
+        std::atomic<bool> stopping{false}, writing{false};
         std::mutex whyMutex;
         QStringList loginFailures, failedBeforeStop;
         std::vector<std::thread> clients;
@@ -505,6 +505,10 @@ protected:
                     return;
                 }
                 ++ready;
+                // All write together once all are in: writers already at
+                // work would hold up the others' logins on a small machine.
+                while (!writing)
+                    QThread::msleep(5);
                 for (int i = 0; i < 5000; ++i) {
                     try {
                         c->call(QStringLiteral("TMethodAdmin.UpdateLogUser"),
@@ -531,6 +535,7 @@ protected:
             const std::lock_guard<std::mutex> lock(whyMutex);
             EXPECT_EQ(ready, kClients) << loginFailures.join(QStringLiteral("; ")).toStdString();
         }
+        writing = true;
         QThread::msleep(1500);
         stopping = true;
         QElapsedTimer stop;
