@@ -69,6 +69,14 @@ struct ClientSqlScope::State {
     bool active = true;   // the client's statements are being checked
     QString refusal;
 
+    // PostgreSQL: the driver's bound on results and its stop flag as they
+    // were before the scope.
+    void restoreDriver()
+    {
+        SetResultLimit(db, resultLimitBefore);
+        SetStopFlag(db, stopFlagBefore);
+    }
+
     void refuse(const QString& text)
     {
         if (refusal.isEmpty())
@@ -401,8 +409,7 @@ ClientSqlScope::ClientSqlScope(QSqlDatabase db, ClientSqlRules rules) : state_(s
     } catch (...) {
         state_->db.rollback();
         state_->open = false;
-        SetResultLimit(state_->db, state_->resultLimitBefore);
-        SetStopFlag(state_->db, state_->stopFlagBefore);
+        state_->restoreDriver();
         if (state_->pgCancel)
             PQfreeCancel(state_->pgCancel);
         throw;
@@ -416,10 +423,8 @@ ClientSqlScope::~ClientSqlScope()
         sqlite3_progress_handler(state_->handle, 0, nullptr, nullptr);
         sqlite3_limit(state_->handle, SQLITE_LIMIT_LENGTH, state_->lengthBefore);
     }
-    if (!state_->handle && state_->active) {
-        SetResultLimit(state_->db, state_->resultLimitBefore);
-        SetStopFlag(state_->db, state_->stopFlagBefore);
-    }
+    if (!state_->handle && state_->active)
+        state_->restoreDriver();
     state_->active = false;
     if (state_->handle && state_->rules.readOnly)
         QSqlQuery(state_->db).exec(QStringLiteral("PRAGMA query_only = 0"));
@@ -468,8 +473,7 @@ void ClientSqlScope::pause()
         sqlite3_progress_handler(state_->handle, 0, nullptr, nullptr);
         sqlite3_limit(state_->handle, SQLITE_LIMIT_LENGTH, state_->lengthBefore);
     } else {
-        SetResultLimit(state_->db, state_->resultLimitBefore);
-        SetStopFlag(state_->db, state_->stopFlagBefore);
+        state_->restoreDriver();
     }
 }
 
